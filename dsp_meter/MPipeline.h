@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AudioCapture.h"
+#include "MEngine.h"
+#include "MWorkerPipeline.h"
+#include "OverlapFrameProvider.h"
+
+namespace juce::qv::dsp_meter
+{
+/** A meter: capture, frame provider and engine, driven by the worker.
+
+    Final pipelines own the three parts as members and return them from the getters.
+
+    Threads: push into getCapture() on the audio thread; pullFrame, process, publish and
+    beginPass on the worker; prepare on the message thread while the worker is not processing
+    (disableProcessing returns only after a running pass has ended); readResponse on any thread.
+    prepare allocates; nothing else does.
+*/
+template <int NumChannels, typename Record>
+class MPipeline : public MWorkerPipeline<NumChannels>
+{
+public:
+    using EngineType = MEngine<NumChannels, Record>;
+
+    AudioCapture::DataArrivedCallback& getDataArrivedCallback() override
+    {
+        return getCapture().onNewDataArrived;
+    }
+
+    bool pullFrame() override
+    {
+        auto& provider = getFrameProvider();
+        return getCapture().readHop (provider.getHop(), provider);
+    }
+
+    void process() override
+    {
+        auto& provider = getFrameProvider();
+        auto& engine = getEngine();
+        engine.process (provider.getFrame(), provider.getHop());
+        engine.getResponse().update (engine.blockRecord, engine.heldRecord);
+    }
+
+    void publish (double elapsedSeconds) override { getEngine().publish (elapsedSeconds); }
+
+    void beginPass() override { getEngine().applyPendingChanges(); }
+
+    int getMaxHopsPerPass() const noexcept override
+    {
+        return maxHopsPerPass.load (std::memory_order_relaxed);
+    }
+
+    /** Prepares provider, publish state, engine and capture, in this order. The capture holds
+        at least twice the larger of the host block and four hops, so host blocks of any size
+        are kept whole while the worker keeps up. Registered readers stay registered. */
+    virtual void prepare (int blockSize, int numChannels, double sampleRate)
+    {
+        auto& provider = getFrameProvider();
+        provider.prepare (blockSize, numChannels, sampleRate);
+        getEngine().restartPublishState();
+        getEngine().prepare (blockSize, numChannels, sampleRate);
+
+        const int capacity = captureCapacityFor (blockSize, provider.getHop());
+        getCapture().prepare (capacity, numChannels, sampleRate);
+
+        const int hop = provider.getHop();
+        maxHopsPerPass.store (hop > 0 ? capacity / hop + 1 : 1, std::memory_order_relaxed);
+    }
+
+    virtual AudioCapture& getCapture() = 0;
+    virtual OverlapFrameProvider& getFrameProvider() = 0;
+    virtual EngineType& getEngine() = 0;
+
+    void readResponse (Record& out) noexcept { getEngine().readResponse (out); }
+
+    /** Ring size in samples (one more than it stores) for a host block and hop. */
+    static int defaultCaptureCapacity (int blockSize, int hop) noexcept
+    {
+        return 2 * juce::jmax (juce::jmax (0, blockSize), 4 * juce::jmax (0, hop)) + 1;
+    }
+
+protected:
+    virtual int captureCapacityFor (int blockSize, int hop) const noexcept
+    {
+        return defaultCaptureCapacity (blockSize, hop);
+    }
+
+private:
+    std::atomic<int> maxHopsPerPass { 1 };
+};
+} // namespace juce::qv::dsp_meter

@@ -1,0 +1,62 @@
+#pragma once
+
+namespace juce::qv::dsp_meter
+{
+/** Blend factor of a registered reader: how far it moves from its previous snapshot towards
+    the newest one when it looks at the time now - latency. */
+inline float blendFactor (double previousTime, double currentTime, double now, double latencySeconds) noexcept
+{
+    const double t = now - latencySeconds;
+
+    if (previousTime >= t)
+        return 0.0f;
+    if (t >= currentTime)
+        return 1.0f;
+    if (currentTime - previousTime > 1.0e-12)
+        return (float) ((t - previousTime) / (currentTime - previousTime));
+    return 1.0f;
+}
+
+inline float blendValue (float previous, float current, float factor) noexcept
+{
+    return previous + (current - previous) * factor;
+}
+
+/** Response stage of a meter family: merges block records into the held record (update), lets
+    held values fall (decay) and blends two snapshots for a reader (interpolate).
+
+    update and decay run on the thread that owns the held record (the worker, or the hub's
+    node reader); interpolate runs on a reading thread and must only touch its arguments. The
+    base passes records through unchanged.
+*/
+template <int NumChannels, typename Record>
+class MResponse
+{
+public:
+    /** How far behind the newest result a registered reader looks, in seconds. */
+    static constexpr double readLatencySeconds = 0.011;
+
+    virtual ~MResponse() = default;
+
+    virtual void update (const Record& block, Record& held) { held = block; }
+
+    virtual void decay (Record& held, double elapsedSeconds)
+    {
+        (void) held;
+        (void) elapsedSeconds;
+    }
+
+    virtual void interpolate (Record& previous,
+                              double& previousTime,
+                              const Record& current,
+                              const double& currentTime,
+                              Record& out,
+                              double now)
+    {
+        (void) now;
+        previousTime = currentTime;
+        out = current;
+        previous = current;
+    }
+};
+} // namespace juce::qv::dsp_meter

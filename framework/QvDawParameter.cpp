@@ -1,0 +1,138 @@
+#include "QvDawParameter.h"
+
+namespace juce
+{
+QvDawParameter::QvDawParameter (QvParamsManager* paramsManager,
+                                int automatableIndex,
+                                const String& parameterName,
+                                NormalisableRange<double> normalisableRange,
+                                double defaultPlainValue)
+    : manager (paramsManager)
+    , paramIndex (automatableIndex)
+    , range (std::move (normalisableRange))
+    , name (parameterName)
+{
+    const auto normalised = plainToNormalised (defaultPlainValue);
+    value.store (normalised);
+    defaultValue = normalised;
+}
+
+QvDawParameter::~QvDawParameter() { cancelPendingUpdate(); }
+
+float QvDawParameter::plainToNormalised (double plainValue) const
+{
+    return (float) range.convertTo0to1 (range.snapToLegalValue (plainValue));
+}
+
+float QvDawParameter::getPlainValue() const { return (float) range.convertFrom0to1 ((double) value.load()); }
+
+float QvDawParameter::getValue() const { return value.load(); }
+
+void QvDawParameter::setValue (float newNormalisedValue)
+{
+    // Host threads, the audio thread included: no lock, one pending update at most.
+    if (value.exchange (newNormalisedValue) != newNormalisedValue)
+        triggerAsyncUpdate();
+}
+
+float QvDawParameter::getDefaultValue() const { return defaultValue; }
+
+String QvDawParameter::getName (int) const { return name; }
+
+String QvDawParameter::getLabel() const { return label; }
+
+String QvDawParameter::getText (float normalisedValue, int maximumStringLength) const
+{
+    if (textFunction)
+        return textFunction (normalisedValue, maximumStringLength);
+
+    const auto plain = range.snapToLegalValue (range.convertFrom0to1 ((double) normalisedValue));
+    return String (plain, decimalPlaces);
+}
+
+float QvDawParameter::getValueForText (const String& text) const
+{
+    auto t = text.trimStart();
+
+    if (t.endsWithIgnoreCase (label))
+        t = t.dropLastCharacters (label.length());
+
+    while (t.startsWithChar ('+'))
+        t = t.substring (1).trimStart();
+
+    t = t.retainCharacters ("0123456789.,-").replaceCharacter (',', '.');
+
+    const auto plain = t.isEmpty() ? 0.0 : t.getDoubleValue();
+    return jlimit (0.0f, 1.0f, (float) range.convertTo0to1 (plain));
+}
+
+bool QvDawParameter::isMetaParameter() const { return isMeta; }
+
+AudioProcessorParameter::Category QvDawParameter::getCategory() const { return (Category) category; }
+
+void QvDawParameter::setValueFromManager (float plainValue)
+{
+    const auto normalised = plainToNormalised ((double) plainValue);
+    value.store (normalised);
+    sendValueChangedMessageToListeners (normalised);
+}
+
+void QvDawParameter::setGestureFromManager (bool starting)
+{
+    if (starting)
+        beginChangeGesture();
+    else
+        endChangeGesture();
+}
+
+void QvDawParameter::handleAsyncUpdate()
+{
+    if (manager != nullptr)
+        manager->setValue (this, paramIndex, getPlainValue());
+}
+
+void QvDawParameter::onAutomatableParamValueChanged (int, float plainValue)
+{
+    setValueFromManager (plainValue);
+}
+
+void QvDawParameter::onAutomatableParamGestureChanged (int, bool starting)
+{
+    setGestureFromManager (starting);
+}
+
+//==============================================================================
+QvDawParameterChoice::QvDawParameterChoice (QvParamsManager* paramsManager,
+                                            int automatableIndex,
+                                            const String& parameterName,
+                                            const StringArray& choiceTexts,
+                                            int defaultIndex)
+    : QvDawParameter (paramsManager,
+                      automatableIndex,
+                      parameterName,
+                      NormalisableRange<double> (0.0, (double) jmax (0, choiceTexts.size() - 1), 1.0),
+                      (double) defaultIndex)
+    , choices (choiceTexts)
+{
+}
+
+int QvDawParameterChoice::getNumSteps() const { return choices.size(); }
+
+bool QvDawParameterChoice::isDiscrete() const { return true; }
+
+String QvDawParameterChoice::getText (float normalisedValue, int) const
+{
+    const auto index = (int) range.snapToLegalValue (range.convertFrom0to1 ((double) normalisedValue));
+    return isPositiveAndBelow (index, choices.size()) ? choices[index] : String();
+}
+
+float QvDawParameterChoice::getValueForText (const String& text) const
+{
+    const auto index = choices.indexOf (text);
+    return jlimit (0.0f, 1.0f, (float) range.convertTo0to1 ((double) index));
+}
+
+//==============================================================================
+bool QvDawParameterBool::isBoolean() const { return true; }
+
+} // namespace juce

@@ -1,0 +1,165 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace juce
+{
+class QvPluginInstance;
+
+/** The parameter store of a plug-in: automatable parameters (one float each, mirrored to a
+    host-visible parameter, with nested change gestures) and non-automatable parameters (one var
+    each, with its own listener list), both addressed by a dense index.
+
+    Thread contract: message thread only, construction included. There is no lock; callbacks run
+    synchronously inside the setting call. Other threads hand values over through
+    ThreadBarierNonAutomatableParameter, and the host reaches automatable parameters through
+    QvDawParameter, which defers to the message thread.
+
+    Parameters are only added while the plug-in is built, before any listener registers; the
+    record arrays never change afterwards, so a record's address stays valid for the manager's life.
+*/
+class QvParamsManager
+{
+public:
+    //==============================================================================
+    class AutomatableParamListener
+    {
+    public:
+        virtual ~AutomatableParamListener() = default;
+
+        /** Forwards to onAutomatableParamValueChanged unless this listener made the change. */
+        virtual void
+            automatableParamValueChanged (AutomatableParamListener* source, int paramId, float value);
+        virtual void onAutomatableParamValueChanged (int paramId, float value) = 0;
+
+        /** Forwards to onAutomatableParamGestureChanged unless this listener made the change. */
+        virtual void
+            automatableParamGestureChanged (AutomatableParamListener* source, int paramId, bool starting);
+        virtual void onAutomatableParamGestureChanged (int paramId, bool starting) = 0;
+    };
+
+    class NonAutomatableParamListener
+    {
+    public:
+        virtual ~NonAutomatableParamListener() = default;
+
+        /** Called on the thread that set the value, also when it equals the previous one. */
+        virtual void nonAutomatableParamValueChanged (int index, const var& value) = 0;
+    };
+
+    //==============================================================================
+    /** One automatable parameter. Its timer, when someone starts it, closes a gesture that was
+        opened earlier. */
+    class AutomatableParameter : public Timer
+    {
+    public:
+        AutomatableParameter (QvParamsManager& owner, AudioProcessorParameter* hostParameter, int index);
+        ~AutomatableParameter() override;
+
+        void timerCallback() override;
+
+        AudioProcessorParameter* parameter = nullptr; // owned by the processor's parameter list
+        Array<AutomatableParamListener*> listeners;
+        QvParamsManager* manager = nullptr;
+        int paramId = 0;
+        float value = 0.0f; // plain units, not normalised
+        int gestureDepth = 0;
+        bool gestureEndPending = false;
+
+        JUCE_DECLARE_NON_COPYABLE (AutomatableParameter)
+    };
+
+    struct NonAutomatableParameter
+    {
+        var value;
+        Array<NonAutomatableParamListener*> listeners;
+    };
+
+    //==============================================================================
+    /** The owner may be left null here; the processor base fills it in when it takes the manager. */
+    explicit QvParamsManager (QvPluginInstance* owner = nullptr);
+    virtual ~QvParamsManager();
+
+    /** Ignored unless 0 <= index < automatable count. Stores the value, then tells every listener
+        of the parameter in registration order; source is passed on so it can skip its own change. */
+    virtual void setValue (AutomatableParamListener* source, int index, float value);
+
+    /** Only the outermost begin and end of nested gestures are reported. */
+    virtual void beginChangeGesture (AutomatableParamListener* source, int index);
+    virtual void endChangeGesture (AutomatableParamListener* source, int index);
+
+    /** Ignored unless 0 <= index < non-automatable count. Always notifies, with no comparison to the
+        old value; every listener except the excluded one gets a fresh copy of the value as it is at
+        the moment of its call, so a re-entrant set makes later listeners see the newer value. */
+    virtual void setNonAutomatableValue (NonAutomatableParamListener* excluded, int index, const var& value);
+
+    //==============================================================================
+    /** Null does nothing. A QvDawParameter starts the record at its current plain value; a
+        parameter that is also an AutomatableParamListener becomes the record's first listener. */
+    void addAutomatableParameter (AudioProcessorParameter* parameter);
+
+    /** Appends a record; its index is the previous count. */
+    void addNonAutomatableParameter (const var& initialValue);
+
+    /** A copy of the value, or the integer -1 for an index outside the table. */
+    var getNonAutomatableValue (int index) const;
+
+    /** The automatable parameter's current plain value, or 0 for an index outside the table. */
+    float getValue (int index) const;
+
+    /** Adds the listener unless it is already there; unless skipInitialCall is set, calls it at once
+        with the current value, also when it was already registered. */
+    void addNonAutomatableParamListener (NonAutomatableParamListener* listener,
+                                         int index,
+                                         bool skipInitialCall = false);
+    void removeNonAutomatableParamListener (NonAutomatableParamListener* listener, int index);
+
+    /** No initial call. */
+    void addAutomatableParamListener (AutomatableParamListener* listener, int index);
+    void removeAutomatableParamListener (AutomatableParamListener* listener, int index);
+
+    int getNumAutomatableParameters() const noexcept { return automatableParameters.size(); }
+    int getNumNonAutomatableParameters() const noexcept { return nonAutomatableParameters.size(); }
+
+    /** The record of an automatable parameter, or null for an index outside the table. */
+    AutomatableParameter* getAutomatableParameter (int index) const noexcept
+    {
+        return automatableParameters[index];
+    }
+
+    QvPluginInstance* getOwner() const noexcept { return owner; }
+
+    /** Calls every listener of the list except the excluded one, in list order, re-reading the list
+        before each step so that callbacks may set, add and remove listeners. A listener that
+        removes itself (or an earlier one) from inside its callback does not make the next one miss
+        its call. */
+    template <typename ListenerType, typename Callback>
+    static void
+        callListeners (const Array<ListenerType*>& list, const ListenerType* excluded, Callback&& call)
+    {
+        for (int i = 0; i < list.size();)
+        {
+            auto* listener = list.getUnchecked (i);
+            if (listener != excluded)
+                call (*listener);
+
+            if (i < list.size() && list.getUnchecked (i) == listener)
+                ++i;
+        }
+    }
+
+protected:
+    QvPluginInstance* owner = nullptr;
+    OwnedArray<AutomatableParameter> automatableParameters;
+    OwnedArray<NonAutomatableParameter> nonAutomatableParameters;
+
+private:
+    friend class QvPluginInstance;
+    friend class AutomatableParameter;
+
+    void closeGesture (AutomatableParameter& record, AutomatableParamListener* source);
+
+    JUCE_DECLARE_NON_COPYABLE (QvParamsManager)
+};
+
+} // namespace juce

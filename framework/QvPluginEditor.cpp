@@ -1,0 +1,66 @@
+#include "QvPluginEditor.h"
+
+namespace juce
+{
+QvPluginEditor::QvPluginEditor (QvPluginInstance& owner) : AudioProcessorEditor (owner) {}
+
+QvPluginEditor::~QvPluginEditor() { clearEditorParameters(); }
+
+void QvPluginEditor::setEditorParameter (QvParamsManager::NonAutomatableParamListener* excluded,
+                                         int index,
+                                         const var& value)
+{
+    auto* record = editorParameters[index];
+    if (record == nullptr)
+        return;
+
+    record->value = value;
+    const var delivered (record->value);
+
+    QvParamsManager::callListeners (record->listeners,
+                                    excluded,
+                                    [index, &delivered] (QvParamsManager::NonAutomatableParamListener& l)
+                                    { l.nonAutomatableParamValueChanged (index, delivered); });
+}
+
+void QvPluginEditor::addEditorParameter (const var& initialValue)
+{
+    auto* record = editorParameters.add (new QvParamsManager::NonAutomatableParameter());
+    record->value = initialValue;
+}
+
+var QvPluginEditor::getEditorParameter (int index) const
+{
+    if (auto* record = editorParameters[index])
+        return record->value;
+
+    return var (-1);
+}
+
+void QvPluginEditor::addEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
+                                                 int index,
+                                                 bool skipInitialCall)
+{
+    auto* record = editorParameters[index];
+    if (record == nullptr || listener == nullptr)
+        return;
+
+    record->listeners.addIfNotAlreadyThere (listener);
+
+    if (! skipInitialCall)
+    {
+        const var current (record->value);
+        listener->nonAutomatableParamValueChanged (index, current);
+    }
+}
+
+void QvPluginEditor::removeEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
+                                                    int index)
+{
+    if (auto* record = editorParameters[index])
+        record->listeners.removeAllInstancesOf (listener);
+}
+
+void QvPluginEditor::clearEditorParameters() { editorParameters.clear(); }
+
+} // namespace juce

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "QvPluginInstance.h"
+
+namespace juce
+{
+/** The editor base of every plug-in of the suite. Besides JUCE's editor it keeps a list of
+    editor-local values that behave like the manager's non-automatable parameters: each has its
+    own listener list, and every set notifies, with no comparison to the old value.
+
+    Thread contract: message thread only.
+*/
+class QvPluginEditor : public AudioProcessorEditor
+{
+public:
+    explicit QvPluginEditor (QvPluginInstance& owner);
+    ~QvPluginEditor() override;
+
+    /** Ignored unless 0 <= index < count. Stores the value, then calls every listener of the record
+        except the excluded one, first registered first. */
+    virtual void setEditorParameter (QvParamsManager::NonAutomatableParamListener* excluded,
+                                     int index,
+                                     const var& value);
+
+    /** Appends a record; its index is the previous count. */
+    void addEditorParameter (const var& initialValue);
+
+    /** A copy of the value, or the integer -1 for an index outside the list. */
+    var getEditorParameter (int index) const;
+
+    int getNumEditorParameters() const noexcept { return editorParameters.size(); }
+
+    /** Same rules as QvParamsManager::addNonAutomatableParamListener. */
+    void addEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
+                                     int index,
+                                     bool skipInitialCall = false);
+    void removeEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener, int index);
+
+    void clearEditorParameters();
+
+private:
+    OwnedArray<QvParamsManager::NonAutomatableParameter> editorParameters;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvPluginEditor)
+};
+
+} // namespace juce

@@ -1,0 +1,743 @@
+#include "QvSharedMemoryReader.h"
+
+#include "ShmSlotOps.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <random>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace juce
+{
+namespace
+{
+    // Owner-only: any process of this user may attach, nobody else may read or write it.
+    constexpr mode_t segmentMode = 0600;
+
+    bool isUsableObject (int descriptor)
+    {
+        struct stat info
+        {
+        };
+        if (fstat (descriptor, &info) != 0)
+            return false;
+
+        return S_ISREG (info.st_mode) && info.st_uid == geteuid() && info.st_size >= ShmFormat::totalSize;
+    }
+
+    bool isOwnedByUs (int descriptor, bool& tooSmall)
+    {
+        struct stat info
+        {
+        };
+        if (fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != geteuid())
+            return false;
+
+        tooSmall = info.st_size < ShmFormat::totalSize;
+        return true;
+    }
+
+    int createExclusive (const char* name)
+    {
+        const auto descriptor = shm_open (name, O_RDWR | O_CREAT | O_EXCL, segmentMode);
+        if (descriptor < 0)
+            return -1;
+
+        // the umask must not widen or narrow what the segment allows
+        if (fchmod (descriptor, segmentMode) != 0 || ftruncate (descriptor, ShmFormat::totalSize) != 0)
+        {
+            close (descriptor);
+            shm_unlink (name);
+            return -1;
+        }
+
+        return descriptor;
+    }
+
+    constexpr uint64_t pack (uint32 requester, uint32 stamp) noexcept
+    {
+        return (uint64_t) requester | ((uint64_t) stamp << 32);
+    }
+
+    // requester (+0) and stamp (+4) of an entry form one 8-byte aligned word, so a takeover can
+    // claim both at once from exactly the values it judged stale
+    static_assert ((ShmFormat::headerSize + offsetof (Shm_NodeSlot, requests)) % 8 == 0);
+    static_assert (ShmFormat::slotSize % 8 == 0 && sizeof (Shm_RequestEntry) % 8 == 0);
+
+    bool takeOverEntry (Shm_RequestEntry& entry,
+                        uint32 seenRequester,
+                        uint32 seenStamp,
+                        uint32 hub,
+                        uint32 now)
+    {
+        auto* word = reinterpret_cast<uint64_t*> (&entry.requester);
+        auto expected = pack (seenRequester, seenStamp);
+        return __atomic_compare_exchange_n (word,
+                                            &expected,
+                                            pack (hub, now),
+                                            false,
+                                            __ATOMIC_ACQ_REL,
+                                            __ATOMIC_ACQUIRE);
+    }
+
+    void pause() noexcept
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
+} // namespace
+
+//==============================================================================
+QvSharedMemoryReader::QvSharedMemoryReader (ShmSecondsClock secondsClock)
+    : clock (secondsClock ? std::move (secondsClock) : systemShmSecondsClock())
+{
+}
+
+QvSharedMemoryReader::~QvSharedMemoryReader()
+{
+    std::unique_lock tables (tableLock);
+    detachLocked();
+}
+
+void QvSharedMemoryReader::setSegmentName (const String& name)
+{
+    segmentName = name.startsWithChar ('/') ? name : "/" + name;
+}
+
+String QvSharedMemoryReader::getSegmentName() const { return segmentName; }
+
+bool QvSharedMemoryReader::nameIsAllowed() const
+{
+    return segmentName.startsWith (ShmFormat::requiredNamePrefix);
+}
+
+//==============================================================================
+void QvSharedMemoryReader::detachLocked()
+{
+    header.store (nullptr, std::memory_order_release);
+
+    if (mappedAddress != nullptr)
+    {
+        shmDecrementToZero (static_cast<Shm_Segment*> (mappedAddress)->header.attachCount);
+        munmap (mappedAddress, mappedLength);
+        mappedAddress = nullptr;
+    }
+
+    if (descriptor >= 0)
+        close (descriptor);
+
+    descriptor = -1;
+    mappedLength = 0;
+}
+
+bool QvSharedMemoryReader::mapDescriptor (int newDescriptor)
+{
+    auto* address =
+        mmap (nullptr, ShmFormat::totalSize, PROT_READ | PROT_WRITE, MAP_SHARED, newDescriptor, 0);
+
+    if (address == MAP_FAILED || address == nullptr)
+    {
+        close (newDescriptor);
+        return false;
+    }
+
+    auto* segment = static_cast<Shm_Segment*> (address);
+    shmFetchAdd (segment->header.attachCount, 1u);
+
+    descriptor = newDescriptor;
+    mappedAddress = address;
+    mappedLength = ShmFormat::totalSize;
+    header.store (segment, std::memory_order_release);
+    return true;
+}
+
+int QvSharedMemoryReader::openDescriptor (bool allowRecreate)
+{
+    const auto name = segmentName.toRawUTF8();
+
+    if (const auto created = createExclusive (name); created >= 0)
+        return created;
+
+    if (errno != EEXIST)
+        return -1;
+
+    const auto existing = shm_open (name, O_RDWR, 0);
+    if (existing < 0)
+        return -1;
+
+    // An object another user planted under our name is never used. Without fstat the size is
+    // unknown, and mapping a short object would fault on first touch, so that refuses too.
+    bool tooSmall = false;
+    if (! isOwnedByUs (existing, tooSmall))
+    {
+        close (existing);
+        return -1;
+    }
+
+    if (! tooSmall)
+        return existing;
+
+    close (existing);
+    shm_unlink (name);
+    return allowRecreate ? createExclusive (name) : -1;
+}
+
+bool QvSharedMemoryReader::waitUntilReady (Shm_Segment& segment) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (initialisationWaitMs);
+
+    for (int spins = 0;; ++spins)
+    {
+        if (shmLoad (segment.header.initState) == ShmFormat::initStateReady)
+            return true;
+
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        if (spins < 64)
+            pause();
+        else
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+}
+
+bool QvSharedMemoryReader::openSegment (bool forceReopen)
+{
+    std::unique_lock tables (tableLock);
+
+    if (header.load() != nullptr && ! forceReopen)
+        return true;
+
+    if (mappedAddress != nullptr)
+        detachLocked();
+
+    if (! nameIsAllowed())
+        return false;
+
+    // A segment whose initialiser never finishes is given up once and created afresh.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        const auto newDescriptor = openDescriptor (true);
+        if (newDescriptor < 0 || ! mapDescriptor (newDescriptor))
+            return false;
+
+        auto& segment = *header.load();
+        auto state = ShmFormat::initStateNew;
+
+        if (shmLoad (segment.header.initState) == ShmFormat::initStateReady)
+        {
+        }
+        else if (shmCompareExchange (segment.header.initState, state, ShmFormat::initStateInitialising))
+        {
+            ShmSlotOps::initialiseLayout (segment, clock());
+            shmStore (segment.header.initState, ShmFormat::initStateReady);
+        }
+        else if (! waitUntilReady (segment))
+        {
+            shmStore (segment.header.closed, 1u);
+            detachLocked();
+            shm_unlink (segmentName.toRawUTF8());
+            continue;
+        }
+
+        // A hub that just opened is alive. Without this a new segment carries heartbeat 0 until
+        // the registry's first tick, and a second hub starting in that second would reset it.
+        shmStore (segment.header.closed, 0u);
+        shmStore (segment.header.hubHeartbeat, clock());
+        return true;
+    }
+
+    return false;
+}
+
+void QvSharedMemoryReader::validateExistingSegment()
+{
+    std::unique_lock tables (tableLock);
+
+    if (mappedAddress != nullptr)
+        detachLocked();
+
+    if (! nameIsAllowed())
+        return;
+
+    const auto name = segmentName.toRawUTF8();
+    const auto existing = shm_open (name, O_RDWR, 0);
+    if (existing < 0)
+        return;
+
+    if (! isUsableObject (existing))
+    {
+        close (existing);
+        return;
+    }
+
+    if (! mapDescriptor (existing))
+        return;
+
+    auto& segment = *header.load();
+
+    if (ShmSlotOps::isValidLayout (segment.header))
+    {
+        if (ShmSeconds::isBehindBy (clock(),
+                                    shmLoad (segment.header.hubHeartbeat),
+                                    ShmFormat::hubHeartbeatDeadSeconds))
+        {
+            shmStore (segment.header.closed, 1u);
+            detachLocked();
+            shm_unlink (name);
+        }
+        return;
+    }
+
+    // Another version's layout is removed so a matching hub can create ours; a segment that is
+    // still being initialised (or was never finished) is left for the open to judge.
+    const auto finished = shmLoad (segment.header.initState) == ShmFormat::initStateReady;
+    const auto otherVersion = shmLoad (segment.header.version) != ShmFormat::layoutVersion;
+    detachLocked();
+
+    if (finished && otherVersion)
+        shm_unlink (name);
+}
+
+void QvSharedMemoryReader::resetSegment()
+{
+    std::unique_lock tables (tableLock);
+
+    if (auto* segment = header.load())
+        shmStore (segment->header.closed, 1u);
+
+    detachLocked();
+
+    if (nameIsAllowed())
+        shm_unlink (segmentName.toRawUTF8());
+}
+
+//==============================================================================
+QvSharedMemoryReader::InstanceIdChoice QvSharedMemoryReader::chooseInstanceId (uint32 savedId)
+{
+    std::shared_lock tables (tableLock);
+    InstanceIdChoice choice;
+
+    if (savedId != 0)
+    {
+        const auto* segment = header.load();
+
+        if (segment != nullptr && ShmSlotOps::isNodeIdTaken (*segment, savedId))
+        {
+            choice.replacedId = savedId;
+            choice.replaced = true;
+            choice.id = generateInstanceIdLocked (savedId);
+        }
+        else
+        {
+            choice.id = savedId;
+        }
+    }
+    else
+    {
+        choice.id = generateInstanceIdLocked (0);
+    }
+
+    hubInstanceId = choice.id;
+    return choice;
+}
+
+uint32 QvSharedMemoryReader::generateInstanceId (uint32 excludedId) const
+{
+    std::shared_lock tables (tableLock);
+    return generateInstanceIdLocked (excludedId);
+}
+
+uint32 QvSharedMemoryReader::generateInstanceIdLocked (uint32 excludedId) const
+{
+    const auto t1 = (uint64_t) std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto t2 = (uint64_t) std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto threadHash = (uint64_t) std::hash<std::thread::id>() (std::this_thread::get_id());
+
+    uint64_t r = 0;
+    try
+    {
+        std::random_device device ("/dev/urandom");
+        if (device.entropy() > 0)
+        {
+            const uint64_t a = device();
+            const uint64_t b = device();
+            r = ((a << 32) | (b & 0xffffffffu)) * 0xbf58476d1ce4e5b9ull;
+        }
+    }
+    catch (...)
+    {
+    }
+
+    const auto seed64 = r ^ (t2 * 0x9e3779b97f4a7c15ull) ^ t1 ^ (threadHash * 0x47cbe25ce75c1e12ull);
+    std::mt19937 generator ((uint32) ((seed64 >> 32) ^ seed64));
+
+    const auto* segment = header.load();
+
+    for (int candidates = 0; candidates < 256; ++candidates)
+    {
+        uint32 x = 0;
+        do
+            x = (uint32) generator();
+        while (x == 0xffffffffu);
+
+        const auto candidate = x + 1;
+        if (candidate == excludedId)
+            continue;
+
+        if (segment == nullptr || ! ShmSlotOps::isNodeIdTaken (*segment, candidate))
+            return candidate;
+    }
+
+    const auto v = (((uint32) t1 ^ (uint32) t2) | 0x80000000u) & ~excludedId;
+    return v != 0 ? v : 0xdeadbeefu;
+}
+
+//==============================================================================
+void QvSharedMemoryReader::writeHubHeartbeat()
+{
+    std::shared_lock tables (tableLock);
+
+    if (auto* segment = header.load())
+        shmStore (segment->header.hubHeartbeat, clock());
+}
+
+int QvSharedMemoryReader::scanSlots (std::array<LiveSlot, ShmFormat::slotCount>& live)
+{
+    std::shared_lock tables (tableLock);
+
+    auto* segment = header.load();
+    if (segment == nullptr)
+        return 0;
+
+    const auto now = clock();
+    int count = 0;
+
+    for (int i = 0; i < ShmFormat::slotCount; ++i)
+    {
+        auto& slot = segment->slots[i];
+        if (! ShmSlotOps::isInUse (slot))
+            continue;
+
+        if (ShmSeconds::isBehindBy (now, shmLoad (slot.heartbeat), ShmFormat::nodeHeartbeatDeadSeconds))
+        {
+            ShmSlotOps::clearStaleSlot (slot);
+            continue;
+        }
+
+        auto& entry = live[(size_t) count++];
+        entry.slotIndex = i;
+        entry.nodeId = shmLoad (slot.nodeId);
+        entry.colour = shmLoad (slot.colour);
+        entry.stereo = (uint8) (shmLoad (slot.stereo) & 1u);
+        ShmSlotOps::readLabelBytes (slot, entry.label);
+    }
+
+    return count;
+}
+
+int QvSharedMemoryReader::findNodeSlot (uint32& nodeId) const
+{
+    std::shared_lock tables (tableLock);
+    const auto* segment = header.load();
+    return segment != nullptr ? ShmSlotOps::findNodeSlot (*segment, nodeId) : -1;
+}
+
+String QvSharedMemoryReader::getSlotLabel (int slot) const
+{
+    std::shared_lock tables (tableLock);
+    const auto* segment = header.load();
+    return segment != nullptr && isSlotIndex (slot) ? ShmSlotOps::readLabel (segment->slots[slot]) : String();
+}
+
+void QvSharedMemoryReader::setSlotLabel (int slot, const String& label)
+{
+    std::shared_lock tables (tableLock);
+    if (auto* segment = header.load(); segment != nullptr && isSlotIndex (slot))
+        ShmSlotOps::writeLabel (segment->slots[slot], label);
+}
+
+uint32 QvSharedMemoryReader::getSlotColour (int slot) const
+{
+    std::shared_lock tables (tableLock);
+    const auto* segment = header.load();
+    return segment != nullptr && isSlotIndex (slot) ? shmLoad (segment->slots[slot].colour)
+                                                    : ShmFormat::defaultColour;
+}
+
+void QvSharedMemoryReader::setSlotColour (int slot, uint32 colour)
+{
+    std::shared_lock tables (tableLock);
+    if (auto* segment = header.load(); segment != nullptr && isSlotIndex (slot))
+        shmStore (segment->slots[slot].colour, colour);
+}
+
+//==============================================================================
+int QvSharedMemoryReader::claimRequestEntry (int& nodeId)
+{
+    std::unique_lock tables (tableLock);
+
+    auto* segment = header.load();
+    if (segment == nullptr || nodeId == 0)
+        return -1;
+
+    auto id = (uint32) nodeId;
+    const auto slotIndex = ShmSlotOps::findNodeSlot (*segment, id);
+    if (slotIndex < 0)
+        return -1;
+
+    const auto hub = hubInstanceId.load();
+    if (hub == 0)
+        return -1;
+
+    const auto now = clock();
+    auto& slot = segment->slots[slotIndex];
+    int entryIndex = -1;
+
+    for (int j = 0; j < ShmFormat::requestEntryCount && entryIndex < 0; ++j)
+        if (shmLoad (slot.requests[j].requester) == hub)
+            entryIndex = j;
+
+    for (int j = 0; j < ShmFormat::requestEntryCount && entryIndex < 0; ++j)
+    {
+        uint32 expected = 0;
+        if (shmCompareExchange (slot.requests[j].requester, expected, hub))
+        {
+            ShmSlotOps::writeRequestData (slot.requests[j], Shm_RequestData {});
+            entryIndex = j;
+        }
+    }
+
+    for (int j = 0; j < ShmFormat::requestEntryCount && entryIndex < 0; ++j)
+    {
+        auto& entry = slot.requests[j];
+        const auto requester = shmLoad (entry.requester);
+        const auto stamp = shmLoad (entry.stamp);
+
+        if (ShmSeconds::isBehindBy (now, stamp, ShmFormat::requestLiveSeconds + 1)
+            && takeOverEntry (entry, requester, stamp, hub, now))
+        {
+            ShmSlotOps::writeRequestData (entry, Shm_RequestData {});
+            entryIndex = j;
+        }
+    }
+
+    if (entryIndex < 0)
+        return -1;
+
+    shmStore (slot.requests[entryIndex].stamp, now);
+
+    boundNodes[slotIndex] = id;
+    auto record = std::make_unique<RequestRecord>();
+    record->entryIndex = entryIndex;
+    requests[slotIndex] = std::move (record);
+    results[slotIndex] = Shm_ResultData {};
+
+    nodeId = (int) id;
+    return slotIndex;
+}
+
+void QvSharedMemoryReader::releaseNodeRequest (uint32 nodeId)
+{
+    if (nodeId == 0)
+        return;
+
+    std::unique_lock tables (tableLock);
+
+    int slotIndex = -1;
+    for (const auto& [slot, id] : boundNodes)
+        if (id == nodeId)
+            slotIndex = slot;
+
+    if (slotIndex < 0)
+        return;
+
+    auto* segment = header.load();
+    const auto record = requests.find (slotIndex);
+
+    if (segment != nullptr && isSlotIndex (slotIndex) && record != requests.end()
+        && record->second->entryIndex >= 0 && record->second->entryIndex < ShmFormat::requestEntryCount)
+    {
+        auto& entry = segment->slots[slotIndex].requests[record->second->entryIndex];
+        auto owner = hubInstanceId.load();
+
+        // an entry another hub has taken over is that hub's to free
+        if (owner != 0 && shmLoad (entry.requester) == owner)
+        {
+            ShmSlotOps::writeRequestData (entry, Shm_RequestData {});
+            shmStore (entry.stamp, 0u);
+            shmCompareExchange (entry.requester, owner, 0u);
+        }
+    }
+
+    boundNodes.erase (slotIndex);
+    requests.erase (slotIndex);
+    results.erase (slotIndex);
+}
+
+void QvSharedMemoryReader::setRequest (int slot, const Request& request)
+{
+    std::shared_lock tables (tableLock);
+
+    if (const auto found = requests.find (slot); found != requests.end())
+    {
+        const std::lock_guard guard (found->second->lock);
+        found->second->request = request;
+    }
+}
+
+bool QvSharedMemoryReader::tryGetRequest (int slot, Request& out)
+{
+    std::shared_lock tables (tableLock);
+
+    const auto found = requests.find (slot);
+    if (found == requests.end())
+        return false;
+
+    std::unique_lock guard (found->second->lock, std::try_to_lock);
+    if (! guard.owns_lock())
+        return false;
+
+    out = found->second->request;
+    return true;
+}
+
+bool QvSharedMemoryReader::readResult (int slot, uint16 meterTypeBit, Shm_ResultData& out)
+{
+    std::shared_lock tables (tableLock);
+    return readResultLocked (slot, meterTypeBit, out);
+}
+
+bool QvSharedMemoryReader::readResultLocked (int slot, uint16 meterTypeBit, Shm_ResultData& out)
+{
+    const auto* segment = header.load();
+    const auto block = ShmFormat::blockIndexForBit (meterTypeBit);
+
+    if (segment == nullptr || ! isSlotIndex (slot) || block < 0
+        || ! ShmSlotOps::isInUse (segment->slots[slot]))
+        return false;
+
+    return ShmSlotOps::readResult (segment->slots[slot].results[block], meterTypeBit, out)
+           == ShmSlotOps::ReadOutcome::accepted;
+}
+
+//==============================================================================
+namespace
+{
+    // The entry must still be ours; one that a re-claiming node zeroed is taken back, one that
+    // another hub holds is left alone.
+    bool ownEntry (Shm_RequestEntry& entry, uint32 hub)
+    {
+        auto requester = shmLoad (entry.requester);
+        if (hub == 0)
+            return false;
+
+        return requester == hub || (requester == 0 && shmCompareExchange (entry.requester, requester, hub));
+    }
+} // namespace
+
+void QvSharedMemoryReader::writeRequestEntry (Shm_Segment* base, int slot, int entry, const Request& request)
+{
+    if (base == nullptr || ! isSlotIndex (slot) || entry < 0 || entry >= ShmFormat::requestEntryCount)
+        return;
+
+    auto& target = base->slots[slot].requests[entry];
+    if (! ownEntry (target, hubInstanceId.load()))
+        return;
+
+    ShmSlotOps::writeRequestData (target, request);
+    shmStore (target.stamp, clock());
+}
+
+void QvSharedMemoryReader::refreshRequestStamp (Shm_Segment* base, int slot, int entry)
+{
+    if (base == nullptr || ! isSlotIndex (slot) || entry < 0 || entry >= ShmFormat::requestEntryCount)
+        return;
+
+    auto& target = base->slots[slot].requests[entry];
+    if (ownEntry (target, hubInstanceId.load()))
+        shmStore (target.stamp, clock());
+}
+
+uint32 QvSharedMemoryReader::firstResultTag (const Shm_Segment* base, int slot) const
+{
+    if (base == nullptr || ! isSlotIndex (slot))
+        return 0;
+
+    for (const auto& block : base->slots[slot].results)
+        if (const auto tag = shmLoad (block.tag); tag != 0)
+            return tag;
+
+    return 0;
+}
+
+QvSharedMemoryReader::ServeResult
+    QvSharedMemoryReader::serveBinding (int slot, uint16 meterTypeBit, Shm_ResultData& record)
+{
+    std::shared_lock tables (tableLock, std::try_to_lock);
+    if (! tables.owns_lock())
+        return ServeResult::skipped;
+
+    const auto bound = boundNodes.find (slot);
+    const auto request = requests.find (slot);
+    const auto result = results.find (slot);
+
+    if (! isSlotIndex (slot) || bound == boundNodes.end() || request == requests.end()
+        || result == results.end())
+        return ServeResult::noRecord;
+
+    auto* segment = header.load();
+
+    if (bound->second != 0 && (segment == nullptr || shmLoad (segment->slots[slot].nodeId) != bound->second))
+        return ServeResult::noRecord;
+
+    Request copy;
+    {
+        std::unique_lock guard (request->second->lock, std::try_to_lock);
+        if (! guard.owns_lock())
+            return ServeResult::noRecord;
+
+        copy = request->second->request;
+    }
+
+    const auto entry = request->second->entryIndex;
+
+    if (copy.requestWord != 0)
+    {
+        writeRequestEntry (segment, slot, entry, copy);
+    }
+    else
+    {
+        refreshRequestStamp (segment, slot, entry);
+        if (firstResultTag (segment, slot) == 0)
+            return ServeResult::noRecord;
+    }
+
+    if (! readResultLocked (slot, meterTypeBit, result->second))
+        return ServeResult::noRecord;
+
+    record = result->second;
+    return ServeResult::newRecord;
+}
+
+//==============================================================================
+bool QvSharedMemoryReader::hasBinding (int slot) const
+{
+    std::shared_lock tables (tableLock);
+    return boundNodes.count (slot) != 0 && requests.count (slot) != 0 && results.count (slot) != 0;
+}
+
+int QvSharedMemoryReader::getEntryIndex (int slot) const
+{
+    std::shared_lock tables (tableLock);
+    const auto found = requests.find (slot);
+    return found != requests.end() ? found->second->entryIndex : -1;
+}
+} // namespace juce

@@ -1,0 +1,216 @@
+#include "ShmSlotOps.h"
+
+#include <cstring>
+
+namespace ShmSlotOps
+{
+namespace
+{
+    void zeroRequestEntry (Shm_RequestEntry& entry) noexcept
+    {
+        shmStore (entry.requester, 0u);
+        shmStore (entry.stamp, 0u);
+        shmStore (entry.sequence, 0u);
+        shmZero (&entry.data, sizeof (entry.data));
+    }
+
+    void zeroResultBlock (Shm_ResultBlock& block) noexcept
+    {
+        shmStore (block.sequence, 0u);
+        shmStore (block.tag, 0u);
+        shmZero (block.payload, sizeof (block.payload));
+    }
+
+    void beginWrite (uint32_t& sequence) noexcept
+    {
+        __atomic_fetch_add (&sequence, 1u, __ATOMIC_RELAXED);
+        __atomic_thread_fence (__ATOMIC_RELEASE);
+    }
+
+    void endWrite (uint32_t& sequence) noexcept { __atomic_fetch_add (&sequence, 1u, __ATOMIC_RELEASE); }
+} // namespace
+
+bool isValidLayout (const Shm_Header& header) noexcept
+{
+    char magic[4];
+    shmCopyIn (magic, header.magic, sizeof (magic));
+
+    return shmLoad (header.initState) == ShmFormat::initStateReady
+           && std::memcmp (magic, ShmFormat::magic, sizeof (magic)) == 0
+           && shmLoad (header.version) == ShmFormat::layoutVersion
+           && shmLoad (header.totalSize) == (uint32_t) ShmFormat::totalSize;
+}
+
+void initialiseLayout (Shm_Segment& segment, uint32_t nowSeconds) noexcept
+{
+    auto& header = segment.header;
+    shmCopyOut (header.magic, ShmFormat::magic, sizeof (header.magic));
+    shmStore (header.version, ShmFormat::layoutVersion);
+    shmStore (header.totalSize, (uint32_t) ShmFormat::totalSize);
+    shmStore (header.closed, 0u);
+
+    for (auto& slot : segment.slots)
+    {
+        shmStore (slot.inUse, (uint8_t) 0);
+        shmStore (slot.nodeId, 0u);
+        shmStore (slot.alternateId, 0u);
+        shmStore (slot.heartbeat, nowSeconds);
+        shmStore (slot.colour, ShmFormat::defaultColour);
+        shmStore (slot.stereo, (uint8_t) 0);
+        shmZero (slot.label, sizeof (slot.label));
+
+        for (auto& entry : slot.requests)
+            zeroRequestEntry (entry);
+
+        for (auto& block : slot.results)
+            zeroResultBlock (block);
+    }
+}
+
+bool isInUse (const Shm_NodeSlot& slot) noexcept { return (shmLoad (slot.inUse) & 1u) != 0; }
+
+int findNodeSlot (const Shm_Segment& segment, uint32_t& nodeId) noexcept
+{
+    if (nodeId == 0)
+        return -1;
+
+    for (int i = 0; i < ShmFormat::slotCount; ++i)
+        if (isInUse (segment.slots[i]) && shmLoad (segment.slots[i].nodeId) == nodeId)
+            return i;
+
+    for (int i = 0; i < ShmFormat::slotCount; ++i)
+    {
+        const auto& slot = segment.slots[i];
+        if (isInUse (slot) && shmLoad (slot.alternateId) == nodeId)
+        {
+            nodeId = shmLoad (slot.nodeId);
+            return i;
+        }
+    }
+
+    return -1;
+}
+
+bool isNodeIdTaken (const Shm_Segment& segment, uint32_t nodeId) noexcept
+{
+    for (const auto& slot : segment.slots)
+        if (isInUse (slot) && shmLoad (slot.nodeId) == nodeId)
+            return true;
+
+    return false;
+}
+
+void clearStaleSlot (Shm_NodeSlot& slot) noexcept
+{
+    shmStore (slot.nodeId, 0u);
+    shmStore (slot.alternateId, 0u);
+    shmZero (slot.label, sizeof (slot.label));
+    shmStore (slot.stereo, (uint8_t) 0);
+    shmStore (slot.colour, ShmFormat::defaultColour);
+
+    for (auto& entry : slot.requests)
+        zeroRequestEntry (entry);
+
+    for (auto& block : slot.results)
+        zeroResultBlock (block);
+
+    shmStore (slot.inUse, (uint8_t) 0);
+}
+
+void readLabelBytes (const Shm_NodeSlot& slot, char (&out)[ShmFormat::labelSize]) noexcept
+{
+    char raw[ShmFormat::labelSize];
+    shmCopyIn (raw, slot.label, sizeof (raw));
+
+    int length = 0;
+    while (length < ShmFormat::maxLabelBytes && raw[length] != 0)
+        ++length;
+
+    // a writer may have cut a character in half, or written anything at all
+    while (length > 0 && ! juce::CharPointer_UTF8::isValidString (raw, length))
+        --length;
+
+    std::memset (out, 0, sizeof (out));
+    std::memcpy (out, raw, (size_t) length);
+}
+
+juce::String readLabel (const Shm_NodeSlot& slot)
+{
+    char bytes[ShmFormat::labelSize];
+    readLabelBytes (slot, bytes);
+    return juce::String::fromUTF8 (bytes);
+}
+
+void writeLabel (Shm_NodeSlot& slot, const juce::String& label) noexcept
+{
+    char bytes[ShmFormat::labelSize] = {};
+    const auto utf8 = label.toRawUTF8();
+    const auto length = juce::jmin ((size_t) ShmFormat::maxLabelBytes, std::strlen (utf8));
+    std::memcpy (bytes, utf8, length);
+    shmCopyOut (slot.label, bytes, sizeof (bytes));
+}
+
+void writeRequestData (Shm_RequestEntry& entry, const Shm_RequestData& data) noexcept
+{
+    beginWrite (entry.sequence);
+    shmCopyOut (&entry.data, &data, sizeof (data));
+    endWrite (entry.sequence);
+}
+
+bool readRequestData (const Shm_RequestEntry& entry, Shm_RequestData& out) noexcept
+{
+    for (int attempt = 0; attempt < ShmFormat::maxReadAttempts; ++attempt)
+    {
+        const auto before = shmLoad (entry.sequence);
+        if ((before & 1u) != 0)
+            continue;
+
+        Shm_RequestData copy;
+        shmCopyIn (&copy, &entry.data, sizeof (copy));
+        __atomic_thread_fence (__ATOMIC_ACQUIRE);
+
+        if (shmLoadRelaxed (entry.sequence) == before)
+        {
+            out = copy;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void writeResult (Shm_ResultBlock& block, uint32_t tag, const Shm_ResultData& data) noexcept
+{
+    beginWrite (block.sequence);
+    shmStoreRelaxed (block.tag, tag);
+    shmCopyOut (block.payload, data.payload, sizeof (data.payload));
+    shmCopyOut (&block.extraBand, &data.extraBand, sizeof (float));
+    endWrite (block.sequence);
+}
+
+ReadOutcome readResult (const Shm_ResultBlock& block, uint16_t meterTypeBit, Shm_ResultData& out) noexcept
+{
+    for (int attempt = 0; attempt < ShmFormat::maxReadAttempts; ++attempt)
+    {
+        const auto before = shmLoad (block.sequence);
+        if ((before & 1u) != 0)
+            continue;
+
+        if ((shmLoadRelaxed (block.tag) & 0xffffu) != meterTypeBit)
+            return ReadOutcome::wrongTag;
+
+        Shm_ResultData copy;
+        shmCopyIn (copy.payload, block.payload, sizeof (copy.payload));
+        shmCopyIn (&copy.extraBand, &block.extraBand, sizeof (float));
+        __atomic_thread_fence (__ATOMIC_ACQUIRE);
+
+        if (shmLoadRelaxed (block.sequence) == before)
+        {
+            out = copy;
+            return ReadOutcome::accepted;
+        }
+    }
+
+    return ReadOutcome::torn;
+}
+} // namespace ShmSlotOps

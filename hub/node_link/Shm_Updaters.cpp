@@ -1,0 +1,91 @@
+#include "Shm_Updaters.h"
+
+using namespace juce::qv::dsp_meter;
+
+namespace
+{
+/** A style or type change: the needles rest at the new reference, the maxima at the floor. */
+template <typename Record>
+void restAt (Record& record, float reference) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        record.peak[c] = record.peakHold[c] = record.rms[c] = reference;
+        record.peakMax[c] = record.rmsMax[c] = Record::floorMax;
+    }
+}
+} // namespace
+
+//==============================================================================
+Shm_Updater_VU_dbfs::Shm_Updater_VU_dbfs (const MClock& clockToUse) : Shm_Updater (RecordType {}, clockToUse)
+{
+}
+
+void Shm_Updater_VU_dbfs::decode (const Shm_ResultData& result, RecordType& record, double& time)
+{
+    ShmPayloadCodec::unpack (result, record, time);
+}
+
+void Shm_Updater_VU_dbfs::applyPendingChanges()
+{
+    int style = 0;
+    if (! pendingStyle.take (style) || style == response.style)
+        return;
+
+    response.applyStyle (style);
+    restAt (blockRecord, response.reference);
+    restAt (heldRecord, response.reference);
+    publishHeldNow();
+}
+
+//==============================================================================
+Shm_Updater_DORR::Shm_Updater_DORR (const MClock& clockToUse) : Shm_Updater (RecordType {}, clockToUse) {}
+
+void Shm_Updater_DORR::decode (const Shm_ResultData& result, RecordType& record, double& time)
+{
+    ShmPayloadCodec::unpack (result, record, time);
+}
+
+void Shm_Updater_DORR::configure (double, int, int)
+{
+    int type = response.style;
+    pendingType.take (type);
+    applyType (type);
+}
+
+void Shm_Updater_DORR::applyPendingChanges()
+{
+    int type = 0;
+    if (pendingType.take (type) && type != response.style)
+        applyType (type);
+}
+
+void Shm_Updater_DORR::applyType (int type)
+{
+    response.applyStyle (type);
+    restAt (blockRecord, response.reference);
+    restAt (heldRecord, response.reference);
+    publishHeldNow();
+}
+
+//==============================================================================
+Shm_Updater_Levels::Shm_Updater_Levels (const MClock& clockToUse) : Shm_Updater (RecordType {}, clockToUse) {}
+
+void Shm_Updater_Levels::decode (const Shm_ResultData& result, RecordType& record, double& time)
+{
+    ShmPayloadCodec::unpack (result, record, time);
+}
+
+void Shm_Updater_Levels::applyPendingChanges()
+{
+    int mode = 0;
+    if (! pendingMode.take (mode) || mode == rmsMode)
+        return;
+
+    rmsMode = mode;
+    for (int c = 0; c < 2; ++c)
+    {
+        blockRecord.level[c] = blockRecord.peakHold[c] = blockRecord.peakMax[c] = MData_LEVEL::floorLevel;
+        blockRecord.clip[c] = 0;
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// the engine's response headers use juce::jmax without including it
+#include <juce_core/juce_core.h>
+
+#include "ShmPayloadCodec.h"
+#include "Shm_Updater.h"
+
+#include "dsp_meter/MResponse_Dorr.h"
+#include "dsp_meter/MResponse_LEVEL.h"
+#include "dsp_meter/MResponse_VU_dbfs.h"
+
+#include <atomic>
+#include <climits>
+
+/** A setting handed from the message thread to the reader thread: the newest value wins. */
+class Shm_PendingSetting
+{
+public:
+    void post (int value) noexcept { pending.store ((int64_t) value, std::memory_order_release); }
+
+    /** True, with the value, when a setting was posted since the last take. */
+    bool take (int& value) noexcept
+    {
+        const auto v = pending.exchange (none, std::memory_order_acq_rel);
+        if (v == none)
+            return false;
+        value = (int) v;
+        return true;
+    }
+
+private:
+    static constexpr int64_t none = INT64_MIN;
+    std::atomic<int64_t> pending { none };
+};
+
+//==============================================================================
+/** Needle meters (single and four-meter VU screens). */
+class Shm_Updater_VU_dbfs
+    : public Shm_Updater<juce::qv::dsp_meter::MData_VU_dbfs<2>, juce::qv::dsp_meter::MResponse_VU_dbfs<2, 2>>
+{
+public:
+    explicit Shm_Updater_VU_dbfs (
+        const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system());
+
+    void configure (double, int, int) override {}
+
+    /** The face's style (message thread); a new style resets the needles to its reference. */
+    void setStyle (uint32_t style) noexcept { pendingStyle.post ((int) style); }
+
+protected:
+    void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
+    void applyPendingChanges() override;
+
+private:
+    Shm_PendingSetting pendingStyle;
+};
+
+/** LED-bar meter. */
+class Shm_Updater_DORR
+    : public Shm_Updater<juce::qv::dsp_meter::MData_Dorr<2>, juce::qv::dsp_meter::MResponse_Dorr<2, 2>>
+{
+public:
+    explicit Shm_Updater_DORR (
+        const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system());
+
+    /** Re-applies the current meter type, also when it has not changed. */
+    void configure (double, int, int) override;
+
+    void setMeterType (uint32_t type) noexcept { pendingType.post ((int) type); }
+
+protected:
+    void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
+    void applyPendingChanges() override;
+
+private:
+    void applyType (int type);
+    Shm_PendingSetting pendingType;
+};
+
+/** One level bar pair. */
+class Shm_Updater_Levels
+    : public Shm_Updater<juce::qv::dsp_meter::MData_LEVEL, juce::qv::dsp_meter::MResponse_LEVEL<2>>
+{
+public:
+    explicit Shm_Updater_Levels (
+        const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system());
+
+    void configure (double, int, int) override {}
+
+    /** A changed RMS mode drops the block values to the floor (message thread). */
+    void setRmsMode (int mode) noexcept { pendingMode.post (mode); }
+
+protected:
+    void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
+    void applyPendingChanges() override;
+
+private:
+    Shm_PendingSetting pendingMode;
+    int rmsMode = 0;
+};

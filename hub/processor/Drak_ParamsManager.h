@@ -1,0 +1,155 @@
+#pragma once
+
+#include "Kestrel2UndoManager.h"
+#include "QvSettingsFile.h"
+#include "framework/CommandManager.h"
+#include "framework/QvParamsManager.h"
+#include "framework/ThreadBarierNonAutomatableParameter.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+class Drak_PluginInstance;
+class Drak_NodesManager;
+
+/** The hub's parameter manager: the one automatable parameter "ENGAGE" and the fixed table of 513
+    non-automatable parameters (ids 0 to 512), each with its key, default and saved flag. It keeps
+    related parameters consistent (VU screen variants, the per-screen list of screen types), writes
+    the nine per-user settings through to the settings file, owns the undo history and the
+    snapshots of "ENGAGE" and takes the "copy", "undo" and "redo" commands.
+
+    Thread contract: message thread only, construction included. Other threads reach the table
+    through the barriers (one per saved parameter outside the meter slots).
+*/
+class Drak_ParamsManager
+    : public juce::QvParamsManager
+    , public juce::CommandListener
+    , public juce::AsyncUpdater
+    , public juce::Timer
+{
+public:
+    static constexpr int numParameters = 513;
+    static constexpr int numSnapshots = 32;
+
+    // Ids the manager's own rules use.
+    static constexpr int canPasteId = 5;
+    static constexpr int editorSizeId = 7;
+    static constexpr int screenMeterTypeLeftId = 16;
+    static constexpr int screenMeterTypeRightId = 17;
+    static constexpr int firstQuadVuSlotLeftId = 435;
+    static constexpr int firstQuadVuSlotRightId = 439;
+    static constexpr int vuVariantLeftId = 492;
+    static constexpr int vuVariantRightId = 493;
+    static constexpr int singleVuNodeEntryId = 501;
+    static constexpr int screenMeterTypesLeftId = 502;
+    static constexpr int screenMeterTypesRightId = 503;
+
+    static constexpr int quadVuVariant = 4;
+    static constexpr int singleVuScreenType = 13;
+    static constexpr int quadVuScreenType = 14;
+    static constexpr int lastScreenType = 17;
+
+    /** The snapshots of "ENGAGE" and the clipboard of "copy". */
+    struct SnapshotStore
+    {
+        float clipboardValue = 0.0f;
+        std::array<float, numSnapshots> snapshotValues;
+        bool clipboardValid = false;
+        int currentSnapshot = 0;
+
+        SnapshotStore() { snapshotValues.fill (1.0f); }
+    };
+
+    /** processor may be null (a manager on its own, as in tests). Gets the settings file and reads
+        or creates it, adds "ENGAGE" and every non-automatable parameter with its initial value. */
+    explicit Drak_ParamsManager (Drak_PluginInstance* processor = nullptr);
+    ~Drak_ParamsManager() override;
+
+    //==============================================================================
+    /** A fresh default of the id; ids outside 0..512 give the int -1. The clock defaults (19 and
+        24) read the local time now, or the given time. */
+    static juce::var getDefaultValue (int id);
+    static juce::var getDefaultValue (int id, const juce::Time& localTime);
+
+    static bool isSavedInState (int id);
+    static bool isSettingsFileParameter (int id);
+
+    /** The id's key as persisted (empty outside 0..512). Some keys are shared by two ids. */
+    static juce::String getKey (int id);
+
+    /** The first id whose key equals the text exactly, or -1. */
+    static int findIdForKey (const juce::String& key);
+
+    /** The settings-file property of the id: its key with every space replaced by an underscore. */
+    static juce::Identifier getSettingsPropertyName (int id);
+
+    //==============================================================================
+    /** Adds the type to the screen's list of shown types (most recent last), dropping the other
+        variants of its family and the single VU, then sets paramId (502 or 503) to the new list. */
+    void pushScreenMeterType (int paramId, int type);
+
+    void setNonAutomatableValue (juce::QvParamsManager::NonAutomatableParamListener* excluded,
+                                 int id,
+                                 const juce::var& value) override;
+
+    /** "copy", "undo" and "redo"; false for every other command. */
+    bool handleCommand (const juce::QvCommand& command) override;
+
+    /** Applies the current snapshot to "ENGAGE". */
+    void handleAsyncUpdate() override;
+
+    /** State-load completion: once every barrier has delivered, the load is over. */
+    void timerCallback() override;
+
+    //==============================================================================
+    /** Selects a snapshot (0..31) and requests its application on the message thread. */
+    void selectSnapshot (int index);
+
+    SnapshotStore& getSnapshots() noexcept { return snapshots; }
+    Kestrel2UndoManager& getUndoHistory() noexcept { return undoHistory; }
+    juce::QvSettingsFile* getSettingsFile() const noexcept { return settingsFile; }
+
+    /** The hand-over of a saved parameter, or null (unsaved ids and the meter slots have none). */
+    juce::ThreadBarierNonAutomatableParameter* getBarrier (int id) const;
+
+    /** Marks the start of a state load; the 100 ms completion timer ends it. */
+    void beginStateLoad();
+    bool isStateLoading() const noexcept { return stateLoading; }
+    bool isApplyingSnapshotZero() const noexcept { return applyingSnapshotZero; }
+    void setApplyingSnapshotZero (bool applying) noexcept { applyingSnapshotZero = applying; }
+
+    Drak_PluginInstance* getProcessor() const noexcept { return processor; }
+
+    /** The node registry, known before it is built and used only later. */
+    void setNodesManager (Drak_NodesManager* registry) noexcept { nodesManager = registry; }
+    Drak_NodesManager* getNodesManager() const noexcept { return nodesManager; }
+
+    /** Brackets a batch of parameter changes for the hardware link: the processor installs them
+        while a bridge exists (begin raises its pause flag; end clears its configuration-sent flag,
+        then the pause flag). Either may be empty. */
+    std::function<void()> onHardwareBatchBegin;
+    std::function<void()> onHardwareBatchEnd;
+
+private:
+    void writeSettingThrough (int id, const juce::var& value);
+    void applyVuVariant (int id, const juce::var& value);
+    void applyScreenMeterTypes (juce::QvParamsManager::NonAutomatableParamListener* excluded,
+                                int id,
+                                const juce::var& value);
+    void applySnapshot();
+    void setInternal (int id, const juce::var& value);
+    juce::var initialValue (int id) const;
+
+    Drak_PluginInstance* processor = nullptr;
+    Drak_NodesManager* nodesManager = nullptr;
+    juce::QvSettingsFile* settingsFile = nullptr;
+    Kestrel2UndoManager undoHistory;
+    SnapshotStore snapshots;
+    std::map<int, std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>> barriers;
+    bool applyingSnapshotZero = false;
+    bool stateLoading = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Drak_ParamsManager)
+};

@@ -1,0 +1,138 @@
+#include "QvSettingsFile.h"
+
+namespace juce
+{
+JUCE_IMPLEMENT_SINGLETON (QvSettingsFile)
+
+namespace
+{
+    CriticalSection& overrideLock()
+    {
+        static CriticalSection lock;
+        return lock;
+    }
+
+    File& locationOverride()
+    {
+        static File file;
+        return file;
+    }
+} // namespace
+
+QvSettingsFile::QvSettingsFile() = default;
+
+QvSettingsFile::~QvSettingsFile()
+{
+    // A change made just before shutdown is still only in memory: write it now.
+    if (isUpdatePending())
+    {
+        cancelPendingUpdate();
+        saveNow();
+    }
+
+    clearSingletonInstance();
+}
+
+File QvSettingsFile::getDefaultLocation()
+{
+    return File::getSpecialLocation (File::userApplicationDataDirectory)
+        .getChildFile ("Quorvane")
+        .getChildFile ("QV_Dialrack.qvs");
+}
+
+File QvSettingsFile::getLocation()
+{
+    const ScopedLock sl (overrideLock());
+    return locationOverride() == File() ? getDefaultLocation() : locationOverride();
+}
+
+void QvSettingsFile::setLocationOverride (const File& file)
+{
+    const ScopedLock sl (overrideLock());
+    locationOverride() = file;
+}
+
+void QvSettingsFile::attach()
+{
+    handleUpdateNowIfNeeded();
+
+    const auto file = getLocation();
+    filePath = file.getFullPathName();
+
+    if (file.existsAsFile())
+    {
+        loadFromFile();
+        return;
+    }
+
+    file.getParentDirectory().createDirectory();
+    tree = ValueTree (treeType);
+    saveNow();
+}
+
+void QvSettingsFile::loadFromFile()
+{
+    if (filePath.isEmpty())
+        return;
+
+    const File file (filePath);
+    FileInputStream in (file);
+
+    auto loaded = in.openedOk() ? ValueTree::readFromStream (in) : ValueTree();
+
+    if (loaded.isValid() && loaded.hasType (treeType))
+    {
+        tree = loaded;
+        return;
+    }
+
+    // An unreadable or foreign file must not turn into an invalid tree that every later save
+    // would write back; keep what is in memory, or start afresh.
+    if (! tree.isValid())
+        tree = ValueTree (treeType);
+}
+
+bool QvSettingsFile::saveNow()
+{
+    if (filePath.isEmpty() || ! tree.isValid())
+        return false;
+
+    MemoryOutputStream out;
+    tree.writeToStream (out);
+
+    // The whole file is written beside the old one and then renamed over it: an interrupted or
+    // failed write never leaves a truncated settings file behind.
+    TemporaryFile temp (File (filePath), TemporaryFile::useHiddenFile);
+
+    {
+        FileOutputStream stream (temp.getFile(), 32768);
+
+        if (! stream.openedOk() || ! stream.write (out.getData(), out.getDataSize()))
+            return false;
+
+        stream.flush();
+
+        if (stream.getStatus().failed())
+            return false;
+    }
+
+    return temp.overwriteTargetFileWithTemporary();
+}
+
+bool QvSettingsFile::setSetting (const Identifier& name, const var& value)
+{
+    if (! tree.isValid())
+        return false;
+
+    if (const auto* current = tree.getPropertyPointer (name))
+        if (current->equalsWithSameType (value))
+            return false;
+
+    tree.setProperty (name, value, nullptr);
+    triggerAsyncUpdate();
+    return true;
+}
+
+void QvSettingsFile::handleAsyncUpdate() { saveNow(); }
+
+} // namespace juce

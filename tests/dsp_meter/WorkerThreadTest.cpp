@@ -1,0 +1,183 @@
+#include "MeterTestSupport.h"
+
+#include "dsp_meter/MEngine_VU_dbfs.h"
+#include "dsp_meter/MPipeline_VU_dbfs.h"
+#include "dsp_meter/MWorkerThread.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace juce::qv::dsp_meter;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+// Waits for a condition the worker brings about; the time-out only guards against a hang.
+bool eventually (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A needle pipeline that counts the hops it processes.
+class CountingPipeline final : public MPipeline<2, MData_VU_dbfs<2>>
+{
+public:
+    AudioCapture& getCapture() override { return capture; }
+    OverlapFrameProvider& getFrameProvider() override { return provider; }
+    MEngine_VU_dbfs<2, 2>& getEngine() override { return engine; }
+
+    void process() override
+    {
+        MPipeline::process();
+        hops.fetch_add (1);
+    }
+
+    std::atomic<int> hops { 0 };
+
+private:
+    AudioCapture capture;
+    OverlapFrameProvider provider { 300.0, 1000.0 / 60.0 };
+    MEngine_VU_dbfs<2, 2> engine;
+};
+} // namespace
+
+TEST (WorkerThread, AttachingAndDetachingPipelines)
+{
+    MWorkerThread<2> worker;
+    MPipeline_VU_dbfs<2, 2> a, b;
+    a.prepare (512, 2, sampleRate);
+    b.prepare (512, 2, sampleRate);
+
+    worker.addPipeline (&a);
+    worker.addPipeline (&a);
+    worker.addPipeline (&b);
+    worker.addPipeline (nullptr);
+    EXPECT_EQ (worker.getNumPipelines(), 2) << "a pipeline added twice is attached once";
+    EXPECT_EQ (a.attached.load(), 1);
+    EXPECT_NE (a.getDataArrivedCallback().get(), nullptr);
+    EXPECT_FALSE (worker.isThreadRunning()) << "a disabled worker attaches without starting";
+
+    worker.removePipeline (&a);
+    worker.removePipeline (&a); // not attached any more: no change
+    EXPECT_EQ (worker.getNumPipelines(), 1);
+    EXPECT_EQ (a.attached.load(), 0);
+    EXPECT_EQ (a.getDataArrivedCallback().get(), nullptr) << "a detached capture wakes nobody";
+
+    worker.clearPipelines();
+    EXPECT_EQ (worker.getNumPipelines(), 0);
+    EXPECT_EQ (b.attached.load(), 0);
+    EXPECT_EQ (b.getDataArrivedCallback().get(), nullptr);
+    b.getCapture().push (qvtest::makeNoise (2, 256, 1u, 0.5f)); // must not call anything
+}
+
+TEST (WorkerThread, MeasuresPushedAudioOnceEnabledAndSleepsWhenDisabled)
+{
+    MWorkerThread<2> worker;
+    MPipeline_VU_dbfs<2, 2> pipeline;
+    pipeline.prepare (512, 2, sampleRate);
+    worker.addPipeline (&pipeline);
+    worker.enableProcessing();
+    ASSERT_TRUE (worker.isThreadRunning());
+
+    const auto tone = qvtest::makeSine (2, 512, sampleRate, 1000.0, 1.0f);
+    ASSERT_TRUE (eventually (
+        [&]
+        {
+            pipeline.getCapture().push (tone);
+            MData_VU_dbfs<2> out;
+            pipeline.readResponse (out);
+            return out.peak[0] > -1.0f;
+        }));
+
+    worker.disableProcessing();
+    const auto passes = worker.getPassCount();
+    for (int i = 0; i < 20; ++i)
+        pipeline.getCapture().push (tone); // wakes the worker, which finds itself disabled
+    EXPECT_EQ (worker.getPassCount(), passes) << "no pass may run or be running after disableProcessing";
+}
+
+// Host blocks of 8192 samples at 48 kHz (more than ten hops) are taken whole and served in
+// one pass, not one hop per pass.
+TEST (WorkerThread, ServesEveryWaitingHopOfLargeHostBlocks)
+{
+    MWorkerThread<2> worker;
+    CountingPipeline pipeline;
+    const int blockSize = 8192, hop = 800;
+    pipeline.prepare (blockSize, 2, sampleRate);
+    worker.addPipeline (&pipeline);
+    worker.enableProcessing();
+
+    const auto block = qvtest::makeNoise (2, blockSize, 3u, 0.5f);
+    int pushed = 0, passesForBlocks = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto passesBefore = worker.getPassCount();
+        pipeline.getCapture().push (block);
+        pushed += blockSize;
+        ASSERT_TRUE (eventually ([&] { return pipeline.hops.load() == pushed / hop; })) << "block " << i;
+        passesForBlocks += (int) (worker.getPassCount() - passesBefore);
+    }
+    EXPECT_EQ (pipeline.getCapture().getNumReady(), pushed % hop);
+    EXPECT_LE (passesForBlocks, 6 * 3) << "each block's ten hops should take a pass or two, not ten";
+}
+
+TEST (WorkerThread, WaitsLongerAfterFourSecondsWithoutAudio)
+{
+    MManualClock clock (100.0);
+    MWorkerThread<2> worker (clock);
+    MPipeline_VU_dbfs<2, 2> pipeline (clock);
+    pipeline.prepare (512, 2, sampleRate);
+    worker.addPipeline (&pipeline);
+    worker.enableProcessing();
+
+    pipeline.getCapture().push (qvtest::makeNoise (2, 512, 4u, 0.1f));
+    ASSERT_TRUE (eventually ([&] { return worker.getPassCount() >= 2 && worker.getLastWaitMs() == 20; }));
+
+    clock.advance (4.5); // the transport stopped 4.5 s ago
+    const auto passes = worker.getPassCount();
+    ASSERT_TRUE (eventually ([&] { return worker.getPassCount() > passes + 1; }));
+    EXPECT_EQ (worker.getLastWaitMs(), 100);
+
+    // Audio again: the wake-up stamps the activity time and passes go back to 20 ms.
+    pipeline.getCapture().push (qvtest::makeNoise (2, 512, 5u, 0.1f));
+    EXPECT_DOUBLE_EQ (worker.getLastActivity(), clock.now());
+    const auto later = worker.getPassCount();
+    ASSERT_TRUE (eventually ([&] { return worker.getPassCount() > later + 1; }));
+    EXPECT_EQ (worker.getLastWaitMs(), 20);
+}
+
+TEST (WorkerThread, HeldValuesKeepFallingWithoutAudio)
+{
+    MWorkerThread<2> worker;
+    MPipeline_VU_dbfs<2, 2> pipeline;
+    pipeline.prepare (512, 2, sampleRate);
+    worker.addPipeline (&pipeline);
+    worker.enableProcessing();
+
+    pipeline.getCapture().push (qvtest::makeSine (2, 4000, sampleRate, 1000.0, 1.0f));
+    MData_VU_dbfs<2> out;
+    ASSERT_TRUE (eventually (
+        [&]
+        {
+            pipeline.readResponse (out);
+            return out.peak[0] > -1.0f;
+        }));
+    ASSERT_TRUE (eventually (
+        [&]
+        {
+            pipeline.readResponse (out);
+            return out.peak[0] == -22.5f;
+        },
+        10000))
+        << "every pass publishes and decays, audio or not";
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "framework/QvParamsManager.h"
+
+#include <functional>
+#include <vector>
+
+namespace qvtest
+{
+struct ValueCall
+{
+    int index;
+    juce::var value;
+    bool onMessageThread;
+};
+
+// Records every value it hears; an optional hook runs inside the callback.
+struct RecordingValueListener : juce::QvParamsManager::NonAutomatableParamListener
+{
+    void nonAutomatableParamValueChanged (int index, const juce::var& value) override
+    {
+        calls.push_back ({ index, value, juce::MessageManager::existsAndIsCurrentThread() });
+        if (hook)
+            hook (index, value);
+    }
+
+    std::vector<ValueCall> calls;
+    std::function<void (int, const juce::var&)> hook;
+};
+
+struct AutomatableEvent
+{
+    enum Kind
+    {
+        value,
+        gesture
+    };
+
+    Kind kind;
+    int paramId;
+    float number; // the value, or 1/0 for a gesture start/end
+};
+
+struct RecordingAutomatableListener : juce::QvParamsManager::AutomatableParamListener
+{
+    void onAutomatableParamValueChanged (int paramId, float v) override
+    {
+        events.push_back ({ AutomatableEvent::value, paramId, v });
+    }
+
+    void onAutomatableParamGestureChanged (int paramId, bool starting) override
+    {
+        events.push_back ({ AutomatableEvent::gesture, paramId, starting ? 1.0f : 0.0f });
+    }
+
+    int count (AutomatableEvent::Kind kind) const
+    {
+        int n = 0;
+        for (auto& e : events)
+            n += e.kind == kind ? 1 : 0;
+        return n;
+    }
+
+    std::vector<AutomatableEvent> events;
+};
+} // namespace qvtest

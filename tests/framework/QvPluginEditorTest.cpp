@@ -1,0 +1,101 @@
+#include "framework/QvPluginEditor.h"
+#include "FrameworkTestListeners.h"
+
+#include <gtest/gtest.h>
+
+using namespace juce;
+using qvtest::RecordingValueListener;
+
+namespace
+{
+struct Processor : QvPluginInstance
+{
+    Processor()
+        : QvPluginInstance (std::make_unique<QvParamsManager>(),
+                            BusesProperties().withOutput ("Output", AudioChannelSet::stereo()),
+                            "QV Dialrack Node")
+    {
+    }
+
+    bool hasEditor() const override { return true; }
+    AudioProcessorEditor* createEditor() override { return nullptr; }
+};
+
+struct EditorParametersTest : ::testing::Test
+{
+    EditorParametersTest()
+    {
+        editor.addEditorParameter (false);
+        editor.addEditorParameter (1.0);
+        editor.addEditorParameter (var());
+    }
+
+    ~EditorParametersTest() override
+    {
+        for (auto* l : { &a, &b, &c })
+            editor.removeEditorParameterListener (l, 1);
+    }
+
+    Processor processor;
+    QvPluginEditor editor { processor };
+    RecordingValueListener a, b, c;
+};
+} // namespace
+
+TEST_F (EditorParametersTest, RecordsAreIndexedInAdditionOrder)
+{
+    EXPECT_EQ (editor.getNumEditorParameters(), 3);
+    EXPECT_DOUBLE_EQ ((double) editor.getEditorParameter (1), 1.0);
+    EXPECT_TRUE (editor.getEditorParameter (2).isVoid());
+    EXPECT_EQ ((int) editor.getEditorParameter (3), -1);
+}
+
+TEST_F (EditorParametersTest, OutOfRangeIndexChangesNothingAndCallsNobody)
+{
+    for (auto* l : { &a, &b })
+        editor.addEditorParameterListener (l, 1, true);
+
+    for (int index : { 3, -1 })
+    {
+        editor.setEditorParameter (nullptr, index, 5.0);
+        EXPECT_EQ (editor.getNumEditorParameters(), 3);
+    }
+    EXPECT_TRUE (a.calls.empty());
+    EXPECT_TRUE (b.calls.empty());
+    EXPECT_DOUBLE_EQ ((double) editor.getEditorParameter (1), 1.0);
+}
+
+TEST_F (EditorParametersTest, ExcludedListenerIsSkippedAndOthersHearEvenAnEqualValue)
+{
+    for (auto* l : { &a, &b, &c })
+        editor.addEditorParameterListener (l, 1, true);
+
+    editor.setEditorParameter (&b, 1, 1.0);
+
+    EXPECT_EQ (a.calls.size(), 1u);
+    EXPECT_TRUE (b.calls.empty());
+    ASSERT_EQ (c.calls.size(), 1u);
+    EXPECT_EQ (c.calls[0].index, 1);
+    EXPECT_DOUBLE_EQ ((double) c.calls[0].value, 1.0);
+}
+
+TEST_F (EditorParametersTest, ListenersFollowTheManagerRegistrationRules)
+{
+    editor.addEditorParameterListener (&a, 1, false);
+    editor.addEditorParameterListener (&a, 1, false);
+    EXPECT_EQ (a.calls.size(), 2u) << "initial call each time";
+
+    editor.setEditorParameter (nullptr, 1, 2.0);
+    EXPECT_EQ (a.calls.size(), 3u) << "registered once";
+
+    editor.removeEditorParameterListener (&a, 1);
+    editor.setEditorParameter (nullptr, 1, 3.0);
+    EXPECT_EQ (a.calls.size(), 3u);
+}
+
+TEST_F (EditorParametersTest, ClearingRemovesEveryRecord)
+{
+    editor.clearEditorParameters();
+    EXPECT_EQ (editor.getNumEditorParameters(), 0);
+    editor.setEditorParameter (nullptr, 0, true);
+}

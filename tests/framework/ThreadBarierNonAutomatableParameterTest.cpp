@@ -1,0 +1,175 @@
+#include "framework/ThreadBarierNonAutomatableParameter.h"
+#include "FrameworkTestListeners.h"
+#include "QvMessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace juce;
+using qvtest::RecordingValueListener;
+
+namespace
+{
+struct BarrierTest : ::testing::Test
+{
+    BarrierTest()
+    {
+        manager.addNonAutomatableParameter (false);
+        manager.addNonAutomatableParameter (1.0);
+        manager.addNonAutomatableParamListener (&listener, 0, true);
+        manager.addNonAutomatableParamListener (&listener, 1, true);
+    }
+
+    ~BarrierTest() override
+    {
+        manager.removeNonAutomatableParamListener (&listener, 0);
+        manager.removeNonAutomatableParamListener (&listener, 1);
+    }
+
+    QvParamsManager manager;
+    RecordingValueListener listener;
+};
+} // namespace
+
+TEST_F (BarrierTest, RepeatedHandOversBeforeDeliveryCollapseIntoOne)
+{
+    ThreadBarierNonAutomatableParameter barrier (&manager, 0);
+
+    // handed over from another thread, as the audio thread would
+    std::thread sender (
+        [&]
+        {
+            barrier.setValue (true);
+            barrier.setValue (true);
+        });
+    sender.join();
+
+    ASSERT_TRUE (qvtest::pumpUntil ([&] { return ! listener.calls.empty(); }));
+    qvtest::pumpPending();
+
+    ASSERT_EQ (listener.calls.size(), 1u);
+    EXPECT_TRUE (listener.calls[0].onMessageThread);
+    EXPECT_TRUE ((bool) manager.getNonAutomatableValue (0));
+}
+
+TEST_F (BarrierTest, NewestValueWinsAmongQueuedHandOvers)
+{
+    ThreadBarierNonAutomatableParameter barrier (&manager, 1);
+    barrier.setValue (2.0);
+    barrier.setValue ("three");
+    barrier.setValue (4.0);
+
+    ASSERT_TRUE (qvtest::pumpUntil ([&] { return ! listener.calls.empty(); }));
+    qvtest::pumpPending();
+    ASSERT_EQ (listener.calls.size(), 1u);
+    EXPECT_DOUBLE_EQ ((double) listener.calls[0].value, 4.0);
+}
+
+TEST_F (BarrierTest, EqualValuesAreNotDeliveredAcrossNumericTypes)
+{
+    struct Case
+    {
+        const char* what;
+        var held;
+        var handedOver;
+    };
+
+    const Case cases[] = {
+        { "double 1.0 / int 1", 1.0, 1 },           { "int 2 / int64 2", 2, (int64) 2 },
+        { "int64 3 / double 3.0", (int64) 3, 3.0 }, { "same text", "abc", "abc" },
+        { "bool true / bool true", true, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        manager.setNonAutomatableValue (&listener, 1, c.held);
+        listener.calls.clear();
+
+        ThreadBarierNonAutomatableParameter barrier (&manager, 1);
+        barrier.setValue (c.handedOver);
+        qvtest::pumpUntil ([&] { return ! barrier.isUpdatePending(); });
+        qvtest::pumpPending();
+
+        EXPECT_TRUE (listener.calls.empty());
+        EXPECT_TRUE (manager.getNonAutomatableValue (1).equals (c.held));
+    }
+}
+
+TEST_F (BarrierTest, DifferentValueIsSetWithNoListenerLeftOut)
+{
+    RecordingValueListener second;
+    manager.addNonAutomatableParamListener (&second, 1, true);
+
+    ThreadBarierNonAutomatableParameter barrier (&manager, 1);
+    barrier.setValue (1.5);
+    ASSERT_TRUE (qvtest::pumpUntil ([&] { return ! second.calls.empty(); }));
+    EXPECT_EQ (listener.calls.size(), 1u);
+    EXPECT_DOUBLE_EQ ((double) manager.getNonAutomatableValue (1), 1.5);
+
+    manager.removeNonAutomatableParamListener (&second, 1);
+}
+
+TEST_F (BarrierTest, IndexOutsideTheTableComparesAgainstMinusOneAndSetsNothing)
+{
+    ThreadBarierNonAutomatableParameter barrier (&manager, 7);
+    barrier.setValue (5);
+    qvtest::pumpUntil ([&] { return ! barrier.isUpdatePending(); });
+    qvtest::pumpPending();
+    EXPECT_EQ (manager.getNumNonAutomatableParameters(), 2);
+    EXPECT_TRUE (listener.calls.empty());
+}
+
+TEST_F (BarrierTest, DestructionCancelsAPendingDelivery)
+{
+    {
+        ThreadBarierNonAutomatableParameter barrier (&manager, 0);
+        barrier.setValue (true);
+        EXPECT_TRUE (barrier.isUpdatePending());
+    }
+    qvtest::pumpPending();
+    EXPECT_TRUE (listener.calls.empty());
+    EXPECT_FALSE ((bool) manager.getNonAutomatableValue (0));
+}
+
+TEST_F (BarrierTest, HandOverFromAnotherThreadWhileDeliveringNeverLosesTheNewestValue)
+{
+    constexpr int lastValue = 20000;
+    manager.setNonAutomatableValue (&listener, 1, 0);
+    listener.calls.clear();
+
+    ThreadBarierNonAutomatableParameter barrier (&manager, 1);
+    std::atomic<bool> senderDone { false };
+
+    std::thread sender (
+        [&]
+        {
+            for (int i = 1; i <= lastValue; ++i)
+            {
+                barrier.setValue (i);
+            }
+            senderDone.store (true, std::memory_order_release);
+        });
+
+    // deliver while the sender keeps handing over
+    while (! senderDone.load (std::memory_order_acquire))
+        MessageManager::getInstance()->runDispatchLoopUntil (1);
+    sender.join();
+
+    ASSERT_TRUE (qvtest::pumpUntil ([&] { return (int) manager.getNonAutomatableValue (1) == lastValue; }));
+    qvtest::pumpPending();
+
+    // each delivery takes the newest value at that moment: strictly increasing, the last one last
+    ASSERT_FALSE (listener.calls.empty());
+    for (size_t i = 0; i < listener.calls.size(); ++i)
+    {
+        EXPECT_TRUE (listener.calls[i].onMessageThread);
+        if (i > 0)
+        {
+            ASSERT_LT ((int) listener.calls[i - 1].value, (int) listener.calls[i].value);
+        }
+    }
+    EXPECT_EQ ((int) listener.calls.back().value, lastValue);
+}

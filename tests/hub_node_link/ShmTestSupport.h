@@ -1,0 +1,272 @@
+#pragma once
+
+#include "hub/node_link/QvSharedMemoryReader.h"
+#include "hub/node_link/ShmSlotOps.h"
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <signal.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace shmtest
+{
+/** A segment name no other test (or test run) uses; removed again when the test ends. */
+class ScopedSegmentName
+{
+public:
+    ScopedSegmentName()
+    {
+        static std::atomic<int> counter { 0 };
+        name = "/com.quorvane.test." + std::to_string (getpid()) + "." + std::to_string (counter++);
+    }
+
+    ~ScopedSegmentName() { shm_unlink (name.c_str()); }
+
+    const char* c_str() const { return name.c_str(); }
+    juce::String str() const { return name; }
+
+private:
+    std::string name;
+};
+
+/** Seconds that move only when the test says so. */
+struct FakeSeconds
+{
+    std::atomic<uint32_t> now { 100000 };
+
+    ShmSecondsClock clock()
+    {
+        return [this] { return now.load(); };
+    }
+};
+
+inline bool segmentExists (const char* name)
+{
+    const auto fd = shm_open (name, O_RDONLY, 0);
+    if (fd < 0)
+        return false;
+    close (fd);
+    return true;
+}
+
+inline ino_t inodeOf (const char* name)
+{
+    const auto fd = shm_open (name, O_RDONLY, 0);
+    if (fd < 0)
+        return 0;
+    struct stat info
+    {
+    };
+    fstat (fd, &info);
+    close (fd);
+    return info.st_ino;
+}
+
+/** A raw mapping of a segment, as another process holds it; it does not count as an attach. */
+class RawMapping
+{
+public:
+    explicit RawMapping (const char* name, bool create = false, off_t size = ShmFormat::totalSize)
+    {
+        fd = shm_open (name, O_RDWR | (create ? O_CREAT | O_EXCL : 0), 0600);
+        if (fd < 0)
+            return;
+        if (create && ftruncate (fd, size) != 0)
+            return;
+        struct stat info
+        {
+        };
+        fstat (fd, &info);
+        length = (size_t) info.st_size;
+        if (length < sizeof (Shm_Segment))
+            return;
+        auto* address = mmap (nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (address != MAP_FAILED)
+            segment = static_cast<Shm_Segment*> (address);
+    }
+
+    ~RawMapping()
+    {
+        if (segment != nullptr)
+            munmap (segment, length);
+        if (fd >= 0)
+            close (fd);
+    }
+
+    Shm_Segment* operator->() const { return segment; }
+    Shm_Segment& operator*() const { return *segment; }
+    explicit operator bool() const { return segment != nullptr; }
+    int descriptor() const { return fd; }
+
+private:
+    int fd = -1;
+    size_t length = 0;
+    Shm_Segment* segment = nullptr;
+};
+
+/** Writes a ready layout into a raw mapping, as a hub of this version would. */
+inline void makeReady (Shm_Segment& segment, uint32_t now)
+{
+    ShmSlotOps::initialiseLayout (segment, now);
+    shmStore (segment.header.hubHeartbeat, now);
+    shmStore (segment.header.initState, ShmFormat::initStateReady);
+}
+
+//==============================================================================
+/** The node's side of the format, as far as the tests need it: claim a slot the way a node
+    does, beat, read the hub's requests and write results. Usable in a forked child: it touches
+    only the mapping. */
+struct FakeNode
+{
+    Shm_Segment* segment = nullptr;
+    int slot = -1;
+
+    int claim (uint32_t nodeId, uint32_t alternateId, uint32_t now, const char* label = "")
+    {
+        for (int i = 0; i < ShmFormat::slotCount; ++i)
+        {
+            auto& s = segment->slots[i];
+            uint8_t expected = 0;
+            if (! __atomic_compare_exchange_n (&s.inUse,
+                                               &expected,
+                                               (uint8_t) 1,
+                                               false,
+                                               __ATOMIC_ACQ_REL,
+                                               __ATOMIC_ACQUIRE))
+                continue;
+
+            shmStore (s.nodeId, nodeId);
+            shmStore (s.alternateId, alternateId);
+            shmStore (s.heartbeat, now);
+            shmStore (s.colour, ShmFormat::defaultColour);
+            shmStore (s.stereo, (uint8_t) 1);
+            char bytes[ShmFormat::labelSize] = {};
+            std::strncpy (bytes, label, ShmFormat::maxLabelBytes);
+            shmCopyOut (s.label, bytes, sizeof (bytes));
+
+            for (auto& entry : s.requests)
+            {
+                shmStore (entry.requester, 0u);
+                shmStore (entry.stamp, 0u);
+                shmStore (entry.sequence, 0u);
+                shmZero (&entry.data, sizeof (entry.data));
+            }
+            for (auto& block : s.results)
+            {
+                shmStore (block.sequence, 0u);
+                shmStore (block.tag, 0u);
+                shmZero (block.payload, sizeof (block.payload));
+            }
+            slot = i;
+            return i;
+        }
+        return -1;
+    }
+
+    Shm_NodeSlot& mySlot() const { return segment->slots[slot]; }
+
+    void beat (uint32_t now) const { shmStore (mySlot().heartbeat, now); }
+
+    /** The request mask of live hub entries (high halves of their request words). */
+    uint32_t wantedMask (uint32_t now) const
+    {
+        uint32_t mask = 0;
+        for (auto& entry : mySlot().requests)
+        {
+            if (shmLoad (entry.requester) == 0 || ShmSeconds::isBehindBy (now, shmLoad (entry.stamp), 301))
+                continue;
+            Shm_RequestData data;
+            if (ShmSlotOps::readRequestData (entry, data))
+                mask |= data.requestWord >> 16;
+        }
+        return mask;
+    }
+
+    void write (uint16_t meterTypeBit, const Shm_ResultData& data, uint32_t maskHigh = 0) const
+    {
+        const auto block = ShmFormat::blockIndexForBit (meterTypeBit);
+        const auto tag = (uint32_t) meterTypeBit | ((maskHigh != 0 ? maskHigh : meterTypeBit) << 16);
+        ShmSlotOps::writeResult (mySlot().results[block], tag, data);
+    }
+};
+
+//==============================================================================
+/** Runs a function in a forked child. The child touches only what the function touches and
+    leaves with _exit, so the parent's test state is never run twice. */
+class ChildProcess
+{
+public:
+    explicit ChildProcess (std::function<int()> body)
+    {
+        pid = fork();
+        if (pid == 0)
+            _exit (body());
+    }
+
+    ~ChildProcess()
+    {
+        if (pid > 0 && ! reaped)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** The child's exit code, or -1 when it did not exit normally. */
+    int join()
+    {
+        int status = 0;
+        waitpid (pid, &status, 0);
+        reaped = true;
+        return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+
+    bool started() const { return pid > 0; }
+
+private:
+    pid_t pid = -1;
+    bool reaped = false;
+};
+
+/** A block of memory parent and child both see, for flags and counters. */
+template <typename T>
+class SharedBlock
+{
+public:
+    SharedBlock()
+    {
+        auto* address = mmap (nullptr, sizeof (T), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        value = new (address) T();
+    }
+
+    ~SharedBlock()
+    {
+        value->~T();
+        munmap (value, sizeof (T));
+    }
+
+    T* operator->() const { return value; }
+    T& operator*() const { return *value; }
+
+private:
+    T* value = nullptr;
+};
+
+/** Waits for a condition another thread or process makes true; the bound only stops a hang. */
+inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    for (int waited = 0; ! condition(); ++waited)
+    {
+        if (waited > timeoutMs * 10)
+            return false;
+        usleep (100);
+    }
+    return true;
+}
+} // namespace shmtest

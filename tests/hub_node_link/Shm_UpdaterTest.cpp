@@ -1,0 +1,300 @@
+#include "hub/node_link/ShmCorrBandPacking.h"
+#include "hub/node_link/Shm_Updaters.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace juce::qv::dsp_meter;
+
+namespace
+{
+template <typename Payload>
+Payload payloadOf (const Shm_ResultData& data)
+{
+    Payload p;
+    std::memcpy (&p, data.payload, sizeof (p));
+    return p;
+}
+
+float floatAt (const Shm_ResultData& data, int offset)
+{
+    float v;
+    std::memcpy (&v, data.payload + offset, 4);
+    return v;
+}
+
+Shm_ResultData needlePayload (double time, float level)
+{
+    MData_VU_dbfs<2> record;
+    record.fill (level, level);
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, time, data);
+    return data;
+}
+} // namespace
+
+TEST (ShmPayloadCodec, NeedlePayloadCarriesPeakMaxBeforeRms)
+{
+    MData_VU_dbfs<2> record;
+    record.peak[0] = -1, record.peak[1] = -2;
+    record.peakHold[0] = -5, record.peakHold[1] = -6;
+    record.rms[0] = -10, record.rms[1] = -11;
+    record.peakMax[0] = -3, record.peakMax[1] = -4;
+    record.rmsMax[0] = -7, record.rmsMax[1] = -8;
+
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 12.5, data);
+
+    double time = 0;
+    std::memcpy (&time, data.payload, 8);
+    EXPECT_EQ (time, 12.5);
+    const std::pair<int, float> expected[] = { { 8, -1 },  { 12, -2 },  { 16, -5 },  { 20, -6 }, { 24, -3 },
+                                               { 28, -4 }, { 32, -10 }, { 36, -11 }, { 40, -7 }, { 44, -8 } };
+    for (const auto& [offset, value] : expected)
+        EXPECT_EQ (floatAt (data, offset), value) << "offset " << offset;
+
+    MData_VU_dbfs<2> back;
+    double backTime = 0;
+    ShmPayloadCodec::unpack (data, back, backTime);
+    EXPECT_EQ (backTime, 12.5);
+    EXPECT_EQ (back.rms[0], -10);
+    EXPECT_EQ (back.rms[1], -11);
+    EXPECT_EQ (back.peakMax[0], -3);
+    EXPECT_EQ (back.peakMax[1], -4);
+    EXPECT_EQ (std::memcmp (&back, &record, sizeof (record)), 0);
+}
+
+TEST (ShmPayloadCodec, LevelPayloadHasClipBytesAt32)
+{
+    MData_LEVEL record;
+    record.level[0] = -1, record.level[1] = -2;
+    record.peakHold[0] = -3, record.peakHold[1] = -4;
+    record.peakMax[0] = -5, record.peakMax[1] = -6;
+    record.clip[0] = 1, record.clip[1] = 0;
+
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 1.0, data);
+    EXPECT_EQ (floatAt (data, 24), -5);
+    EXPECT_EQ (data.payload[32], 1);
+    EXPECT_EQ (data.payload[33], 0);
+    EXPECT_EQ (data.payload[34], 0);
+
+    data.payload[33] = 0xff; // anything non-zero is a clip
+    MData_LEVEL back;
+    double t = 0;
+    ShmPayloadCodec::unpack (data, back, t);
+    EXPECT_EQ (back.clip[1], 1);
+}
+
+TEST (ShmPayloadCodec, UnusableValuesFromTheSegmentBecomeFloorsOrLimits)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        float in, expectedLevel;
+    };
+
+    for (const auto c : { Case { nan, -180 },
+                          Case { inf, -180 },
+                          Case { -inf, -180 },
+                          Case { 3.0e38f, 1000 },
+                          Case { -3.0e38f, -180 },
+                          Case { -12.5f, -12.5f } })
+    {
+        ShmPayload_Needle p {};
+        p.time = 4.0;
+        for (int i = 0; i < 2; ++i)
+            p.peak[i] = p.peakHold[i] = p.rms[i] = p.peakMax[i] = p.rmsMax[i] = c.in;
+        Shm_ResultData data {};
+        std::memcpy (data.payload, &p, sizeof (p));
+
+        MData_VU_dbfs<2> record;
+        double t = 0;
+        ShmPayloadCodec::unpack (data, record, t);
+        EXPECT_EQ (record.peak[0], c.expectedLevel) << c.in;
+        EXPECT_EQ (record.rms[1], c.expectedLevel) << c.in;
+        EXPECT_EQ (record.peakMax[0], c.expectedLevel == -180 ? -181.0f : c.expectedLevel) << c.in;
+    }
+
+    Shm_ResultData data {};
+    const double badTime = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy (data.payload, &badTime, 8);
+    MData_LEVEL record;
+    double t = 7.0;
+    ShmPayloadCodec::unpack (data, record, t);
+    EXPECT_EQ (t, 7.0) << "an unusable time leaves the previous one";
+}
+
+//==============================================================================
+class Shm_UpdaterTest : public ::testing::Test
+{
+protected:
+    MManualClock clock { 500.0 };
+};
+
+TEST_F (Shm_UpdaterTest, UpdateMergesAndTickPublishesTheHeldResponse)
+{
+    Shm_Updater_VU_dbfs updater (clock);
+    updater.update (needlePayload (499.5, -12.0f));
+    EXPECT_EQ (updater.getPublishTime(), 499.5);
+    EXPECT_EQ (updater.getHeldRecord().peak[0], -12.0f);
+
+    clock.advance (0.01);
+    updater.tick (0.01);
+
+    MData_VU_dbfs<2> published;
+    EXPECT_EQ (updater.readPublished (published), 500.01);
+    EXPECT_EQ (published.peak[0], -12.0f) << "the snapshot is taken before this tick's ageing";
+    EXPECT_LT (updater.getHeldRecord().peak[0], -12.0f) << "the working response fell";
+    EXPECT_EQ (updater.getPublishBuffer().getUpdateCount(), 1);
+}
+
+TEST_F (Shm_UpdaterTest, NonFiniteResultDoesNotStick)
+{
+    Shm_Updater_Levels updater (clock);
+    ShmPayload_LEVEL p {};
+    p.level[0] = p.level[1] = std::numeric_limits<float>::quiet_NaN();
+    p.peakHold[0] = p.peakMax[0] = std::numeric_limits<float>::infinity();
+    Shm_ResultData data {};
+    std::memcpy (data.payload, &p, sizeof (p));
+
+    updater.update (data);
+    updater.tick (0.01);
+    EXPECT_TRUE (std::isfinite (updater.getHeldRecord().level[0]));
+    EXPECT_TRUE (std::isfinite (updater.getHeldRecord().peakHold[0]));
+
+    p.level[0] = -6.0f;
+    std::memcpy (data.payload, &p, sizeof (p));
+    updater.update (data);
+    EXPECT_EQ (updater.getHeldRecord().level[0], -6.0f);
+}
+
+TEST_F (Shm_UpdaterTest, TickPublishesIntoTheOnlySlotNoReaderHolds)
+{
+    Shm_Updater_VU_dbfs updater (clock);
+    auto& buffer = updater.getPublishBuffer();
+
+    updater.tick (0.01); // slot 1
+    const int heldA = buffer.acquireLatest();
+    updater.tick (0.01); // slot 0
+    const int heldB = buffer.acquireLatest();
+    updater.tick (0.01);
+    ASSERT_EQ (heldA, 1);
+    ASSERT_EQ (heldB, 0);
+    ASSERT_EQ (buffer.getLatestSlot(), 2);
+
+    const int heldC = buffer.acquireLatest(); // 0, 1 and 2 held; 2 is the newest
+    updater.tick (0.01);
+    EXPECT_EQ (buffer.getLatestSlot(), 3);
+
+    // now every slot but the newest is held: nothing is published, the response still ages
+    updater.update (needlePayload (500.0, -3.0f));
+    const auto count = buffer.getUpdateCount();
+    const auto before = updater.getHeldRecord().peak[0];
+    updater.tick (0.05);
+    EXPECT_EQ (buffer.getUpdateCount(), count);
+    EXPECT_EQ (buffer.getLatestSlot(), 3);
+    EXPECT_LT (updater.getHeldRecord().peak[0], before);
+
+    for (const int slot : { heldA, heldB, heldC })
+        buffer.releaseAcquired (slot);
+}
+
+TEST_F (Shm_UpdaterTest, StyleChangeRestsNeedlesAtTheNewReference)
+{
+    Shm_Updater_VU_dbfs updater (clock);
+
+    updater.update (needlePayload (500.0, -6.0f));
+
+    // settings take effect on the reader thread, at its next update or tick
+    updater.setStyle (0); // the current style: nothing changes
+    updater.tick (0.01);
+    EXPECT_EQ (updater.getHeldRecord().peakMax[0], -6.0f);
+
+    updater.setStyle (3);
+    updater.tick (0.01);
+    const auto& held = updater.getHeldRecord();
+    EXPECT_EQ (updater.getResponse().reference, -40.0f);
+    EXPECT_EQ (held.peak[0], -40.0f);
+    EXPECT_EQ (held.peakHold[1], -40.0f);
+    EXPECT_EQ (held.rms[0], -40.0f);
+    EXPECT_EQ (held.peakMax[0], -181.0f);
+    EXPECT_EQ (held.rmsMax[1], -181.0f);
+    EXPECT_EQ (updater.getBlockRecord().peak[0], -40.0f);
+
+    MData_VU_dbfs<2> published;
+    updater.readPublished (published);
+    EXPECT_EQ (published.peak[0], -40.0f) << "readers see the reset at once";
+}
+
+TEST_F (Shm_UpdaterTest, LedBarTypeSetsItsReferenceAndConfigureReappliesIt)
+{
+    Shm_Updater_DORR updater (clock);
+    EXPECT_EQ (updater.getResponse().reference, -25.0f);
+
+    updater.setMeterType (2);
+    updater.tick (0.01);
+    EXPECT_EQ (updater.getResponse().reference, -20.0f);
+    EXPECT_EQ (updater.getHeldRecord().peak[0], -20.0f);
+
+    updater.update (needlePayload (500.0, -3.0f));
+    updater.configure (48000, 512, 2);
+    EXPECT_EQ (updater.getHeldRecord().peak[0], -20.0f) << "configure applies the type even unchanged";
+}
+
+TEST_F (Shm_UpdaterTest, NewRmsModeDropsTheBlockValues)
+{
+    Shm_Updater_Levels updater (clock);
+    MData_LEVEL record;
+    record.level[0] = record.peakHold[0] = record.peakMax[0] = -9.0f;
+    record.clip[0] = 1;
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 500.0, data);
+    updater.update (data);
+
+    updater.setRmsMode (0); // unchanged
+    updater.tick (0.01);
+    EXPECT_EQ (updater.getBlockRecord().level[0], -9.0f);
+
+    updater.setRmsMode (2);
+    updater.tick (0.01);
+    EXPECT_EQ (updater.getBlockRecord().level[0], -120.0f);
+    EXPECT_EQ (updater.getBlockRecord().peakMax[0], -120.0f);
+    EXPECT_EQ (updater.getBlockRecord().clip[0], 0);
+}
+
+//==============================================================================
+
+TEST (PackCorrBandValue, WritesOneNineBitFieldAndKeepsEveryOtherBit)
+{
+    struct Case
+    {
+        int index, value;
+        uint64_t expected; // starting from all ones
+    };
+
+    constexpr uint64_t ones = 0xffffffffffull;
+    const Case cases[] = {
+        { 0, 0, ones & ~0x1ffull },
+        { 1, 0, ones & ~(0x1ffull << 10) },
+        { 2, 5, (ones & ~(0x1ffull << 20)) | (5ull << 20) },
+        { 3, 0, ones & ~(0x1ffull << 30) }, // bit 39 in the fifth byte survives
+        { 7, 0x300, (ones & ~0x1ffull) | 0x100 }, // unknown index: field 0, low 9 bits only
+        { -1, 299, (ones & ~0x1ffull) | 299 },
+    };
+
+    for (const auto& c : cases)
+    {
+        uint8_t record[6] = { 0xff, 0xff, 0xff, 0xff, 0xff, 0xaa };
+        packCorrBandValue (record, c.index, c.value);
+
+        uint64_t packed = 0;
+        for (int i = 0; i < 5; ++i)
+            packed |= (uint64_t) record[i] << (8 * i);
+        EXPECT_EQ (packed, c.expected) << c.index;
+        EXPECT_EQ (record[5], 0xaa);
+    }
+}

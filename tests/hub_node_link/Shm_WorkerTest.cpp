@@ -1,0 +1,214 @@
+#include "ShmTestSupport.h"
+
+#include "hub/node_link/Shm_Worker.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+using namespace shmtest;
+
+namespace
+{
+/** Counts what the reader thread hands over. */
+class CountingUpdater : public Shm_UpdaterPipeView
+{
+public:
+    void configure (double, int, int) override { configured++; }
+
+    void update (const Shm_ResultData& result) override
+    {
+        lastFirstByte = result.payload[0];
+        updates++;
+    }
+
+    void tick (double elapsedSeconds) override
+    {
+        {
+            const std::lock_guard lock (logLock);
+            elapsedLog.push_back (elapsedSeconds);
+        }
+        ticks++;
+    }
+
+    std::vector<double> getElapsedLog()
+    {
+        const std::lock_guard lock (logLock);
+        return elapsedLog;
+    }
+
+    std::atomic<int> configured { 0 }, updates { 0 }, ticks { 0 };
+    std::atomic<int> lastFirstByte { -1 };
+    std::mutex logLock;
+    std::vector<double> elapsedLog;
+};
+
+class CountingPipeline : public Shm_Pipeline
+{
+public:
+    CountingPipeline (juce::QvSharedMemoryReader& source, uint16_t bit) : Shm_Pipeline (405, 0, source, bit)
+    {
+    }
+    Shm_UpdaterPipeView& getUpdater() noexcept override { return updater; }
+    CountingUpdater updater;
+};
+} // namespace
+
+class Shm_WorkerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        reader.setSegmentName (name.str());
+        {
+            std::unique_lock lock (reader.getSegmentLock());
+            ASSERT_TRUE (reader.openSegment (true));
+        }
+        reader.setHubInstanceId (0x51);
+        raw = std::make_unique<RawMapping> (name.c_str());
+        node.segment = &**raw;
+        node.claim (900, 0, seconds.now);
+    }
+
+    /** Binds a pipeline to the fake node, as the binding does. */
+    void bind (Shm_Pipeline& pipeline)
+    {
+        int nodeId = 900;
+        ASSERT_EQ (reader.claimRequestEntry (nodeId), node.slot);
+        pipeline.setBinding (node.slot, 900);
+    }
+
+    bool waitForPasses (int count)
+    {
+        const auto target = worker.getPassCount() + (uint64_t) count;
+        return waitFor ([&] { return worker.getPassCount() >= target; });
+    }
+
+    ScopedSegmentName name;
+    FakeSeconds seconds;
+    juce::QvSharedMemoryReader reader { seconds.clock() };
+    std::unique_ptr<RawMapping> raw;
+    FakeNode node;
+    Shm_Worker worker;
+};
+
+TEST_F (Shm_WorkerTest, ListTakesBoundPipelinesOnce)
+{
+    CountingPipeline unbound (reader, 2), bound (reader, 2);
+    bound.setBinding (3, 1);
+
+    worker.addPipeline (nullptr);
+    worker.addPipeline (&unbound);
+    worker.addPipeline (&bound);
+    worker.addPipeline (&bound);
+    EXPECT_EQ (worker.getNumPipelines(), 1);
+    EXPECT_FALSE (worker.isThreadRunning()) << "not enabled yet";
+
+    worker.removePipeline (&bound);
+    EXPECT_EQ (worker.getNumPipelines(), 0);
+}
+
+TEST_F (Shm_WorkerTest, SleepsWithAnEmptyListAndServesAPipelineAddedLater)
+{
+    worker.setEnabled (true);
+    ASSERT_TRUE (worker.isThreadRunning());
+    EXPECT_EQ (worker.getPassCount(), 0u);
+
+    CountingPipeline pipeline (reader, 2);
+    bind (pipeline);
+    Shm_ResultData result {};
+    result.payload[0] = 17;
+    node.write (2, result);
+
+    worker.addPipeline (&pipeline);
+    ASSERT_TRUE (waitFor ([&] { return pipeline.updater.updates.load() > 0; }));
+    EXPECT_EQ (pipeline.updater.lastFirstByte.load(), 17);
+    EXPECT_GT (pipeline.updater.ticks.load(), 0);
+}
+
+TEST_F (Shm_WorkerTest, NodeThatLeftItsSlotGetsNoRecordsButKeepsTicking)
+{
+    CountingPipeline pipeline (reader, 4);
+    bind (pipeline);
+    node.write (4, Shm_ResultData {});
+    worker.addPipeline (&pipeline);
+    worker.setEnabled (true);
+    ASSERT_TRUE (waitFor ([&] { return pipeline.updater.updates.load() > 0; }));
+
+    shmStore (node.mySlot().nodeId, 901u); // another node now holds the slot
+    ASSERT_TRUE (waitForPasses (2));
+    const auto updates = pipeline.updater.updates.load();
+    const auto ticks = pipeline.updater.ticks.load();
+    ASSERT_TRUE (waitForPasses (3));
+
+    EXPECT_EQ (pipeline.updater.updates.load(), updates);
+    EXPECT_GT (pipeline.updater.ticks.load(), ticks);
+}
+
+TEST_F (Shm_WorkerTest, TicksUnboundPipelinesWithTheElapsedTime)
+{
+    juce::qv::dsp_meter::MManualClock clock (50.0);
+    Shm_Worker timed (clock);
+
+    CountingPipeline bound (reader, 2), later (reader, 2);
+    bind (bound);
+    timed.addPipeline (&bound);
+    later.setBinding (5, 1);
+    timed.addPipeline (&later);
+    later.clearBinding(); // unbound while listed: still ticked
+
+    timed.setEnabled (true);
+    ASSERT_TRUE (waitFor ([&] { return timed.getPassCount() >= 2; }));
+    timed.setEnabled (false);
+
+    // the clock stands still while enabled, so only the start of a run shows elapsed time
+    ASSERT_TRUE (waitFor ([&] { return timed.isIdle(); }));
+    clock.advance (0.25);
+    const auto before = (size_t) later.updater.ticks.load();
+    timed.setEnabled (true);
+    ASSERT_TRUE (waitFor ([&] { return (size_t) later.updater.ticks.load() > before + 1; }));
+    timed.setEnabled (false);
+
+    const auto log = later.updater.getElapsedLog();
+    EXPECT_NEAR (log[0], 0.01, 1e-9) << "the first pass counts from 10 ms back";
+    EXPECT_EQ (log[1], 0.0);
+    EXPECT_NEAR (log[before], 0.01, 1e-9) << "a wake restarts the count instead of reporting the sleep";
+    EXPECT_EQ (log[before + 1], 0.0);
+    EXPECT_EQ (later.updater.updates.load(), 0);
+    EXPECT_EQ (bound.updater.ticks.load(), later.updater.ticks.load());
+}
+
+TEST_F (Shm_WorkerTest, DisablingWaitsForTheRunningPass)
+{
+    // an updater that is slow to tick: the pass is still running when disabling starts
+    struct SlowUpdater : CountingUpdater
+    {
+        void tick (double elapsed) override
+        {
+            inTick = true;
+            usleep (20000);
+            CountingUpdater::tick (elapsed);
+            inTick = false;
+        }
+        std::atomic<bool> inTick { false };
+    };
+
+    struct SlowPipeline : Shm_Pipeline
+    {
+        explicit SlowPipeline (juce::QvSharedMemoryReader& r) : Shm_Pipeline (405, 0, r, 2) {}
+        Shm_UpdaterPipeView& getUpdater() noexcept override { return updater; }
+        SlowUpdater updater;
+    } pipeline (reader);
+
+    bind (pipeline);
+    worker.addPipeline (&pipeline);
+    worker.setEnabled (true);
+    ASSERT_TRUE (waitFor ([&] { return pipeline.updater.inTick.load(); }));
+
+    worker.setEnabled (false);
+    EXPECT_FALSE (pipeline.updater.inTick.load()) << "configure may run now";
+    const auto ticks = pipeline.updater.ticks.load();
+    usleep (50000);
+    EXPECT_EQ (pipeline.updater.ticks.load(), ticks) << "no pass while disabled";
+}

@@ -1,0 +1,206 @@
+#include "hub/node_link/NodeEntry.h"
+#include "hub/processor/Drak_ParamsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+juce::var ints (std::initializer_list<int> values)
+{
+    juce::Array<juce::var> a;
+    for (auto v : values)
+        a.add (v);
+    return a;
+}
+
+std::vector<int> asInts (const juce::var& value)
+{
+    std::vector<int> out;
+    if (const auto* a = value.getArray())
+        for (const auto& v : *a)
+            out.push_back ((int) v);
+    return out;
+}
+
+juce::var nodeEntry (int slot, int nodeId)
+{
+    juce::NodeEntry e;
+    e.slotIndex = slot;
+    e.nodeId = nodeId;
+    return e.toVar();
+}
+
+int nodeIdOf (const juce::var& value) { return juce::NodeEntry::fromVar (value).nodeId; }
+
+struct Recorder : juce::QvParamsManager::NonAutomatableParamListener
+{
+    void nonAutomatableParamValueChanged (int index, const juce::var& value) override
+    {
+        calls.push_back ({ index, value });
+    }
+
+    std::vector<std::pair<int, juce::var>> calls;
+};
+
+class HubParamsRules : public ::testing::Test
+{
+protected:
+    Drak_ParamsManager manager;
+
+    int get (int id) { return (int) manager.getNonAutomatableValue (id); }
+    void set (int id, const juce::var& v) { manager.setNonAutomatableValue (nullptr, id, v); }
+};
+} // namespace
+
+TEST_F (HubParamsRules, PushScreenMeterTypeKeepsOneOfEachFamilyMostRecentLast)
+{
+    const struct
+    {
+        std::initializer_list<int> before;
+        int pushed;
+        std::vector<int> after;
+    } cases[] = {
+        { { 0, 5, 9 }, 6, { 0, 9, 6 } }, { { 0, 9, 13 }, 9, { 0, 9 } },    { { 0, 14 }, 13, { 0, 14, 13 } },
+        { { 4, 3 }, 4, { 3, 4 } },       { { 0, 10, 12 }, 11, { 0, 11 } }, { { 0 }, 15, { 0, 15 } },
+        { { 3, 7, 8, 5 }, 8, { 3, 8 } }, { { 13, 3 }, 13, { 3, 13 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::PrintToString (c.after));
+        set (502, ints (c.before));
+        manager.pushScreenMeterType (502, c.pushed);
+        EXPECT_EQ (asInts (manager.getNonAutomatableValue (502)), c.after);
+        EXPECT_EQ (get (16), c.after.back()); // the screen type follows the last element
+    }
+
+    // the right screen has its own list and type
+    manager.pushScreenMeterType (503, 9);
+    EXPECT_EQ (asInts (manager.getNonAutomatableValue (503)), (std::vector<int> { 0, 9 }));
+    EXPECT_EQ (get (17), 9);
+}
+
+TEST_F (HubParamsRules, ScreenTypesThatAreNoListBecomeTheDefaultList)
+{
+    // not an array, an empty array, or an array holding no screen type at all
+    const std::pair<const char*, juce::var> cases[] = {
+        { "int", juce::var (7) },
+        { "text", juce::var ("3") },
+        { "empty", juce::var (juce::Array<juce::var>()) },
+        { "no screen types", ints ({ 18, -1 }) },
+    };
+
+    for (const auto& [name, value] : cases)
+    {
+        SCOPED_TRACE (name);
+        set (16, 9);
+
+        Recorder caller, other;
+        manager.addNonAutomatableParamListener (&caller, 502, true);
+        manager.addNonAutomatableParamListener (&other, 502, true);
+
+        manager.setNonAutomatableValue (&caller, 502, value);
+
+        EXPECT_EQ (asInts (manager.getNonAutomatableValue (502)), (std::vector<int> { 0 }));
+        EXPECT_TRUE (manager.getNonAutomatableValue (16).equalsWithSameType (0));
+
+        // nobody hears the unusable value; the caller hears the replacement like everybody else
+        ASSERT_EQ (other.calls.size(), 1u);
+        ASSERT_EQ (caller.calls.size(), 1u);
+        EXPECT_EQ (asInts (caller.calls[0].second), (std::vector<int> { 0 }));
+
+        manager.removeNonAutomatableParamListener (&caller, 502);
+        manager.removeNonAutomatableParamListener (&other, 502);
+    }
+}
+
+TEST_F (HubParamsRules, ScreenTypesOutsideTheScreenRangeAreDropped)
+{
+    juce::Array<juce::var> mixed { 3, 40, juce::var ("x"), 9, -2 };
+    set (502, mixed);
+    EXPECT_EQ (asInts (manager.getNonAutomatableValue (502)), (std::vector<int> { 3, 9 }));
+    EXPECT_EQ (get (16), 9);
+
+    // a valid list from the caller is stored as it is, and the caller stays excluded
+    Recorder caller;
+    manager.addNonAutomatableParamListener (&caller, 502, true);
+    manager.setNonAutomatableValue (&caller, 502, ints ({ 4, 17 }));
+    EXPECT_TRUE (caller.calls.empty());
+    EXPECT_EQ (get (16), 17);
+    manager.removeNonAutomatableParamListener (&caller, 502);
+}
+
+TEST_F (HubParamsRules, LeavingTheSingleVuResetsTheVariantsFirst)
+{
+    // both variants already quad: the screen type follows the list
+    set (16, 13);
+    set (502, ints ({ 0, 3 }));
+    EXPECT_EQ (get (16), 3);
+
+    // left variant on a single VU: it goes back to quad and the type is left to the views
+    set (16, 13);
+    set (492, 2);
+    set (502, ints ({ 0, 3 }));
+    EXPECT_EQ (get (492), 4);
+    EXPECT_EQ (get (16), 13);
+
+    // right variant on a single VU: the same
+    set (16, 13);
+    set (493, 1);
+    set (502, ints ({ 0, 9 }));
+    EXPECT_EQ (get (493), 4);
+    EXPECT_EQ (get (16), 13);
+
+    // staying on the single VU changes no variant
+    set (16, 13);
+    set (492, 0);
+    set (502, ints ({ 3, 13 }));
+    EXPECT_EQ (get (492), 0);
+    EXPECT_EQ (get (16), 13);
+}
+
+TEST_F (HubParamsRules, VuVariantsKeepOneSingleVuAndItsEntry)
+{
+    set (436, nodeEntry (4, 1234));
+    set (441, nodeEntry (9, 5678));
+    set (493, 2); // right screen on a single VU, showing quad slot 3 of the right (441)
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 5678);
+
+    // back to quad clears the single-VU entry
+    set (493, 4);
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 0);
+    EXPECT_TRUE (manager.getNonAutomatableValue (501).isBinaryData());
+
+    // left single VU on slot 2 copies 436; the right goes (stays) quad
+    set (492, 1);
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 1234);
+    EXPECT_EQ (get (493), 4);
+    EXPECT_EQ (get (492), 1);
+
+    // an entry already there is kept when the cell changes
+    set (492, 3);
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 1234);
+
+    // a variant outside 0..4 takes no slot: 501 reads as empty
+    set (492, 4);
+    set (492, 9);
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 0);
+}
+
+TEST_F (HubParamsRules, OtherParametersStoreAndNotifyEveryTime)
+{
+    Recorder listener, excluded;
+    manager.addNonAutomatableParamListener (&listener, 18, true);
+    manager.addNonAutomatableParamListener (&excluded, 18, true);
+
+    manager.setNonAutomatableValue (&excluded, 18, 50);
+    manager.setNonAutomatableValue (&excluded, 18, 50);
+
+    EXPECT_EQ (listener.calls.size(), 2u);
+    EXPECT_TRUE (excluded.calls.empty());
+
+    manager.removeNonAutomatableParamListener (&listener, 18);
+    manager.removeNonAutomatableParamListener (&excluded, 18);
+}
