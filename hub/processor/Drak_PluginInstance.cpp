@@ -11,11 +11,16 @@ Drak_PluginInstance::BusesProperties Drak_PluginInstance::makeBusesProperties()
 }
 
 Drak_PluginInstance::Drak_PluginInstance()
-    : juce::QvPluginInstance (std::make_unique<Drak_ParamsManager>(), makeBusesProperties(), "QV Dialrack")
+    : juce::QvPluginInstance (std::make_unique<Drak_ParamsManager> (this), makeBusesProperties(), "QV Dialrack")
 {
+    // Registered first, so every later listener (editor components) sees a command before it.
+    addCommandListener (&getDrakParamsManager());
 }
 
-Drak_PluginInstance::~Drak_PluginInstance() = default;
+Drak_PluginInstance::~Drak_PluginInstance()
+{
+    removeCommandListener (&getDrakParamsManager());
+}
 
 Drak_ParamsManager& Drak_PluginInstance::getDrakParamsManager() const noexcept
 {

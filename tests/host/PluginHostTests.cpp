@@ -11,6 +11,25 @@
 
 namespace
 {
+// The plug-ins keep per-user files under the home folder: give them a temporary one.
+class TemporaryHome : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        home = juce::File::createTempFile ("qv-host-home");
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override { home.deleteRecursively(); }
+
+private:
+    juce::File home;
+};
+
+const auto* const temporaryHome = testing::AddGlobalTestEnvironment (new TemporaryHome());
+
 struct PluginUnderTest
 {
     const char* label;
