@@ -157,27 +157,34 @@ float QvParamsManager::getValue (int index) const
     return 0.0f;
 }
 
+void QvParamsManager::NonAutomatableParameter::addListener (NonAutomatableParamListener* listener,
+                                                            int index,
+                                                            bool skipInitialCall)
+{
+    if (listener == nullptr)
+        return;
+
+    listeners.addIfNotAlreadyThere (listener);
+
+    if (! skipInitialCall)
+    {
+        const var current (value);
+        listener->nonAutomatableParamValueChanged (index, current);
+    }
+}
+
 void QvParamsManager::addNonAutomatableParamListener (NonAutomatableParamListener* listener,
                                                       int index,
                                                       bool skipInitialCall)
 {
-    auto* record = nonAutomatableParameters[index];
-    if (record == nullptr || listener == nullptr)
-        return;
-
-    record->listeners.addIfNotAlreadyThere (listener);
-
-    if (! skipInitialCall)
-    {
-        const var current (record->value);
-        listener->nonAutomatableParamValueChanged (index, current);
-    }
+    if (auto* record = nonAutomatableParameters[index])
+        record->addListener (listener, index, skipInitialCall);
 }
 
 void QvParamsManager::removeNonAutomatableParamListener (NonAutomatableParamListener* listener, int index)
 {
     if (auto* record = nonAutomatableParameters[index])
-        record->listeners.removeAllInstancesOf (listener);
+        record->removeListener (listener);
 }
 
 void QvParamsManager::addAutomatableParamListener (AutomatableParamListener* listener, int index)

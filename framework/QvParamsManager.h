@@ -71,6 +71,14 @@ public:
 
     struct NonAutomatableParameter
     {
+        /** Adds the listener unless it is already there; unless skipInitialCall is set, calls it at
+            once with the current value (as parameter index), also when it was already registered. */
+        void addListener (NonAutomatableParamListener* listener, int index, bool skipInitialCall);
+        void removeListener (NonAutomatableParamListener* listener)
+        {
+            listeners.removeAllInstancesOf (listener);
+        }
+
         var value;
         Array<NonAutomatableParamListener*> listeners;
     };

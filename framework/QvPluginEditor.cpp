@@ -41,24 +41,15 @@ void QvPluginEditor::addEditorParameterListener (QvParamsManager::NonAutomatable
                                                  int index,
                                                  bool skipInitialCall)
 {
-    auto* record = editorParameters[index];
-    if (record == nullptr || listener == nullptr)
-        return;
-
-    record->listeners.addIfNotAlreadyThere (listener);
-
-    if (! skipInitialCall)
-    {
-        const var current (record->value);
-        listener->nonAutomatableParamValueChanged (index, current);
-    }
+    if (auto* record = editorParameters[index])
+        record->addListener (listener, index, skipInitialCall);
 }
 
 void QvPluginEditor::removeEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
                                                     int index)
 {
     if (auto* record = editorParameters[index])
-        record->listeners.removeAllInstancesOf (listener);
+        record->removeListener (listener);
 }
 
 void QvPluginEditor::clearEditorParameters() { editorParameters.clear(); }

@@ -108,4 +108,17 @@ void QvPluginInstance::setStateInformation (const void*, int) {}
 
 void QvPluginInstance::setCurrentProgramStateInformation (const void*, int) {}
 
+void QvPluginInstance::clearOutputChannelsAboveMainInput (AudioBuffer<float>& buffer) const noexcept
+{
+    if (buffer.hasBeenCleared())
+        return;
+
+    const auto* input = getBus (true, 0);
+    const auto first = input != nullptr ? input->getNumberOfChannels() : 0;
+    const auto end = jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+
+    for (auto channel = first; channel < end; ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
 } // namespace juce

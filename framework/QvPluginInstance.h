@@ -68,6 +68,12 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
+protected:
+    /** Audio thread. The bypassed path of both plug-ins: clears the output channels that the main
+        input does not feed (from its channel count up to the total output count), unless the
+        buffer is already marked clear; the channels below pass unchanged. */
+    void clearOutputChannelsAboveMainInput (AudioBuffer<float>& buffer) const noexcept;
+
 private:
     void callAudioPrepareListeners();
 

@@ -34,13 +34,5 @@ void DrakNodePluginInstance::processBlock (juce::AudioBuffer<float>&, juce::Midi
 
 void DrakNodePluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (buffer.hasBeenCleared())
-        return;
-
-    const auto* input = getBus (true, 0);
-    const auto first = input != nullptr ? input->getNumberOfChannels() : 0;
-    const auto end = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-
-    for (auto channel = first; channel < end; ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    clearOutputChannelsAboveMainInput (buffer);
 }

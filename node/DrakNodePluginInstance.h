@@ -8,7 +8,9 @@
     Thread contract: processBlock and processBlockBypassed run on the host's audio thread and
     neither allocate, lock nor wait; everything else follows JUCE's AudioProcessor rules.
 */
-class DrakNodePluginInstance : public juce::QvPluginInstance, public juce::CommandManager
+class DrakNodePluginInstance
+    : public juce::QvPluginInstance
+    , public juce::CommandManager
 {
 public:
     DrakNodePluginInstance();

@@ -11,16 +11,15 @@ Drak_PluginInstance::BusesProperties Drak_PluginInstance::makeBusesProperties()
 }
 
 Drak_PluginInstance::Drak_PluginInstance()
-    : juce::QvPluginInstance (std::make_unique<Drak_ParamsManager> (this), makeBusesProperties(), "QV Dialrack")
+    : juce::QvPluginInstance (std::make_unique<Drak_ParamsManager> (this),
+                              makeBusesProperties(),
+                              "QV Dialrack")
 {
     // Registered first, so every later listener (editor components) sees a command before it.
     addCommandListener (&getDrakParamsManager());
 }
 
-Drak_PluginInstance::~Drak_PluginInstance()
-{
-    removeCommandListener (&getDrakParamsManager());
-}
+Drak_PluginInstance::~Drak_PluginInstance() { removeCommandListener (&getDrakParamsManager()); }
 
 Drak_ParamsManager& Drak_PluginInstance::getDrakParamsManager() const noexcept
 {
@@ -41,15 +40,7 @@ void Drak_PluginInstance::processBlock (juce::AudioBuffer<float>&, juce::MidiBuf
 
 void Drak_PluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (buffer.hasBeenCleared())
-        return;
-
-    const auto* input = getBus (true, 0);
-    const auto first = input != nullptr ? input->getNumberOfChannels() : 0;
-    const auto end = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-
-    for (auto channel = first; channel < end; ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+    clearOutputChannelsAboveMainInput (buffer);
 }
 
 bool Drak_PluginInstance::isOutputStereo() const

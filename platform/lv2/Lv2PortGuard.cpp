@@ -72,7 +72,8 @@ const void* findFeature (const LV2_Feature* const* features, const char* uri)
 int64_t maxBlockLength (const LV2_Feature* const* features)
 {
     const auto* map = static_cast<const LV2_URID_Map*> (findFeature (features, LV2_URID__map));
-    const auto* options = static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
+    const auto* options =
+        static_cast<const LV2_Options_Option*> (findFeature (features, LV2_OPTIONS__options));
 
     if (map == nullptr || map->map == nullptr || options == nullptr)
         return fallbackBlockLength;
@@ -114,7 +115,10 @@ void connectGuard (LV2_Handle handle, const GuardBuffers& guard, uint32_t port)
     inner()->connect_port (handle, port, data);
 }
 
-LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char* bundlePath, const LV2_Feature* const* features)
+LV2_Handle instantiate (const LV2_Descriptor*,
+                        double rate,
+                        const char* bundlePath,
+                        const LV2_Feature* const* features)
 {
     auto handle = inner()->instantiate (inner(), rate, bundlePath, features);
 

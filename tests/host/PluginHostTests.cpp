@@ -41,8 +41,11 @@ struct PluginUnderTest
     bool hasEngage;
 };
 
-const PluginUnderTest hub { "Hub", "QV Dialrack", QV_HUB_ARTEFACTS, "QV Dialrack", QV_HUB_LV2_URI, "Qdrk", true };
-const PluginUnderTest node { "Node", "QV Dialrack Node", QV_NODE_ARTEFACTS, "QV Dialrack Node", QV_NODE_LV2_URI, "Qdrn", false };
+const PluginUnderTest hub { "Hub",  "QV Dialrack", QV_HUB_ARTEFACTS, "QV Dialrack", QV_HUB_LV2_URI,
+                            "Qdrk", true };
+const PluginUnderTest node {
+    "Node", "QV Dialrack Node", QV_NODE_ARTEFACTS, "QV Dialrack Node", QV_NODE_LV2_URI, "Qdrn", false
+};
 
 juce::File artefact (const PluginUnderTest& p, const juce::String& relative)
 {
@@ -57,7 +60,9 @@ juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples)
 
     for (int ch = 0; ch < numChannels; ++ch)
         for (int i = 0; i < numSamples; ++i)
-            signal.setSample (ch, i, 0.5f * std::sin (0.01f * (float) (i * (ch + 1))) + 0.25f * noise (random));
+            signal.setSample (ch,
+                              i,
+                              0.5f * std::sin (0.01f * (float) (i * (ch + 1))) + 0.25f * noise (random));
 
     return signal;
 }
@@ -102,7 +107,9 @@ protected:
         else
         {
             format = std::make_unique<juce::LV2PluginFormat>();
-            format->searchPathsForPlugins (juce::FileSearchPath (artefact (p, "LV2").getFullPathName()), true, false);
+            format->searchPathsForPlugins (juce::FileSearchPath (artefact (p, "LV2").getFullPathName()),
+                                           true,
+                                           false);
             identifier = p.lv2Uri;
         }
 
@@ -122,7 +129,8 @@ protected:
         return instance;
     }
 
-    static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+    static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance,
+                                                         const juce::String& name)
     {
         for (auto* parameter : instance.getParameters())
             if (parameter->getName (64) == name)
@@ -135,7 +143,8 @@ protected:
     static void expectBitExactPassThrough (juce::AudioPluginInstance& instance)
     {
         const int total = 4096;
-        const auto numChannels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
+        const auto numChannels =
+            juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
         ASSERT_GE (numChannels, 2);
 
         instance.prepareToPlay (48000.0, 512);
@@ -351,7 +360,8 @@ TEST_P (Vst2HostedPlugin, PassesAudioUnchanged)
         plugin->processReplacing (in, out, block);
 
         for (int ch = 0; ch < 2; ++ch)
-            ASSERT_TRUE (sameBits (output.getReadPointer (ch), in[ch], block)) << "channel " << ch << " at " << start;
+            ASSERT_TRUE (sameBits (output.getReadPointer (ch), in[ch], block))
+                << "channel " << ch << " at " << start;
     }
 }
 

@@ -9,41 +9,41 @@ namespace qvtest
 {
 namespace
 {
-double hostSampleRate = 48000.0;
-int hostBlockSize = 512;
+    double hostSampleRate = 48000.0;
+    int hostBlockSize = 512;
 
-t_fstPtrInt hostCallback (AEffect*, int opcode, int, t_fstPtrInt, void*, float)
-{
-    switch (opcode)
+    t_fstPtrInt hostCallback (AEffect*, int opcode, int, t_fstPtrInt, void*, float)
     {
-        case audioMasterVersion:
-            return kVstVersion;
-        case audioMasterGetSampleRate:
-            return (t_fstPtrInt) hostSampleRate;
-        case audioMasterGetBlockSize:
-            return hostBlockSize;
-        default:
-            return 0;
-    }
-}
-
-using EntryPoint = AEffect* (*) (t_fstPtrInt (*) (AEffect*, int, int, t_fstPtrInt, void*, float));
-
-// fst declares the speaker list as a flexible array: allocate room for the channels we describe.
-struct Arrangement
-{
-    explicit Arrangement (int numChannels)
-        : storage (sizeof (VstSpeakerArrangement) + (size_t) numChannels * sizeof (VstSpeakerProperties))
-    {
-        auto* a = get();
-        a->type = numChannels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
-        a->numChannels = numChannels;
+        switch (opcode)
+        {
+            case audioMasterVersion:
+                return kVstVersion;
+            case audioMasterGetSampleRate:
+                return (t_fstPtrInt) hostSampleRate;
+            case audioMasterGetBlockSize:
+                return hostBlockSize;
+            default:
+                return 0;
+        }
     }
 
-    VstSpeakerArrangement* get() { return reinterpret_cast<VstSpeakerArrangement*> (storage.data()); }
+    using EntryPoint = AEffect* (*) (t_fstPtrInt (*) (AEffect*, int, int, t_fstPtrInt, void*, float));
 
-    std::vector<char> storage;
-};
+    // fst declares the speaker list as a flexible array: allocate room for the channels we describe.
+    struct Arrangement
+    {
+        explicit Arrangement (int numChannels)
+            : storage (sizeof (VstSpeakerArrangement) + (size_t) numChannels * sizeof (VstSpeakerProperties))
+        {
+            auto* a = get();
+            a->type = numChannels == 1 ? kSpeakerArrMono : kSpeakerArrStereo;
+            a->numChannels = numChannels;
+        }
+
+        VstSpeakerArrangement* get() { return reinterpret_cast<VstSpeakerArrangement*> (storage.data()); }
+
+        std::vector<char> storage;
+    };
 } // namespace
 
 std::unique_ptr<Vst2Plugin> Vst2Plugin::load (const std::string& path, std::string& error)

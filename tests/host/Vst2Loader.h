@@ -44,7 +44,8 @@ public:
 
 private:
     Vst2Plugin() = default;
-    intptr_t dispatch (int opcode, int index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) const;
+    intptr_t
+        dispatch (int opcode, int index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) const;
 
     void* library = nullptr;
     _fstEffect* effect = nullptr;
