@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <thread>
 #include <type_traits>
+#include <utility>
 
 namespace juce::qv::dsp_meter
 {
@@ -65,15 +66,14 @@ public:
     };
 
     MPublishBuffer (const Record& initial, double now)
+        : readers (makeArray<ReaderState> (ReaderState { initial, now - readerStartOffsetSeconds, -1, 0 },
+                                           std::make_index_sequence<numReaders>()))
+        , slots (makeArray<Slot> (Slot { initial, now }, std::make_index_sequence<numSlots>()))
     {
         for (auto& f : slotFlags)
             f.store (0);
         for (auto& r : readerThread)
             r.store (0);
-        for (auto& s : slots)
-            s = Slot { initial, now };
-        for (auto& r : readers)
-            r = ReaderState { initial, now - readerStartOffsetSeconds, -1, 0 };
         generationTime.store (now);
     }
 
@@ -222,7 +222,12 @@ public:
         meaningful on that reader's own thread. */
     int getReaderSeenCount (int index) const noexcept { return readers[(size_t) index].seenCount; }
 
-    /** Raises the reference count of the newest slot; the caller must fetch_sub it again. */
+    /** Raises the reference count of the newest slot; the caller must release it again.
+
+        The slot must still be the newest once the reference is held: a reader delayed
+        between its load of latestSlot and its compare-and-swap could otherwise take a slot
+        that was just refilled but not yet named latest, and its next read would go back by
+        one result. */
     int acquireLatest() noexcept
     {
         for (;;)
@@ -231,8 +236,11 @@ public:
             int flag = slotFlags[(size_t) slot].load (std::memory_order_acquire);
             if (flag < 0)
                 continue;
-            if (slotFlags[(size_t) slot].compare_exchange_strong (flag, flag + 1))
+            if (! slotFlags[(size_t) slot].compare_exchange_strong (flag, flag + 1))
+                continue;
+            if (latestSlot.load (std::memory_order_acquire) == slot)
                 return slot;
+            slotFlags[(size_t) slot].fetch_sub (1);
         }
     }
 
@@ -240,6 +248,14 @@ public:
     const Slot& acquiredSlot (int slot) const noexcept { return slots[(size_t) slot]; }
 
 private:
+    // Copy-constructs every element, so records whose assignment keeps the destination's size
+    // start out whole.
+    template <typename T, std::size_t... I>
+    static std::array<T, sizeof...(I)> makeArray (const T& value, std::index_sequence<I...>)
+    {
+        return { { ((void) I, value)... } };
+    }
+
     std::array<std::atomic<int>, numSlots> slotFlags {};
     std::atomic<int> latestSlot { 0 };
     std::atomic<int> updateCount { 0 };

@@ -26,9 +26,10 @@ namespace juce::qv::dsp_meter
     Threads: addPipeline, removePipeline, clearPipelines, enableProcessing and
     disableProcessing on the message thread; the wake-up (data arrived) on the audio thread,
     lock-free. disableProcessing returns only after a pass in progress has ended, so the
-    caller may then prepare the pipelines. The worker does not own its pipelines: they must
-    outlive it or be removed first; the destructor stops the thread (2000 ms time-out) and
-    detaches every pipeline still in the list.
+    caller may then prepare the pipelines. The worker does not own its pipelines: owners
+    destroy the worker before the pipelines still attached to it (declare it after them); the
+    destructor stops the thread (2000 ms time-out) and detaches every pipeline in the list, so
+    their captures call nothing afterwards.
 */
 template <int NumChannels>
 class MWorkerThread
@@ -197,12 +198,12 @@ private:
                         for (auto* p : work)
                             p->publish (t - last);
                         ran = true;
+                        passCount.fetch_add (1);
                     }
                 }
 
                 if (ran)
                 {
-                    passCount.fetch_add (1);
                     const int waitMs = t - lastActivity.load() < idleAfterSeconds ? activeWaitMs : idleWaitMs;
                     lastWaitMs.store (waitMs);
                     wakeEvent.wait (waitMs);

@@ -89,6 +89,10 @@ public:
 
     std::shared_mutex& getSegmentLock() noexcept { return segmentLock; }
 
+    /** The table lock. Held shared it keeps the mapping and the tables in place, as the reader
+        thread does while it serves a binding. */
+    std::shared_mutex& getTableLock() const noexcept { return tableLock; }
+
     //==============================================================================
     // Identity.
 

@@ -59,3 +59,60 @@ public:
     {
     }
 };
+
+class ShmPipeline_LUFS : public Shm_PipelineWith<Shm_Updater_LUFS>
+{
+public:
+    ShmPipeline_LUFS (int paramIdToUse,
+                      int indexInGroup,
+                      juce::QvSharedMemoryReader& readerToUse,
+                      const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 16, clock)
+    {
+    }
+};
+
+class ShmPipeline_KMTR : public Shm_PipelineWith<Shm_Updater_KMTR>
+{
+public:
+    ShmPipeline_KMTR (int paramIdToUse,
+                      int indexInGroup,
+                      juce::QvSharedMemoryReader& readerToUse,
+                      const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 2, clock)
+    {
+    }
+};
+
+class ShmPipeline_FFT : public Shm_PipelineWith<Shm_Updater_FFT>
+{
+public:
+    ShmPipeline_FFT (int paramIdToUse,
+                     int indexInGroup,
+                     juce::QvSharedMemoryReader& readerToUse,
+                     const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 32, clock)
+    {
+    }
+};
+
+/** Built as a 30-band correlation; the registry then gives it its variant (setVariant) and
+    configures its updater. */
+class ShmPipeline_CORR : public Shm_PipelineWith<Shm_Updater_CORR>
+{
+public:
+    ShmPipeline_CORR (int paramIdToUse,
+                      int indexInGroup,
+                      juce::QvSharedMemoryReader& readerToUse,
+                      const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 64, clock)
+    {
+    }
+
+    /** Meter-type bit 64, 128 or 256 with band count 30, 10 or 3. */
+    void setVariant (uint16_t bit, int bandCount) noexcept
+    {
+        setMeterTypeBit (bit);
+        getTypedUpdater().setBandCount (bandCount);
+    }
+};

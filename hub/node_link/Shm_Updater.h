@@ -56,7 +56,7 @@ public:
         // when readers hold every other slot nothing is published, but the response still ages
         const int slot = publishBuffer.claimSlot();
         if (slot >= 0)
-            readLatest (publishBuffer.claimedRecord (slot));
+            copyToSlot (publishBuffer.claimedRecord (slot));
 
         response.decay (heldRecord, elapsedSeconds);
 
@@ -119,6 +119,10 @@ protected:
     /** Applies settings handed over from the message thread (reader thread). */
     virtual void applyPendingChanges() {}
 
+    /** Fills a publish slot the writer holds; records with band arrays first take the held
+        record's band count, which is safe because no reader looks at a held slot. */
+    virtual void copyToSlot (Record& slot) { readLatest (slot); }
+
     /** Publishes the working response at once, so a reset shows without waiting for the next
         tick. Reader thread, or while that thread is paused. */
     void publishHeldNow() noexcept
@@ -127,7 +131,7 @@ protected:
         if (slot < 0)
             return;
 
-        readLatest (publishBuffer.claimedRecord (slot));
+        copyToSlot (publishBuffer.claimedRecord (slot));
         publishTime = clock->now();
         publishBuffer.release (slot, publishTime);
     }

@@ -89,3 +89,80 @@ void Shm_Updater_Levels::applyPendingChanges()
         blockRecord.clip[c] = 0;
     }
 }
+
+//==============================================================================
+Shm_Updater_LUFS::Shm_Updater_LUFS (const MClock& clockToUse) : Shm_Updater (RecordType {}, clockToUse) {}
+
+void Shm_Updater_LUFS::decode (const Shm_ResultData& result, RecordType& record, double& time)
+{
+    ShmPayloadCodec::unpack (result, record, time);
+}
+
+//==============================================================================
+Shm_Updater_KMTR::Shm_Updater_KMTR (const MClock& clockToUse) : Shm_Updater (RecordType {}, clockToUse) {}
+
+void Shm_Updater_KMTR::decode (const Shm_ResultData& result, RecordType& record, double& time)
+{
+    ShmPayloadCodec::unpack (result, record, time);
+}
+
+void Shm_Updater_KMTR::configure (double, int, int)
+{
+    blockRecord.fillFloor();
+    heldRecord.fillFloor();
+    for (auto& timer : response.holdTimer)
+        timer = 0.0f;
+    publishHeldNow();
+}
+
+//==============================================================================
+Shm_Updater_FFT::Shm_Updater_FFT (const MClock& clockToUse) : Shm_Updater (RecordType {}, clockToUse) {}
+
+void Shm_Updater_FFT::decode (const Shm_ResultData& result, RecordType& record, double& time)
+{
+    ShmPayloadCodec::unpack (result, record, time);
+}
+
+void Shm_Updater_FFT::configure (double, int, int)
+{
+    blockRecord.fillFloor();
+    heldRecord.fillFloor();
+    publishHeldNow();
+}
+
+//==============================================================================
+Shm_Updater_CORR::Shm_Updater_CORR (const MClock& clockToUse) : Shm_Updater (RecordType (10), clockToUse)
+{
+    response.bandCount = 10;
+    response.staleCount = 1;
+}
+
+void Shm_Updater_CORR::setBandCount (int count) noexcept
+{
+    requestedBandCount = juce::jlimit (1, MData_Correl_WMB::maxBands, count);
+}
+
+void Shm_Updater_CORR::configure (double, int, int)
+{
+    const auto count = requestedBandCount.load();
+    response.bandCount = count;
+
+    for (auto* record : { &blockRecord, &heldRecord })
+    {
+        record->bands.assign ((size_t) count, 0.0f);
+        record->mainPhase = 0.0f;
+    }
+
+    publishHeldNow();
+}
+
+void Shm_Updater_CORR::decode (const Shm_ResultData& result, RecordType& record, double& time)
+{
+    ShmPayloadCodec::unpack (result, record, time);
+}
+
+void Shm_Updater_CORR::copyToSlot (RecordType& slot)
+{
+    slot.bands.resize (heldRecord.bands.size());
+    readLatest (slot);
+}

@@ -6,8 +6,12 @@
 #include "ShmPayloadCodec.h"
 #include "Shm_Updater.h"
 
+#include "dsp_meter/MResponse_Correl_WMB.h"
 #include "dsp_meter/MResponse_Dorr.h"
+#include "dsp_meter/MResponse_FFT.h"
+#include "dsp_meter/MResponse_KMTR.h"
 #include "dsp_meter/MResponse_LEVEL.h"
+#include "dsp_meter/MResponse_LUFS.h"
 #include "dsp_meter/MResponse_VU_dbfs.h"
 
 #include <atomic>
@@ -98,4 +102,73 @@ protected:
 private:
     Shm_PendingSetting pendingMode;
     int rmsMode = 0;
+};
+
+/** Loudness. */
+class Shm_Updater_LUFS
+    : public Shm_Updater<juce::qv::dsp_meter::MData_LUFS, juce::qv::dsp_meter::MResponse_LUFS<2>>
+{
+public:
+    explicit Shm_Updater_LUFS (
+        const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system());
+
+    void configure (double, int, int) override {}
+
+protected:
+    void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
+};
+
+/** K-meter. */
+class Shm_Updater_KMTR
+    : public Shm_Updater<juce::qv::dsp_meter::MData_KMTR<2>, juce::qv::dsp_meter::MResponse_KMTR<2, 2>>
+{
+public:
+    explicit Shm_Updater_KMTR (
+        const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system());
+
+    /** Back to the floor, holds released. */
+    void configure (double, int, int) override;
+
+protected:
+    void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
+};
+
+/** Spectrum analyser: 30 bands. */
+class Shm_Updater_FFT
+    : public Shm_Updater<juce::qv::dsp_meter::MData_FFT, juce::qv::dsp_meter::MResponse_FFT<2>>
+{
+public:
+    explicit Shm_Updater_FFT (
+        const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system());
+
+    /** Every band back to -180. The records hold their 30 bands from construction on, so
+        nothing is resized while readers may be copying. */
+    void configure (double, int, int) override;
+
+protected:
+    void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
+};
+
+/** Multiband correlation with 30, 10 or 3 bands. */
+class Shm_Updater_CORR
+    : public Shm_Updater<juce::qv::dsp_meter::MData_Correl_WMB, juce::qv::dsp_meter::MResponse_Correl_WMB<2>>
+{
+public:
+    explicit Shm_Updater_CORR (
+        const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system());
+
+    /** The band count configure applies (1 to 30; 10 at construction). */
+    void setBandCount (int count) noexcept;
+    int getBandCount() const noexcept { return requestedBandCount.load(); }
+
+    /** Takes the band count and sets every value to 0. Runs while the reader thread is paused;
+        readers only ever see a slot of the new size once it has been published whole. */
+    void configure (double, int, int) override;
+
+protected:
+    void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
+    void copyToSlot (RecordType& slot) override;
+
+private:
+    std::atomic<int> requestedBandCount { 10 };
 };

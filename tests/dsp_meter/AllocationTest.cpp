@@ -75,10 +75,10 @@ TEST (RealTime, CountingCatchesAnAllocation)
 
 TEST (RealTime, PushingIntoAttachedCapturesNeverAllocates)
 {
-    MWorkerThread<2> worker;
     MPipeline_VU_dbfs<2, 2> vu;
     MPipeline_LEVEL<2> levels;
     MPipeline_Dorr<2, 2> dorr;
+    MWorkerThread<2> worker;
     for (auto* p : std::initializer_list<MWorkerPipeline<2>*> { &vu, &levels, &dorr })
         worker.addPipeline (p);
     vu.prepare (64, 2, 48000.0);

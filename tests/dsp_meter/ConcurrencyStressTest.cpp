@@ -70,7 +70,9 @@ TEST (ConcurrencyStress, ReadersNeverSeeATornOrOlderRecord)
     auto reader = [&] (bool registered)
     {
         if (registered)
+        {
             EXPECT_TRUE (buffer.registerReader (currentReaderThreadId()));
+        }
         double last = -1.0;
         Wide out;
         while (! done.load())
@@ -117,10 +119,10 @@ TEST (ConcurrencyStress, ReadersNeverSeeATornOrOlderRecord)
 // re-preparing (with the audio paused, as a host does around prepareToPlay).
 TEST (ConcurrencyStress, EnginesUnderConcurrentAudioReadersAndSettings)
 {
-    MWorkerThread<2> worker;
     MPipeline_VU_dbfs<2, 2> vu;
     MPipeline_LEVEL<2> levels;
     MPipeline_Dorr<2, 2> dorr;
+    MWorkerThread<2> worker;
     auto prepareAll = [&]
     {
         vu.prepare (256, 2, 48000.0);
@@ -133,8 +135,11 @@ TEST (ConcurrencyStress, EnginesUnderConcurrentAudioReadersAndSettings)
     worker.addPipeline (&dorr);
     worker.enableProcessing();
 
-    constexpr int blocks = 6000;
-    std::atomic<bool> audioDone { false }, pauseRequested { false }, audioPaused { false };
+    constexpr int settingsRounds = 600;
+    std::atomic<bool> audioDone { false };
+    // Pause hand-shake by round number: the message thread asks for round r, the audio thread
+    // acknowledges r and waits until r is released.
+    std::atomic<int> pauseRound { 0 }, pausedRound { 0 }, releasedRound { 0 };
     std::atomic<int> mismatches { 0 }, reads { 0 };
 
     // Both channels carry the same audio, so every whole record has equal channels.
@@ -147,14 +152,15 @@ TEST (ConcurrencyStress, EnginesUnderConcurrentAudioReadersAndSettings)
         [&]
         {
             juce::AudioBuffer<float> block (2, 256);
-            for (int i = 0; i < blocks; ++i)
+            for (int i = 0; ! audioDone.load(); ++i)
             {
-                while (pauseRequested.load())
+                const int round = pauseRound.load();
+                if (round != releasedRound.load())
                 {
-                    audioPaused.store (true);
-                    std::this_thread::yield();
+                    pausedRound.store (round);
+                    while (releasedRound.load() != round)
+                        std::this_thread::yield();
                 }
-                audioPaused.store (false);
                 for (int c = 0; c < 2; ++c)
                     block.copyFrom (c, 0, stereo, c, (i % 16) * 256, 256);
                 vu.getCapture().push (block);
@@ -163,7 +169,6 @@ TEST (ConcurrencyStress, EnginesUnderConcurrentAudioReadersAndSettings)
                 if (i % 64 == 0)
                     std::this_thread::yield();
             }
-            audioDone.store (true);
         });
 
     auto reader = [&] (bool registered)
@@ -195,8 +200,8 @@ TEST (ConcurrencyStress, EnginesUnderConcurrentAudioReadersAndSettings)
     };
     std::thread readerA (reader, true), readerB (reader, true), other (reader, false);
 
-    // This thread plays the message thread.
-    for (int i = 0; ! audioDone.load(); ++i)
+    // This thread plays the message thread; the others run until it has done its rounds.
+    for (int i = 0; i < settingsRounds; ++i)
     {
         vu.getEngine().setStyle (i % 5);
         vu.getEngine().setShift ((float) (i % 7));
@@ -211,16 +216,17 @@ TEST (ConcurrencyStress, EnginesUnderConcurrentAudioReadersAndSettings)
 
         if (i % 50 == 49)
         {
-            pauseRequested.store (true);
-            while (! audioPaused.load() && ! audioDone.load())
+            const int round = pauseRound.fetch_add (1) + 1;
+            while (pausedRound.load() != round)
                 std::this_thread::yield();
             worker.disableProcessing();
             prepareAll();
             worker.enableProcessing();
-            pauseRequested.store (false);
+            releasedRound.store (round);
         }
         std::this_thread::yield();
     }
+    audioDone.store (true);
 
     audio.join();
     readerA.join();

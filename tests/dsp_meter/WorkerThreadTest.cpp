@@ -53,8 +53,8 @@ private:
 
 TEST (WorkerThread, AttachingAndDetachingPipelines)
 {
+    MPipeline_VU_dbfs<2, 2> a, b; // outlive the worker, as in the processors
     MWorkerThread<2> worker;
-    MPipeline_VU_dbfs<2, 2> a, b;
     a.prepare (512, 2, sampleRate);
     b.prepare (512, 2, sampleRate);
 
@@ -82,8 +82,8 @@ TEST (WorkerThread, AttachingAndDetachingPipelines)
 
 TEST (WorkerThread, MeasuresPushedAudioOnceEnabledAndSleepsWhenDisabled)
 {
-    MWorkerThread<2> worker;
     MPipeline_VU_dbfs<2, 2> pipeline;
+    MWorkerThread<2> worker;
     pipeline.prepare (512, 2, sampleRate);
     worker.addPipeline (&pipeline);
     worker.enableProcessing();
@@ -110,8 +110,8 @@ TEST (WorkerThread, MeasuresPushedAudioOnceEnabledAndSleepsWhenDisabled)
 // one pass, not one hop per pass.
 TEST (WorkerThread, ServesEveryWaitingHopOfLargeHostBlocks)
 {
-    MWorkerThread<2> worker;
     CountingPipeline pipeline;
+    MWorkerThread<2> worker;
     const int blockSize = 8192, hop = 800;
     pipeline.prepare (blockSize, 2, sampleRate);
     worker.addPipeline (&pipeline);
@@ -134,8 +134,8 @@ TEST (WorkerThread, ServesEveryWaitingHopOfLargeHostBlocks)
 TEST (WorkerThread, WaitsLongerAfterFourSecondsWithoutAudio)
 {
     MManualClock clock (100.0);
-    MWorkerThread<2> worker (clock);
     MPipeline_VU_dbfs<2, 2> pipeline (clock);
+    MWorkerThread<2> worker (clock);
     pipeline.prepare (512, 2, sampleRate);
     worker.addPipeline (&pipeline);
     worker.enableProcessing();
@@ -158,8 +158,8 @@ TEST (WorkerThread, WaitsLongerAfterFourSecondsWithoutAudio)
 
 TEST (WorkerThread, HeldValuesKeepFallingWithoutAudio)
 {
-    MWorkerThread<2> worker;
     MPipeline_VU_dbfs<2, 2> pipeline;
+    MWorkerThread<2> worker;
     pipeline.prepare (512, 2, sampleRate);
     worker.addPipeline (&pipeline);
     worker.enableProcessing();

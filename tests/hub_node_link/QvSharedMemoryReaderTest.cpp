@@ -111,22 +111,27 @@ TEST_F (QvSharedMemoryReaderTest, RefusesASegmentOwnedByAnotherUser)
     EXPECT_EQ (raw->slots[0].nodeId, 99u) << "the foreign segment is left alone";
 }
 
-TEST_F (QvSharedMemoryReaderTest, StuckInitialisationIsGivenUpAndRecreated)
+TEST_F (QvSharedMemoryReaderTest, StuckOrUnknownInitialisationIsGivenUpAndRecreated)
 {
-    RawMapping stuck (name.c_str(), true);
-    ASSERT_TRUE (stuck);
-    stuck->header.initState = ShmFormat::initStateInitialising;
+    for (const uint32_t state : { ShmFormat::initStateInitialising, 0xdeadu })
+    {
+        ScopedSegmentName caseName;
+        RawMapping stuck (caseName.c_str(), true);
+        ASSERT_TRUE (stuck);
+        stuck->header.initState = state;
 
-    auto reader = makeReader (seconds);
-    reader->setInitialisationWaitMs (50);
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (start (*reader));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+        juce::QvSharedMemoryReader reader (seconds.clock());
+        reader.setSegmentName (caseName.str());
+        reader.setInitialisationWaitMs (50);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (start (reader));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
 
-    EXPECT_EQ (stuck->header.closed, 1u) << "processes still on the dead segment are told it closed";
-    RawMapping fresh (name.c_str());
-    ASSERT_TRUE (fresh);
-    EXPECT_TRUE (ShmSlotOps::isValidLayout (fresh->header));
+        EXPECT_EQ (stuck->header.closed, 1u) << "processes still on the dead segment are told it closed";
+        RawMapping fresh (caseName.c_str());
+        ASSERT_TRUE (fresh);
+        EXPECT_TRUE (ShmSlotOps::isValidLayout (fresh->header)) << state;
+    }
 }
 
 TEST_F (QvSharedMemoryReaderTest, HubWaitsForAnotherHubThatIsInitialising)
@@ -253,6 +258,52 @@ TEST_F (QvSharedMemoryReaderTest, ResetClosesRemovesAndLeavesEveryOperationHarml
     EXPECT_EQ (reader->getSlotLabel (0), "");
     reader->writeHubHeartbeat();
     reader->setSlotLabel (0, "x");
+}
+
+TEST_F (QvSharedMemoryReaderTest, ResetAndReopenWaitForAReaderInsideItsPass)
+{
+    auto reader = makeReader (seconds);
+    ASSERT_TRUE (start (*reader));
+
+    for (const bool reopen : { false, true })
+    {
+        std::atomic<bool> started { false }, finished { false };
+        Shm_Segment* seen = nullptr;
+        {
+            // the reader thread's hold while it serves one binding
+            std::shared_lock pass (reader->getTableLock());
+            seen = reader->getSegment();
+
+            std::thread other (
+                [&]
+                {
+                    started = true;
+                    std::unique_lock lock (reader->getSegmentLock());
+                    if (reopen)
+                        reader->openSegment (true);
+                    else
+                        reader->resetSegment();
+                    finished = true;
+                });
+            EXPECT_TRUE (waitFor ([&] { return started.load(); }));
+            usleep (20000);
+
+            EXPECT_FALSE (finished.load()) << (reopen ? "reopen" : "reset");
+            const auto stillMapped = reader->getSegment() == seen;
+            EXPECT_TRUE (stillMapped) << "the mapping stays while a pass holds it";
+            if (stillMapped)
+            {
+                EXPECT_EQ (shmLoad (seen->header.initState), ShmFormat::initStateReady);
+            }
+
+            pass.unlock();
+            other.join();
+        }
+        EXPECT_TRUE (finished.load());
+
+        std::unique_lock lock (reader->getSegmentLock());
+        ASSERT_TRUE (reader->openSegment (false));
+    }
 }
 
 //==============================================================================
@@ -551,4 +602,32 @@ TEST_F (RequestEntryTest, OutOfRangeSlotsAndEmptyBitsFailWithoutTouchingTheSegme
     EXPECT_FALSE (reader->readResult (node.slot, 0, out));
     EXPECT_FALSE (reader->readResult (node.slot, 6, out)) << "not a single meter-type bit";
     EXPECT_EQ (out.payload[0], 9);
+}
+
+TEST (QvSharedMemoryReaderRealName, CreatesTheProductSegmentOwnerOnly)
+{
+    EXPECT_STREQ (ShmFormat::segmentName, "/com.quorvane.dialrack.hub");
+
+    // never disturb a hub that runs on this machine
+    if (segmentExists (ShmFormat::segmentName))
+        GTEST_SKIP() << "a hub's segment exists";
+
+    juce::QvSharedMemoryReader reader;
+    reader.setSegmentName (ShmFormat::segmentName);
+    std::unique_lock lock (reader.getSegmentLock());
+    ASSERT_TRUE (reader.openSegment (true));
+
+    {
+        RawMapping raw (ShmFormat::segmentName);
+        ASSERT_TRUE (raw);
+        struct stat info
+        {
+        };
+        fstat (raw.descriptor(), &info);
+        EXPECT_EQ (info.st_mode & 0777, 0600u);
+        EXPECT_TRUE (ShmSlotOps::isValidLayout (raw->header));
+    }
+
+    reader.resetSegment();
+    EXPECT_FALSE (segmentExists (ShmFormat::segmentName));
 }

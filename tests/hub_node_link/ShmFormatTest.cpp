@@ -233,7 +233,7 @@ TEST_F (ShmSlotOpsTest, ConcurrentReadsNeverAcceptATornResult)
         });
 
     int accepted = 0, mixed = 0;
-    for (int i = 0; i < 2000000 && accepted < 2000; ++i)
+    for (int i = 0; i < 2000000 && accepted < 20000; ++i)
     {
         Shm_ResultData out {};
         if (ShmSlotOps::readResult (block, 4, out) != ShmSlotOps::ReadOutcome::accepted)

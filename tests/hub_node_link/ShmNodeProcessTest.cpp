@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 using namespace shmtest;
 using namespace juce::qv::dsp_meter;
 
@@ -20,6 +22,7 @@ struct NodeControl
     std::atomic<bool> stop { false };
     std::atomic<bool> beating { true };
     std::atomic<bool> holdOddCounter { false };
+    std::atomic<bool> writeWithoutPause { false };
     std::atomic<bool> sawClosed { false };
     std::atomic<bool> sawSlotCleared { false };
     std::atomic<uint32_t> heartbeat { 0 };
@@ -52,6 +55,36 @@ void publishAll (const FakeNode& node, float level, double time)
     ledBar.fill (level - 1.0f, level - 1.0f);
     ShmPayloadCodec::pack (ledBar, time, data);
     node.write (1024, data);
+
+    MData_KMTR<2> kmeter;
+    kmeter.peak[0] = kmeter.peak[1] = kmeter.peakHold[0] = kmeter.peakHold[1] = level - 3.0f;
+    kmeter.overCount[1] = 9;
+    ShmPayloadCodec::pack (kmeter, time, data);
+    node.write (2, data);
+
+    MData_LUFS loudness;
+    loudness.shortTerm = level - 4.0f;
+    loudness.restartCount = 2;
+    loudness.measuredMs = 1500.0;
+    ShmPayloadCodec::pack (loudness, time, data);
+    node.write (16, data);
+
+    MData_FFT spectrum;
+    spectrum[29] = level - 5.0f;
+    ShmPayloadCodec::pack (spectrum, time, data);
+    node.write (32, data);
+
+    // 30 and 10 bands, with the band index in the value so each band is seen to arrive
+    for (const auto& [bit, bands] : { std::pair<uint16_t, int> { 64, 30 }, { 128, 10 } })
+    {
+        MData_Correl_WMB correlation (bands);
+        correlation.mainPhase = -0.5f;
+        for (int b = 0; b < bands; ++b)
+            correlation.bands[(size_t) b] = (float) (b + 1) / (float) (bit == 64 ? 100 : 50);
+        data = {};
+        ShmPayloadCodec::pack (correlation, time, data);
+        node.write (bit, data);
+    }
 
     MData_LEVEL levels;
     levels.level[0] = levels.level[1] = levels.peakHold[0] = levels.peakHold[1] = level - 2.0f;
@@ -103,7 +136,10 @@ int runNode (const char* name, NodeControl& control)
         }
 
         control.writes++;
-        usleep (300);
+        if (control.writeWithoutPause.load())
+            sched_yield();
+        else
+            usleep (300);
     }
 
     shmDecrementToZero (mapping->header.attachCount);
@@ -168,6 +204,11 @@ protected:
     ShmPipeline_VU_dbfs vu { 435, 0, reader };
     ShmPipeline_DORR ledBar { 443, 0, reader };
     ShmPipeline_LVL levels { 407, 0, reader };
+    ShmPipeline_KMTR kmeter { 405, 0, reader };
+    ShmPipeline_LUFS loudness { 423, 0, reader };
+    ShmPipeline_FFT spectrum { 427, 0, reader };
+    ShmPipeline_CORR correlation30 { 429, 0, reader };
+    ShmPipeline_CORR correlation10 { 431, 0, reader };
     Shm_Worker worker;
     std::unique_ptr<ChildProcess> node;
 };
@@ -176,10 +217,21 @@ TEST_F (ShmNodeProcessTest, NodeResultsOfEveryTypeReachTheResponses)
 {
     startNode();
 
-    const uint32_t mask = 512 | 1024 | 4;
-    bindAndRequest (vu, mask);
-    bindAndRequest (levels, mask);
-    bindAndRequest (ledBar, mask);
+    correlation30.setVariant (64, 30);
+    correlation10.setVariant (128, 10);
+    for (auto* pipeline : { &correlation30, &correlation10 })
+        pipeline->getUpdater().configure (0, 0, 0);
+
+    const uint32_t mask = 512 | 1024 | 4 | 2 | 16 | 32 | 64 | 128;
+    for (auto* pipeline : std::initializer_list<Shm_Pipeline*> { &vu,
+                                                                 &levels,
+                                                                 &ledBar,
+                                                                 &kmeter,
+                                                                 &loudness,
+                                                                 &spectrum,
+                                                                 &correlation30,
+                                                                 &correlation10 })
+        bindAndRequest (*pipeline, mask);
     worker.setEnabled (true);
 
     ASSERT_TRUE (waitFor ([&] { return control->wantedMask.load() == mask; }))
@@ -197,6 +249,31 @@ TEST_F (ShmNodeProcessTest, NodeResultsOfEveryTypeReachTheResponses)
         waitFor ([&] { return published (ledBar, [] (auto& r) { return r.peakMax[1]; }) == -13.0f; }));
     EXPECT_TRUE (
         waitFor ([&] { return published (levels, [] (auto& r) { return r.peakMax[0]; }) == -14.0f; }));
+
+    EXPECT_TRUE (
+        waitFor ([&] { return published (kmeter, [] (auto& r) { return r.peakHold[1]; }) == -15.0f; }));
+    EXPECT_TRUE (waitFor ([&] { return published (kmeter, [] (auto& r) { return r.overCount[1]; }) == 9u; }));
+    EXPECT_TRUE (
+        waitFor ([&] { return published (loudness, [] (auto& r) { return r.shortTerm; }) == -16.0f; }));
+    EXPECT_TRUE (
+        waitFor ([&] { return published (loudness, [] (auto& r) { return r.measuredMs; }) == 1500.0; }));
+
+    EXPECT_TRUE (waitFor ([&] { return published (spectrum, [] (auto& r) { return r[29]; }) == -17.0f; }));
+
+    auto correlationBand = [] (Shm_PipelineWith<Shm_Updater_CORR>& pipeline, size_t band)
+    {
+        MData_Correl_WMB record (30);
+        pipeline.getTypedUpdater().readPublished (record);
+        return record.bands[band];
+    };
+    // the correlation response closes in on the node's value within a few passes
+    EXPECT_TRUE (waitFor ([&] { return std::abs (correlationBand (correlation30, 29) - 0.30f) < 0.001f; }))
+        << "the 30th band arrives";
+    EXPECT_TRUE (waitFor ([&] { return std::abs (correlationBand (correlation10, 9) - 0.20f) < 0.001f; }));
+    auto& buffer = correlation10.getTypedUpdater().getPublishBuffer();
+    const int latest = buffer.acquireLatest();
+    EXPECT_EQ (buffer.acquiredSlot (latest).record.bands.size(), 10u) << "a 10-band meter publishes 10 bands";
+    buffer.releaseAcquired (latest);
 
     // a new value from the node moves the response again
     control->level = -6.0f;
@@ -238,11 +315,12 @@ TEST_F (ShmNodeProcessTest, HeldOddCounterKeepsTheLastGoodResult)
 
 TEST_F (ShmNodeProcessTest, ReadsAcrossProcessesAreNeverTorn)
 {
+    control->writeWithoutPause = true;
     startNode();
     const int slot = control->claimedSlot;
 
     int accepted = 0;
-    for (int i = 0; i < 200000 && accepted < 2000; ++i)
+    for (int i = 0; i < 2000000 && accepted < 20000; ++i)
     {
         control->level = (float) -(i % 100);
         Shm_ResultData out {};

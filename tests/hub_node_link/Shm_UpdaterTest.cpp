@@ -87,6 +87,154 @@ TEST (ShmPayloadCodec, LevelPayloadHasClipBytesAt32)
     EXPECT_EQ (back.clip[1], 1);
 }
 
+TEST (ShmPayloadCodec, LoudnessPayloadHasNoGapBeforeItsMeasuredTime)
+{
+    MData_LUFS record;
+    record.truePeak = -1.5;
+    record.momentary = -20.0f;
+    record.loudnessRange = 6.5f;
+    record.belowShortMinCount = 3;
+    record.minIntegrated = -30.0f;
+    record.targetWarningHold = 1;
+    record.integrationTimeReached = 1;
+    record.measuredMs = 12345.5;
+    record.restartCount = 7;
+
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 2.0, data);
+
+    double truePeak = 0, measured = 0;
+    uint32_t restarts = 0, below = 0;
+    std::memcpy (&truePeak, data.payload + 8, 8);
+    std::memcpy (&below, data.payload + 32, 4);
+    std::memcpy (&measured, data.payload + 63, 8);
+    std::memcpy (&restarts, data.payload + 71, 4);
+    EXPECT_EQ (truePeak, -1.5);
+    EXPECT_EQ (floatAt (data, 28), 6.5f);
+    EXPECT_EQ (below, 3u);
+    EXPECT_EQ (floatAt (data, 52), -30.0f);
+    EXPECT_EQ (data.payload[61], 1);
+    EXPECT_EQ (data.payload[62], 1);
+    EXPECT_EQ (measured, 12345.5);
+    EXPECT_EQ (restarts, 7u);
+    EXPECT_EQ (data.payload[75], 0);
+
+    MData_LUFS back;
+    double t = 0;
+    ShmPayloadCodec::unpack (data, back, t);
+    EXPECT_EQ (back.truePeak, -1.5);
+    EXPECT_EQ (back.minIntegrated, -30.0f);
+    EXPECT_EQ (back.measuredMs, 12345.5);
+    EXPECT_EQ (back.restartCount, 7u);
+    EXPECT_EQ (back.integrationTimeReached, 1);
+
+    // a bad minimum falls back to its own floor (+120), not to the level floor
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::memcpy (data.payload + 52, &nan, 4);
+    ShmPayloadCodec::unpack (data, back, t);
+    EXPECT_EQ (back.minIntegrated, 120.0f);
+}
+
+TEST (ShmPayloadCodec, KMeterPayloadCarriesBothOverCountsAs64Bits)
+{
+    MData_KMTR<2> record;
+    record.peak[1] = -2.0f;
+    record.rmsHold[1] = -7.0f;
+    record.overCount[0] = 0x100000001ull;
+    record.overCount[1] = 5;
+
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 3.0, data);
+    uint64_t left = 0, right = 0;
+    std::memcpy (&left, data.payload + 40, 8);
+    std::memcpy (&right, data.payload + 48, 8);
+    EXPECT_EQ (floatAt (data, 12), -2.0f);
+    EXPECT_EQ (floatAt (data, 36), -7.0f);
+    EXPECT_EQ (left, 0x100000001ull);
+    EXPECT_EQ (right, 5u);
+
+    MData_KMTR<2> back;
+    double t = 0;
+    ShmPayloadCodec::unpack (data, back, t);
+    EXPECT_EQ (std::memcmp (&back, &record, sizeof (record)), 0);
+}
+
+TEST (ShmPayloadCodec, SpectrumFillsThePayloadWithItsThirtyBands)
+{
+    MData_FFT record;
+    for (size_t b = 0; b < record.size(); ++b)
+        record[b] = -(float) b;
+
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 1.0, data);
+    EXPECT_EQ (floatAt (data, 8), 0.0f);
+    EXPECT_EQ (floatAt (data, 124), -29.0f);
+
+    MData_FFT back;
+    double t = 0;
+    ShmPayloadCodec::unpack (data, back, t);
+    for (size_t b = 0; b < back.size(); ++b)
+        EXPECT_EQ (back[b], -(float) b);
+}
+
+TEST (ShmPayloadCodec, ThirtyBandCorrelationCarriesItsLastBandAfterThePayload)
+{
+    MData_Correl_WMB record (30);
+    record.mainPhase = 0.25f;
+    for (size_t b = 0; b < 30; ++b)
+        record.bands[b] = (float) b / 100.0f;
+
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 1.0, data);
+    EXPECT_EQ (floatAt (data, 8), 0.25f);
+    EXPECT_EQ (floatAt (data, 12), 0.0f);
+    EXPECT_EQ (floatAt (data, 124), 0.28f) << "band 29 of 30 (index 28) ends the payload";
+    EXPECT_EQ (data.extraBand, 0.29f);
+
+    struct Case
+    {
+        int bands;
+        float lastExpected;
+    };
+
+    for (const auto c : { Case { 30, 0.29f }, Case { 10, 0.09f }, Case { 3, 0.02f } })
+    {
+        MData_Correl_WMB back (c.bands);
+        double t = 0;
+        ShmPayloadCodec::unpack (data, back, t);
+        ASSERT_EQ (back.bands.size(), (size_t) c.bands);
+        EXPECT_EQ (back.bands[(size_t) c.bands - 1], c.lastExpected) << c.bands;
+        EXPECT_EQ (back.mainPhase, 0.25f);
+    }
+
+    // a writer that leaves the word untouched (zero) reads as no correlation in band 30
+    data.extraBand = 0.0f;
+    MData_Correl_WMB back (30);
+    back.bands[29] = 0.5f;
+    double t = 0;
+    ShmPayloadCodec::unpack (data, back, t);
+    EXPECT_EQ (back.bands[29], 0.0f);
+}
+
+TEST (ShmPayloadCodec, CorrelationsStayWithinMinusOneAndOne)
+{
+    ShmPayload_CORR p {};
+    p.mainPhase = std::numeric_limits<float>::quiet_NaN();
+    p.bands[0] = 7.0f;
+    p.bands[1] = -std::numeric_limits<float>::infinity();
+    p.bands[2] = -0.5f;
+    Shm_ResultData data {};
+    std::memcpy (data.payload, &p, sizeof (p));
+
+    MData_Correl_WMB record (3);
+    double t = 0;
+    ShmPayloadCodec::unpack (data, record, t);
+    EXPECT_EQ (record.mainPhase, 0.0f);
+    EXPECT_EQ (record.bands[0], 1.0f);
+    EXPECT_EQ (record.bands[1], 0.0f);
+    EXPECT_EQ (record.bands[2], -0.5f);
+}
+
 TEST (ShmPayloadCodec, UnusableValuesFromTheSegmentBecomeFloorsOrLimits)
 {
     constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
@@ -101,7 +249,7 @@ TEST (ShmPayloadCodec, UnusableValuesFromTheSegmentBecomeFloorsOrLimits)
                           Case { inf, -180 },
                           Case { -inf, -180 },
                           Case { 3.0e38f, 1000 },
-                          Case { -3.0e38f, -180 },
+                          Case { -3.0e38f, -1000 },
                           Case { -12.5f, -12.5f } })
     {
         ShmPayload_Needle p {};
@@ -116,7 +264,7 @@ TEST (ShmPayloadCodec, UnusableValuesFromTheSegmentBecomeFloorsOrLimits)
         ShmPayloadCodec::unpack (data, record, t);
         EXPECT_EQ (record.peak[0], c.expectedLevel) << c.in;
         EXPECT_EQ (record.rms[1], c.expectedLevel) << c.in;
-        EXPECT_EQ (record.peakMax[0], c.expectedLevel == -180 ? -181.0f : c.expectedLevel) << c.in;
+        EXPECT_EQ (record.peakMax[0], std::isfinite (c.in) ? c.expectedLevel : -181.0f) << c.in;
     }
 
     Shm_ResultData data {};
@@ -245,6 +393,26 @@ TEST_F (Shm_UpdaterTest, LedBarTypeSetsItsReferenceAndConfigureReappliesIt)
     EXPECT_EQ (updater.getHeldRecord().peak[0], -20.0f) << "configure applies the type even unchanged";
 }
 
+TEST_F (Shm_UpdaterTest, KMeterConfigureReturnsToTheFloorAndReleasesHolds)
+{
+    Shm_Updater_KMTR updater (clock);
+    MData_KMTR<2> record;
+    record.peak[0] = record.peakHold[0] = -6.0f;
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 500.0, data);
+    updater.update (data);
+    ASSERT_GT (updater.getResponse().holdTimer[0], 0.0f);
+
+    updater.configure (48000, 512, 2);
+    EXPECT_EQ (updater.getHeldRecord().peakHold[0], -140.0f);
+    EXPECT_EQ (updater.getBlockRecord().peak[0], -140.0f);
+    EXPECT_EQ (updater.getResponse().holdTimer[0], 0.0f);
+
+    MData_KMTR<2> published;
+    updater.readPublished (published);
+    EXPECT_EQ (published.peak[0], -140.0f);
+}
+
 TEST_F (Shm_UpdaterTest, NewRmsModeDropsTheBlockValues)
 {
     Shm_Updater_Levels updater (clock);
@@ -297,4 +465,51 @@ TEST (PackCorrBandValue, WritesOneNineBitFieldAndKeepsEveryOtherBit)
         EXPECT_EQ (packed, c.expected) << c.index;
         EXPECT_EQ (record[5], 0xaa);
     }
+}
+
+TEST_F (Shm_UpdaterTest, CorrelationConfigureAppliesTheBandCountToEveryPublishedSnapshot)
+{
+    Shm_Updater_CORR updater (clock);
+    updater.setBandCount (3);
+    updater.configure (0, 0, 0);
+    EXPECT_EQ (updater.getResponse().bandCount, 3);
+    EXPECT_EQ (updater.getHeldRecord().bands.size(), 3u);
+
+    MData_Correl_WMB record (30);
+    record.mainPhase = 0.8f;
+    record.bands[0] = record.bands[1] = record.bands[2] = 0.6f;
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 500.0, data);
+    updater.update (data);
+    updater.tick (0.01);
+
+    MData_Correl_WMB published (30);
+    updater.readPublished (published);
+    EXPECT_GT (published.bands[2], 0.5f) << "a rise is taken at once";
+    EXPECT_GT (published.mainPhase, 0.7f);
+
+    // every slot the writer fills carries exactly the configured bands
+    for (int i = 0; i < 4; ++i)
+        updater.tick (0.01);
+    auto& buffer = updater.getPublishBuffer();
+    const int slot = buffer.acquireLatest();
+    EXPECT_EQ (buffer.acquiredSlot (slot).record.bands.size(), 3u);
+    buffer.releaseAcquired (slot);
+}
+
+TEST_F (Shm_UpdaterTest, SpectrumConfigureReturnsEveryBandToTheFloor)
+{
+    Shm_Updater_FFT updater (clock);
+    MData_FFT record;
+    record[4] = -10.0f;
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 500.0, data);
+    updater.update (data);
+    ASSERT_EQ (updater.getHeldRecord()[4], -10.0f);
+
+    updater.configure (48000, 4096, 2);
+    MData_FFT published;
+    updater.readPublished (published);
+    EXPECT_EQ (published.size(), 30u);
+    EXPECT_EQ (published[4], -180.0f);
 }

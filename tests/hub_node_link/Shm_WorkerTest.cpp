@@ -72,11 +72,11 @@ protected:
     }
 
     /** Binds a pipeline to the fake node, as the binding does. */
-    void bind (Shm_Pipeline& pipeline)
+    void bind (Shm_Pipeline& target)
     {
         int nodeId = 900;
         ASSERT_EQ (reader.claimRequestEntry (nodeId), node.slot);
-        pipeline.setBinding (node.slot, 900);
+        target.setBinding (node.slot, 900);
     }
 
     bool waitForPasses (int count)
@@ -90,6 +90,9 @@ protected:
     juce::QvSharedMemoryReader reader { seconds.clock() };
     std::unique_ptr<RawMapping> raw;
     FakeNode node;
+    // declared before the worker: the reader thread stops before they go
+    CountingPipeline pipeline { reader, 2 };
+    CountingPipeline levelsPipeline { reader, 4 };
     Shm_Worker worker;
 };
 
@@ -115,7 +118,6 @@ TEST_F (Shm_WorkerTest, SleepsWithAnEmptyListAndServesAPipelineAddedLater)
     ASSERT_TRUE (worker.isThreadRunning());
     EXPECT_EQ (worker.getPassCount(), 0u);
 
-    CountingPipeline pipeline (reader, 2);
     bind (pipeline);
     Shm_ResultData result {};
     result.payload[0] = 17;
@@ -124,34 +126,32 @@ TEST_F (Shm_WorkerTest, SleepsWithAnEmptyListAndServesAPipelineAddedLater)
     worker.addPipeline (&pipeline);
     ASSERT_TRUE (waitFor ([&] { return pipeline.updater.updates.load() > 0; }));
     EXPECT_EQ (pipeline.updater.lastFirstByte.load(), 17);
-    EXPECT_GT (pipeline.updater.ticks.load(), 0);
+    EXPECT_TRUE (waitFor ([&] { return pipeline.updater.ticks.load() > 0; }));
 }
 
 TEST_F (Shm_WorkerTest, NodeThatLeftItsSlotGetsNoRecordsButKeepsTicking)
 {
-    CountingPipeline pipeline (reader, 4);
-    bind (pipeline);
+    bind (levelsPipeline);
     node.write (4, Shm_ResultData {});
-    worker.addPipeline (&pipeline);
+    worker.addPipeline (&levelsPipeline);
     worker.setEnabled (true);
-    ASSERT_TRUE (waitFor ([&] { return pipeline.updater.updates.load() > 0; }));
+    ASSERT_TRUE (waitFor ([&] { return levelsPipeline.updater.updates.load() > 0; }));
 
     shmStore (node.mySlot().nodeId, 901u); // another node now holds the slot
     ASSERT_TRUE (waitForPasses (2));
-    const auto updates = pipeline.updater.updates.load();
-    const auto ticks = pipeline.updater.ticks.load();
+    const auto updates = levelsPipeline.updater.updates.load();
+    const auto ticks = levelsPipeline.updater.ticks.load();
     ASSERT_TRUE (waitForPasses (3));
 
-    EXPECT_EQ (pipeline.updater.updates.load(), updates);
-    EXPECT_GT (pipeline.updater.ticks.load(), ticks);
+    EXPECT_EQ (levelsPipeline.updater.updates.load(), updates);
+    EXPECT_GT (levelsPipeline.updater.ticks.load(), ticks);
 }
 
 TEST_F (Shm_WorkerTest, TicksUnboundPipelinesWithTheElapsedTime)
 {
     juce::qv::dsp_meter::MManualClock clock (50.0);
-    Shm_Worker timed (clock);
-
     CountingPipeline bound (reader, 2), later (reader, 2);
+    Shm_Worker timed (clock); // after its pipelines, so it stops first
     bind (bound);
     timed.addPipeline (&bound);
     later.setBinding (5, 1);
@@ -199,16 +199,17 @@ TEST_F (Shm_WorkerTest, DisablingWaitsForTheRunningPass)
         explicit SlowPipeline (juce::QvSharedMemoryReader& r) : Shm_Pipeline (405, 0, r, 2) {}
         Shm_UpdaterPipeView& getUpdater() noexcept override { return updater; }
         SlowUpdater updater;
-    } pipeline (reader);
+    } slow (reader);
+    Shm_Worker slowWorker;
 
-    bind (pipeline);
-    worker.addPipeline (&pipeline);
-    worker.setEnabled (true);
-    ASSERT_TRUE (waitFor ([&] { return pipeline.updater.inTick.load(); }));
+    bind (slow);
+    slowWorker.addPipeline (&slow);
+    slowWorker.setEnabled (true);
+    ASSERT_TRUE (waitFor ([&] { return slow.updater.inTick.load(); }));
 
-    worker.setEnabled (false);
-    EXPECT_FALSE (pipeline.updater.inTick.load()) << "configure may run now";
-    const auto ticks = pipeline.updater.ticks.load();
+    slowWorker.setEnabled (false);
+    EXPECT_FALSE (slow.updater.inTick.load()) << "configure may run now";
+    const auto ticks = slow.updater.ticks.load();
     usleep (50000);
-    EXPECT_EQ (pipeline.updater.ticks.load(), ticks) << "no pass while disabled";
+    EXPECT_EQ (slow.updater.ticks.load(), ticks) << "no pass while disabled";
 }

@@ -1,0 +1,149 @@
+#include "MeterTestSupport.h"
+
+#include "dsp_meter/MPipeline_KMTR.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace juce::qv::dsp_meter;
+
+namespace
+{
+struct KMeter
+{
+    explicit KMeter (double rate = 48000.0, int blockSize = 512) { pipeline.prepare (blockSize, 2, rate); }
+
+    void feed (const juce::AudioBuffer<float>& signal, std::vector<int> sizes = { 480 })
+    {
+        qvtest::feed (pipeline, signal, sizes, [this] { trace.push_back (engine().blockRecord); });
+    }
+
+    void pass (double elapsed)
+    {
+        pipeline.beginPass();
+        pipeline.publish (elapsed);
+    }
+
+    MEngine_KMTR<2, 2>& engine() { return pipeline.getEngine(); }
+    MData_KMTR<2>& held() { return engine().heldRecord; }
+
+    MPipeline_KMTR<2, 2> pipeline;
+    std::vector<MData_KMTR<2>> trace;
+};
+
+juce::AudioBuffer<float> sine (double hz, float amplitude, double seconds, double rate = 48000.0)
+{
+    return qvtest::makeSine (2, (int) std::lround (seconds * rate), rate, hz, amplitude);
+}
+} // namespace
+
+TEST (KMeterEngine, FullScaleSineReadsTheOffsetOnEveryScale)
+{
+    struct Case
+    {
+        unsigned scale;
+        float offset;
+    };
+    for (const Case c : { Case { 0, 12.0f }, Case { 1, 14.0f }, Case { 2, 20.0f } })
+    {
+        SCOPED_TRACE (c.scale);
+        KMeter m;
+        m.engine().setScale (c.scale);
+        m.pass (0.0);
+        m.feed (sine (997.0, 1.0f, 1.0));
+        EXPECT_NEAR (m.engine().blockRecord.peak[0], c.offset, 0.01);
+        EXPECT_NEAR (m.engine().blockRecord.rms[1], c.offset - 3.01, 0.01);
+    }
+
+    KMeter silent;
+    juce::AudioBuffer<float> zeros (2, 48000);
+    zeros.clear();
+    silent.feed (zeros);
+    EXPECT_FLOAT_EQ (silent.engine().blockRecord.rms[0], -161.0f + 12.0f);
+}
+
+TEST (KMeterEngine, HeldPeakIsCappedHoldsThenFallsAndOversCountPasses)
+{
+    KMeter m;
+    m.feed (sine (1000.0, 2.0f, 0.7)); // +6 dBFS
+    EXPECT_FLOAT_EQ (m.held().peak[0], 12.1f) << "never more than 0.1 dB above full scale";
+    EXPECT_NEAR (m.held().peakHold[0], 18.02f, 0.01) << "the hold shows the true value";
+    m.pass (0.02);
+    EXPECT_EQ (m.held().overCount[0], 1u);
+    m.pass (0.02);
+    EXPECT_EQ (m.held().overCount[0], 2u) << "one count per pass while above";
+
+    // Silence from here: the peak falls at 20 dB/s, the hold waits 2 s, then 10 dB/s.
+    juce::AudioBuffer<float> zeros (2, 48000);
+    zeros.clear();
+    m.feed (zeros);
+    const float hold = m.held().peakHold[0];
+    const float peak = m.held().peak[0];
+    const auto overs = m.held().overCount[0];
+    m.pass (0.5);
+    EXPECT_NEAR (m.held().peak[0], peak - 10.0f, 1e-4);
+    EXPECT_EQ (m.held().peakHold[0], hold);
+    for (int k = 0; k < 4; ++k)
+        m.pass (0.5);
+    EXPECT_NEAR (m.held().peakHold[0], hold - 5.0f, 1e-3) << "2 s held, then 0.5 s at 10 dB/s";
+    EXPECT_EQ (m.held().overCount[0], overs) << "the count keeps its value";
+}
+
+TEST (KMeterEngine, ScaleChangeMovesHeldLevelsAndWeightingCutsLowTones)
+{
+    KMeter m;
+    m.feed (sine (1000.0, 0.5f, 1.0));
+    m.pass (0.0);
+    const float rms = m.held().rms[0];
+    m.engine().setScale (2);
+    m.pass (0.0);
+    EXPECT_NEAR (m.held().rms[0], rms + 8.0f, 1e-4);
+    EXPECT_NEAR (m.held().rmsHold[0], rms + 8.0f, 1e-4);
+    EXPECT_EQ (m.engine().getOffset(), 20.0f);
+
+    KMeter flat, weighted;
+    weighted.engine().setWeighting (true);
+    weighted.pass (0.0);
+    flat.feed (sine (20.0, 0.5f, 2.0));
+    weighted.feed (sine (20.0, 0.5f, 2.0));
+    EXPECT_LT (weighted.engine().blockRecord.rms[0], flat.engine().blockRecord.rms[0] - 10.0f);
+    EXPECT_FLOAT_EQ (weighted.engine().blockRecord.peak[0], flat.engine().blockRecord.peak[0]);
+}
+
+TEST (KMeterEngine, SameResultsForOneBlockAndIrregularBlocks)
+{
+    const auto signal = qvtest::makeNoise (2, 96000, 5u, 0.7f);
+    KMeter one (48000.0, signal.getNumSamples()), irregular;
+    for (auto* m : { &one, &irregular })
+    {
+        m->engine().setWeighting (true);
+        m->pass (0.0);
+    }
+    one.feed (signal, { signal.getNumSamples() });
+    irregular.feed (signal, { 1, 7, 64, 4095, 509, 31 });
+    ASSERT_EQ (one.trace.size(), irregular.trace.size());
+    for (size_t k = 0; k < one.trace.size(); ++k)
+    {
+        ASSERT_EQ (one.trace[k].peak[0], irregular.trace[k].peak[0]) << k;
+        ASSERT_EQ (one.trace[k].rms[1], irregular.trace[k].rms[1]) << k;
+    }
+}
+
+TEST (KMeterCapture, WeightedShadowFollowsTheRingOnlyWhenEnabled)
+{
+    KmtrAudioCapture capture;
+    capture.prepare (1000, 2, 48000.0);
+    const auto block = sine (1000.0, 0.5f, 0.01);
+    capture.push (block);
+    EXPECT_EQ (capture.getWeightedBuffer().getSample (0, 100), 0.0f);
+
+    capture.setWeightingEnabled (true);
+    capture.push (block);
+    KWeightingFilter f;
+    f.prepare (48000.0);
+    std::vector<float> expected (block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
+    f.process (expected.data(), (int) expected.size());
+    for (int i = 0; i < block.getNumSamples(); ++i)
+        ASSERT_EQ (capture.getWeightedBuffer().getSample (0, block.getNumSamples() + i), expected[(size_t) i]) << i;
+}
