@@ -48,10 +48,18 @@ public:
                       double now) override
     {
         const float f = blendFactor (previousTime, currentTime, now, MResponse<NumChannels, MData_Correl_WMB>::readLatencySeconds);
+
+        // The snapshot belongs to this reader: it follows the band count, new bands starting
+        // where the current record is.
+        const std::size_t known = previous.bands.size();
+        previous.bands.resize (current.bands.size());
+        for (std::size_t i = known; i < previous.bands.size(); ++i)
+            previous.bands[i] = current.bands[i];
+
         out.mainPhase = blendValue (previous.mainPhase, current.mainPhase, f);
         const std::size_t n = std::min (out.bands.size(), current.bands.size());
         for (std::size_t i = 0; i < n; ++i)
-            out.bands[i] = i < previous.bands.size() ? blendValue (previous.bands[i], current.bands[i], f) : current.bands[i];
+            out.bands[i] = blendValue (previous.bands[i], current.bands[i], f);
         previousTime = currentTime;
         previous = out;
     }

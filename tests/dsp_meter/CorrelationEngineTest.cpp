@@ -201,6 +201,39 @@ TEST (CorrelationEngine, BandCountAndTimeChangesAreAppliedByTheWorkerPass)
     EXPECT_FLOAT_EQ (m.pipeline.getEngine().getIntegrationTime(), 100.0f);
 }
 
+TEST (CorrelationEngine, RegisteredReaderBlendsEveryBand)
+{
+    MManualClock clock (1000.0);
+    MPipeline_Correl_WMB<2> pipeline (clock);
+    pipeline.setBandCount (30);
+    pipeline.prepare (512, 2, 48000.0);
+    ASSERT_TRUE (pipeline.getEngine().registerReaderThread());
+
+    auto run = [&] (const juce::AudioBuffer<float>& signal)
+    {
+        qvtest::feed (pipeline, signal, { 512 }, nullptr);
+        clock.advance (1.0);
+        pipeline.publish (0.02);
+    };
+    MData_Correl_WMB out (30);
+    run (mixedNoise (1.0, 0.0, 24000, 1u));
+    clock.advance (0.5);
+    pipeline.readResponse (out); // rests on the first record
+    const auto first = out;
+
+    run (mixedNoise (-1.0, 0.0, 24000, 2u));
+    const auto second = pipeline.getEngine().heldRecord; // what the second publish carried, decayed once
+    clock.set (clock.now() + 0.011 - 0.75); // halfway between the two publish times
+    pipeline.readResponse (out);
+    ASSERT_EQ (out.bands.size(), 30u);
+    int blended = 0;
+    for (size_t b = 0; b < 30; ++b)
+        if (std::abs (out.bands[b] - first.bands[b]) > 0.05f && std::abs (out.bands[b] - second.bands[b] / 0.999f) > 0.05f)
+            ++blended;
+    EXPECT_GE (blended, 25) << "bands move halfway, not jump to the newest record";
+    pipeline.getEngine().unregisterReaderThread();
+}
+
 TEST (CorrelationEngine, SameResultsForOneBlockAndIrregularBlocks)
 {
     const auto signal = mixedNoise (0.6, 0.8, 48000, 8u);
