@@ -7,13 +7,13 @@ namespace juce::qv::dsp_meter
 {
 namespace
 {
-// The 48 kHz design that the other rates are warped from.
-constexpr double designRate = 48000.0;
+    // The 48 kHz design that the other rates are warped from.
+    constexpr double designRate = 48000.0;
 
-double nearestRate (double sampleRate) noexcept { return std::nearbyint (sampleRate); }
+    double nearestRate (double sampleRate) noexcept { return std::nearbyint (sampleRate); }
 
-// Stored in single precision, as the fixed 48 kHz table is.
-double single (double v) noexcept { return (double) (float) v; }
+    // Stored in single precision, as the fixed 48 kHz table is.
+    double single (double v) noexcept { return (double) (float) v; }
 } // namespace
 
 void KWeightingFilter::reset() noexcept
@@ -26,7 +26,11 @@ KWeightingFilter::Coefficients KWeightingFilter::preFilterFor (double sampleRate
 {
     const double fs = nearestRate (sampleRate);
     if (fs == designRate)
-        return { 1.5351248979568481, -2.6916961669921875, 1.1983928680419922, -1.6906592845916748, 0.7324807643890381 };
+        return { 1.5351248979568481,
+                 -2.6916961669921875,
+                 1.1983928680419922,
+                 -1.6906592845916748,
+                 0.7324807643890381 };
 
     constexpr double q = 0.7071752369554194;
     constexpr double vh = 1.5848647011308554;

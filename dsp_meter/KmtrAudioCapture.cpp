@@ -6,7 +6,8 @@ void KmtrAudioCapture::prepare (int capacity, int numChannelsToUse, double sampl
 {
     AudioCapture::prepare (capacity, numChannelsToUse, sampleRate);
 
-    if (weightedBuffer.getNumSamples() != getCapacity() || weightedBuffer.getNumChannels() != getNumChannels())
+    if (weightedBuffer.getNumSamples() != getCapacity()
+        || weightedBuffer.getNumChannels() != getNumChannels())
     {
         weightedBuffer.setSize (getNumChannels(), getCapacity());
         weightedBuffer.clear();

@@ -58,7 +58,8 @@ double IntegratedLoudnessHistogram::addBlock (float power) noexcept
     const int key = keyOf (power);
     countBlock (key, power);
     if (key > absoluteGate)
-        relativeGate = (int) std::nearbyint (10.0 * (10.0 * std::log10 (gatedSum / (double) gatedCount) - 10.691));
+        relativeGate =
+            (int) std::nearbyint (10.0 * (10.0 * std::log10 (gatedSum / (double) gatedCount) - 10.691));
 
     result = -120.0;
     if (maxKey > relativeGate)

@@ -46,7 +46,10 @@ public:
 
 protected:
     void countBlock (int key, float power) noexcept;
-    int firstGatedKey() const noexcept { return relativeGate > absoluteGate ? relativeGate : absoluteGate + 1; }
+    int firstGatedKey() const noexcept
+    {
+        return relativeGate > absoluteGate ? relativeGate : absoluteGate + 1;
+    }
     static int indexOf (int key) noexcept { return key - lowerBound - 1; }
 
     int maxKey = lowerBound;

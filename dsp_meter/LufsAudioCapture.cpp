@@ -17,7 +17,8 @@ void LufsAudioCapture::prepare (int capacity, int numChannelsToUse, double sampl
 
     // 4x at 44.1 and 48 kHz, 2x at 88.2 and 96 kHz, none from 176.4 kHz on.
     const int factor = oversamplingFactorFor (sampleRate);
-    oversampler.prepare (getNumChannels(), factor < 2 ? 0 : juce::jmin (4, (int) std::log2 ((double) factor)));
+    oversampler.prepare (getNumChannels(),
+                         factor < 2 ? 0 : juce::jmin (4, (int) std::log2 ((double) factor)));
 
     weighting.resize ((size_t) getNumChannels());
     for (auto& f : weighting)

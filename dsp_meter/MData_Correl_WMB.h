@@ -15,7 +15,10 @@ struct MData_Correl_WMB
     MBandValues<(std::size_t) maxBands> bands;
 
     MData_Correl_WMB() noexcept = default;
-    explicit MData_Correl_WMB (int numBands) noexcept { bands.assign ((std::size_t) (numBands > 0 ? numBands : 0), 0.0f); }
+    explicit MData_Correl_WMB (int numBands) noexcept
+    {
+        bands.assign ((std::size_t) (numBands > 0 ? numBands : 0), 0.0f);
+    }
 
     static MData_Correl_WMB makeFloor() noexcept { return MData_Correl_WMB (maxBands); }
 };

@@ -195,7 +195,9 @@ private:
         for (int b = 0; b < bandCount; ++b)
         {
             const double centre = lowerHz * std::pow ((double) upperHz / lowerHz, (b + 0.5) / bandCount);
-            frequencies[(size_t) b] = { (float) centre, (float) (centre / std::sqrt (ratio)), (float) (centre * std::sqrt (ratio)) };
+            frequencies[(size_t) b] = { (float) centre,
+                                        (float) (centre / std::sqrt (ratio)),
+                                        (float) (centre * std::sqrt (ratio)) };
 
             const double f = centre < 10.0 ? 10.0 : std::min (centre, 0.49 * sampleRate);
             filterHz[(size_t) b] = (float) f;

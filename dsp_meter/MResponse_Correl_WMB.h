@@ -24,7 +24,8 @@ public:
     void update (const MData_Correl_WMB& block, MData_Correl_WMB& held) override
     {
         follow (block.mainPhase, held.mainPhase);
-        const std::size_t n = std::min ({ (std::size_t) std::max (0, bandCount), block.bands.size(), held.bands.size() });
+        const std::size_t n =
+            std::min ({ (std::size_t) std::max (0, bandCount), block.bands.size(), held.bands.size() });
         for (std::size_t i = 0; i < n; ++i)
             follow (block.bands[i], held.bands[i]);
         staleCount = 1;
@@ -47,7 +48,10 @@ public:
                       MData_Correl_WMB& out,
                       double now) override
     {
-        const float f = blendFactor (previousTime, currentTime, now, MResponse<NumChannels, MData_Correl_WMB>::readLatencySeconds);
+        const float f = blendFactor (previousTime,
+                                     currentTime,
+                                     now,
+                                     MResponse<NumChannels, MData_Correl_WMB>::readLatencySeconds);
 
         // The snapshot belongs to this reader: it follows the band count, new bands starting
         // where the current record is.
@@ -67,7 +71,8 @@ public:
 private:
     static void follow (float block, float& held) noexcept
     {
-        const float c = (block * held < 0.0f || std::abs (block) > std::abs (held)) ? fastCoefficient : slowCoefficient;
+        const float c =
+            (block * held < 0.0f || std::abs (block) > std::abs (held)) ? fastCoefficient : slowCoefficient;
         held += (block - held) * c;
     }
 };

@@ -15,7 +15,9 @@ void TruePeakUpsampler::prepare (int channels, int numStages)
         // The upsampling filters of juce::dsp::Oversampling at maximum quality.
         const float transitionWidth = 0.10f * (n == 0 ? 0.5f : 1.0f);
         const float stopbandDb = -90.0f + 10.0f * (float) n;
-        auto design = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth, stopbandDb);
+        auto design =
+            juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (transitionWidth,
+                                                                                      stopbandDb);
         const float* fir = design->getRawCoefficients();
         const int length = (int) design->getFilterOrder() + 1; // odd
         const int half = length / 2;
@@ -52,10 +54,10 @@ void TruePeakUpsampler::reset() noexcept
 
 namespace
 {
-// Four floats at any alignment; GCC and Clang turn the arithmetic into vector instructions.
-typedef float Float4 __attribute__ ((vector_size (16), aligned (4)));
+    // Four floats at any alignment; GCC and Clang turn the arithmetic into vector instructions.
+    typedef float Float4 __attribute__ ((vector_size (16), aligned (4)));
 
-inline Float4 load4 (const float* p) noexcept { return *reinterpret_cast<const Float4*> (p); }
+    inline Float4 load4 (const float* p) noexcept { return *reinterpret_cast<const Float4*> (p); }
 } // namespace
 
 inline void TruePeakUpsampler::Stage::run (int channel, float x, float& y0, float& y1) noexcept

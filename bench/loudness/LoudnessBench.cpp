@@ -72,7 +72,10 @@ void ours (benchmark::State& state)
         for (int pos = 0; pos < n; pos += blockSize)
         {
             const int count = std::min (blockSize, n - pos);
-            juce::AudioBuffer<float> block (const_cast<float* const*> (signal.getArrayOfReadPointers()), 2, pos, count);
+            juce::AudioBuffer<float> block (const_cast<float* const*> (signal.getArrayOfReadPointers()),
+                                            2,
+                                            pos,
+                                            count);
             pipeline->getCapture().push (block);
             sinceUpdate += count;
             // The worker's cadence: a pass every 20 ms of audio.
@@ -108,8 +111,10 @@ void libebur128 (benchmark::State& state)
     const size_t frames = samples.size() / 2;
     for (auto _ : state)
     {
-        auto* st = ebur128_init (2, (unsigned long) rate,
-                                 EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
+        auto* st = ebur128_init (2,
+                                 (unsigned long) rate,
+                                 EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA
+                                     | EBUR128_MODE_TRUE_PEAK);
         Result r;
         size_t sinceUpdate = 0;
         for (size_t pos = 0; pos < frames; pos += blockSize)
@@ -149,7 +154,10 @@ void runPipeline (benchmark::State& state, Pipeline& pipeline)
         int sinceUpdate = 0;
         for (int pos = 0; pos < n; pos += blockSize)
         {
-            juce::AudioBuffer<float> block (const_cast<float* const*> (signal.getArrayOfReadPointers()), 2, pos, blockSize);
+            juce::AudioBuffer<float> block (const_cast<float* const*> (signal.getArrayOfReadPointers()),
+                                            2,
+                                            pos,
+                                            blockSize);
             pipeline.getCapture().push (block);
             if ((sinceUpdate += blockSize) >= 960)
             {
@@ -212,12 +220,21 @@ int main (int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks (&reporter);
 
     for (const auto& [name, r] : results)
-        std::printf ("%-11s M %.4f  S %.4f  I %.4f  LRA %.4f  TP %.4f\n", name.c_str(), r.momentary, r.shortTerm, r.integrated, r.range, r.truePeak);
+        std::printf ("%-11s M %.4f  S %.4f  I %.4f  LRA %.4f  TP %.4f\n",
+                     name.c_str(),
+                     r.momentary,
+                     r.shortTerm,
+                     r.integrated,
+                     r.range,
+                     r.truePeak);
 
     const auto a = reporter.seconds.find ("ours"), b = reporter.seconds.find ("libebur128");
     if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0.0)
         std::printf ("time ratio ours / libebur128: %.3f\n", a->second / b->second);
     for (const auto& [name, ms] : reporter.perAudioSecond)
-        std::printf ("%-16s %.3f ms per second of stereo 48 kHz audio (%.3f %% of one core)\n", name.c_str(), ms, ms / 10.0);
+        std::printf ("%-16s %.3f ms per second of stereo 48 kHz audio (%.3f %% of one core)\n",
+                     name.c_str(),
+                     ms,
+                     ms / 10.0);
     return 0;
 }

@@ -71,10 +71,12 @@ TEST (CorrelationEngine, WholeSignalAndBandsFollowTheFormula)
     // Identical, inverted, uncorrelated and two partial mixes; the same noise in every band,
     // so every band reads the wide-band value. A narrow band sees few independent samples in
     // 100 ms, so band values are averaged over the readings of 2.5 s.
-    for (const Case c : { Case { 1.0, 0.0 }, Case { -1.0, 0.0 }, Case { 0.0, 1.0 }, Case { 0.6, 0.8 }, Case { -0.8, 0.6 } })
+    for (const Case c :
+         { Case { 1.0, 0.0 }, Case { -1.0, 0.0 }, Case { 0.0, 1.0 }, Case { 0.6, 0.8 }, Case { -0.8, 0.6 } })
         for (int bands : { 30, 10, 3 })
         {
-            SCOPED_TRACE (std::to_string (c.a) + "/" + std::to_string (c.b) + ", " + std::to_string (bands) + " bands");
+            SCOPED_TRACE (std::to_string (c.a) + "/" + std::to_string (c.b) + ", " + std::to_string (bands)
+                          + " bands");
             const auto signal = mixedNoise (c.a, c.b, 48000 * 3, 17u);
             const double expected = formula (signal);
             Correlator m (bands);
@@ -100,10 +102,11 @@ TEST (CorrelationEngine, SineWithAPhaseShiftReadsItsCosine)
     for (double degrees : { 0.0, 60.0, 90.0, 120.0, 180.0 })
     {
         const double phi = degrees * M_PI / 180.0;
-        const auto signal = qvtest::makeSignal (2,
-                                                48000 * 2,
-                                                [phi] (int c, int i)
-                                                { return 0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * i / 48000.0 + (c == 1 ? phi : 0.0)); });
+        const auto signal = qvtest::makeSignal (
+            2,
+            48000 * 2,
+            [phi] (int c, int i)
+            { return 0.5f * (float) std::sin (2.0 * M_PI * 1000.0 * i / 48000.0 + (c == 1 ? phi : 0.0)); });
         Correlator m (10);
         m.feed (signal);
         EXPECT_NEAR (m.block().mainPhase, std::cos (phi), 0.02) << degrees;
@@ -228,7 +231,8 @@ TEST (CorrelationEngine, RegisteredReaderBlendsEveryBand)
     ASSERT_EQ (out.bands.size(), 30u);
     int blended = 0;
     for (size_t b = 0; b < 30; ++b)
-        if (std::abs (out.bands[b] - first.bands[b]) > 0.05f && std::abs (out.bands[b] - second.bands[b] / 0.999f) > 0.05f)
+        if (std::abs (out.bands[b] - first.bands[b]) > 0.05f
+            && std::abs (out.bands[b] - second.bands[b] / 0.999f) > 0.05f)
             ++blended;
     EXPECT_GE (blended, 25) << "bands move halfway, not jump to the newest record";
     pipeline.getEngine().unregisterReaderThread();

@@ -145,5 +145,6 @@ TEST (KMeterCapture, WeightedShadowFollowsTheRingOnlyWhenEnabled)
     std::vector<float> expected (block.getReadPointer (0), block.getReadPointer (0) + block.getNumSamples());
     f.process (expected.data(), (int) expected.size());
     for (int i = 0; i < block.getNumSamples(); ++i)
-        ASSERT_EQ (capture.getWeightedBuffer().getSample (0, block.getNumSamples() + i), expected[(size_t) i]) << i;
+        ASSERT_EQ (capture.getWeightedBuffer().getSample (0, block.getNumSamples() + i), expected[(size_t) i])
+            << i;
 }

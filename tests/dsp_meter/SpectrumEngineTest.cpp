@@ -15,7 +15,10 @@ constexpr int frameSize = 4096;
 
 struct Analyser
 {
-    explicit Analyser (double rate, int blockSize = 512, int channels = 2) { pipeline.prepare (blockSize, channels, rate); }
+    explicit Analyser (double rate, int blockSize = 512, int channels = 2)
+    {
+        pipeline.prepare (blockSize, channels, rate);
+    }
 
     void feed (const juce::AudioBuffer<float>& signal, std::vector<int> sizes = { 512 })
     {
@@ -40,7 +43,8 @@ std::vector<double> referenceSpectrum (const juce::AudioBuffer<float>& frame)
     for (int i = 0; i < n; ++i)
     {
         const double x = 2.0 * M_PI * i / (n - 1);
-        w[(size_t) i] = 0.35875 - 0.48829 * std::cos (x) + 0.14128 * std::cos (2 * x) - 0.01168 * std::cos (3 * x);
+        w[(size_t) i] =
+            0.35875 - 0.48829 * std::cos (x) + 0.14128 * std::cos (2 * x) - 0.01168 * std::cos (3 * x);
         sum += w[(size_t) i];
     }
     std::vector<double> db ((size_t) n / 2, -180.0);
@@ -49,7 +53,8 @@ std::vector<double> referenceSpectrum (const juce::AudioBuffer<float>& frame)
         {
             std::complex<double> acc = 0.0;
             for (int i = 0; i < n; ++i)
-                acc += (double) frame.getSample (c, i) * w[(size_t) i] * n / sum * std::polar (1.0, -2.0 * M_PI * k * i / n);
+                acc += (double) frame.getSample (c, i) * w[(size_t) i] * n / sum
+                       * std::polar (1.0, -2.0 * M_PI * k * i / n);
             const double mag = std::clamp (std::abs (acc) * 2.0 / n, 9.999993e-10, 2.0);
             db[(size_t) k] = std::max (db[(size_t) k], 20.0 * std::log10 (mag));
         }
@@ -63,12 +68,12 @@ TEST (SpectrumEngine, BandLevelsMatchANaiveDftOfTheSameWindow)
     // read the loudest of them.
     const double rate = 48000.0;
     const auto tones = qvtest::makeSignal (2,
-                                     frameSize,
-                                     [] (int c, int i)
-                                     {
-                                         const double hz = bandCentre (c == 0 ? 18 : 25);
-                                         return 0.5f * (float) std::sin (2.0 * M_PI * hz * i / 48000.0);
-                                     });
+                                           frameSize,
+                                           [] (int c, int i)
+                                           {
+                                               const double hz = bandCentre (c == 0 ? 18 : 25);
+                                               return 0.5f * (float) std::sin (2.0 * M_PI * hz * i / 48000.0);
+                                           });
     const auto noise = qvtest::makeNoise (2, frameSize, 3u, 0.25f);
 
     for (const juce::AudioBuffer<float>* signal : { &tones, &noise })

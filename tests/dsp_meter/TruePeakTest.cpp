@@ -18,7 +18,11 @@ TEST (TruePeakUpsampler, ProducesWhatJuceOversamplingProduces)
     for (int stages : { 1, 2, 3 })
     {
         SCOPED_TRACE (stages);
-        juce::dsp::Oversampling<float> reference (2, (size_t) stages, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, false);
+        juce::dsp::Oversampling<float> reference (2,
+                                                  (size_t) stages,
+                                                  juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                                                  true,
+                                                  false);
         reference.initProcessing (1000);
         TruePeakUpsampler ours;
         ours.prepare (2, stages);
@@ -34,7 +38,8 @@ TEST (TruePeakUpsampler, ProducesWhatJuceOversamplingProduces)
             {
                 ours.process (c, input.getReadPointer (c, start), 1000, out.data());
                 for (size_t i = 0; i < out.size(); ++i)
-                    ASSERT_NEAR (out[i], up.getSample (c, (int) i), 2e-6f) << "channel " << c << " at " << start * factor + (int) i;
+                    ASSERT_NEAR (out[i], up.getSample (c, (int) i), 2e-6f)
+                        << "channel " << c << " at " << start * factor + (int) i;
             }
         }
     }
@@ -47,7 +52,11 @@ TEST (LufsAudioCapture, TruePeakOfSilenceSinesAndHugeBlocks)
         double rate;
         int factor;
     };
-    for (const Case c : { Case { 44100.0, 4 }, Case { 48000.0, 4 }, Case { 96000.0, 2 }, Case { 176400.0, 1 }, Case { 192000.0, 1 } })
+    for (const Case c : { Case { 44100.0, 4 },
+                          Case { 48000.0, 4 },
+                          Case { 96000.0, 2 },
+                          Case { 176400.0, 1 },
+                          Case { 192000.0, 1 } })
     {
         SCOPED_TRACE (c.rate);
         LufsAudioCapture capture;
@@ -60,9 +69,11 @@ TEST (LufsAudioCapture, TruePeakOfSilenceSinesAndHugeBlocks)
         EXPECT_EQ (capture.takeTruePeak(), -120.0);
 
         // A full-scale sine a quarter of the rate apart from its crests: samples at 0.707.
-        const auto sine = qvtest::makeSignal (2,
-                                              20000,
-                                              [&] (int, int i) { return (float) std::sin (juce::MathConstants<double>::pi * (0.5 * i + 0.25)); });
+        const auto sine = qvtest::makeSignal (
+            2,
+            20000,
+            [&] (int, int i)
+            { return (float) std::sin (juce::MathConstants<double>::pi * (0.5 * i + 0.25)); });
         capture.push (sine); // far larger than the ring: still measured whole
         const double tp = capture.takeTruePeak();
         if (c.factor == 1)

@@ -26,11 +26,13 @@ inline float sineSample (double levelDb, double hz, double rate, long long index
     if (levelDb <= -199.0)
         return 0.0f;
     const double amplitude = std::pow (10.0, levelDb / 20.0);
-    return (float) (amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) index / rate));
+    return (float) (amplitude
+                    * std::sin (2.0 * juce::MathConstants<double>::pi * hz * (double) index / rate));
 }
 
 /** Consecutive segments of an in-phase 1 kHz sine on every channel. */
-inline juce::AudioBuffer<float> makeSineSegments (int channels, double rate, const std::vector<Segment>& segments)
+inline juce::AudioBuffer<float>
+    makeSineSegments (int channels, double rate, const std::vector<Segment>& segments)
 {
     long long total = 0;
     for (const auto& s : segments)
@@ -53,8 +55,12 @@ inline juce::AudioBuffer<float> makeSineSegments (int channels, double rate, con
 }
 
 /** Stereo sine with linear fades in and out (the true-peak cases). */
-inline juce::AudioBuffer<float>
-    makeFadedSine (double rate, double hz, double amplitude, double phaseDegrees, double seconds, double fadeSeconds)
+inline juce::AudioBuffer<float> makeFadedSine (double rate,
+                                               double hz,
+                                               double amplitude,
+                                               double phaseDegrees,
+                                               double seconds,
+                                               double fadeSeconds)
 {
     const int n = (int) std::lround (seconds * rate);
     const int fade = (int) std::lround (fadeSeconds * rate);
@@ -67,7 +73,8 @@ inline juce::AudioBuffer<float>
             gain = (double) i / fade;
         else if (i >= n - fade)
             gain = (double) (n - 1 - i) / fade;
-        const float v = (float) (gain * amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + phase));
+        const float v = (float) (gain * amplitude
+                                 * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + phase));
         b.setSample (0, i, v);
         b.setSample (1, i, v);
     }
@@ -116,7 +123,9 @@ public:
 
     /** Feeds the 300 ms that bring the last audio into the windows (the engine measures each
         100 ms as the oldest hop of its frame), then publishes. */
-    void flush (int channels, double rate, const std::function<void (const juce::qv::dsp_meter::MData_LUFS&)>& onHop)
+    void flush (int channels,
+                double rate,
+                const std::function<void (const juce::qv::dsp_meter::MData_LUFS&)>& onHop)
     {
         juce::AudioBuffer<float> tail (channels, (int) std::lround (0.3 * rate));
         tail.clear();
@@ -182,7 +191,11 @@ inline Ebur128 makeReference (int channels, double rate)
                               (unsigned long) rate,
                               EBUR128_MODE_M | EBUR128_MODE_S | EBUR128_MODE_I | EBUR128_MODE_LRA
                                   | EBUR128_MODE_TRUE_PEAK));
-    const int map[] = { EBUR128_LEFT, EBUR128_RIGHT, EBUR128_CENTER, EBUR128_LEFT_SURROUND, EBUR128_RIGHT_SURROUND };
+    const int map[] = { EBUR128_LEFT,
+                        EBUR128_RIGHT,
+                        EBUR128_CENTER,
+                        EBUR128_LEFT_SURROUND,
+                        EBUR128_RIGHT_SURROUND };
     for (int c = 0; c < channels && c < 5; ++c)
         ebur128_set_channel (st.get(), (unsigned) c, map[c]);
     return st;

@@ -152,7 +152,8 @@ TEST (LoudnessReference, Tech3341ShortTermAndMomentaryOfBurstsMatchOnTheSameGrid
         // Cases 10 and 11: the largest S of 3 s tones behind growing silences.
         for (int i = 0; i < 20; i += 5)
         {
-            const auto signal = makeSineSegments (2, rate, { { i * 0.15, -200.0 }, { 3.0, -23.0 }, { 1.0, -200.0 } });
+            const auto signal =
+                makeSineSegments (2, rate, { { i * 0.15, -200.0 }, { 3.0, -23.0 }, { 1.0, -200.0 } });
             const auto ours = traceOurs (signal, rate);
             const auto ref = traceReference (signal, rate);
             double maxOurs = -200.0, maxRef = -200.0;
@@ -171,7 +172,8 @@ TEST (LoudnessReference, Tech3341ShortTermAndMomentaryOfBurstsMatchOnTheSameGrid
         // for any meter read at that rate; it must agree with the reference read on the grid.
         for (int i = 0; i < 20; i += 3)
         {
-            const auto signal = makeSineSegments (2, rate, { { i * 0.02, -200.0 }, { 0.4, -23.0 }, { 1.0, -200.0 } });
+            const auto signal =
+                makeSineSegments (2, rate, { { i * 0.02, -200.0 }, { 0.4, -23.0 }, { 1.0, -200.0 } });
             const auto ours = traceOurs (signal, rate);
             const auto ref = traceReference (signal, rate);
             double maxOurs = -200.0, maxRef = -200.0;
@@ -209,7 +211,8 @@ TEST (LoudnessReference, Tech3341TruePeakCases)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (std::string (c.name) + " at " + std::to_string (rate));
-            const auto signal = makeFadedSine (rate, rate / c.frequencyDivisor, c.amplitude, c.phaseDegrees, 1.0, 0.01);
+            const auto signal =
+                makeFadedSine (rate, rate / c.frequencyDivisor, c.amplitude, c.phaseDegrees, 1.0, 0.01);
             const auto ours = measureOurs (signal, rate);
             const auto ref = measureReference (signal, rate);
             report (c.name, rate, ours.maxTruePeak, ref.truePeak);
