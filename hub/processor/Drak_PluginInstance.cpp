@@ -1,6 +1,19 @@
 #include "Drak_PluginInstance.h"
 
 #include "Drak_ParamsManager.h"
+#include "Drak_PluginEditor.h"
+
+namespace
+{
+// The processor listens to these from construction on; the routing adds and removes the
+// settings of the pipelines it runs. Destruction removes every one it may have registered.
+constexpr int constructionListenerIds[] = { 16, 17, 374, 381, 375, 382, 293, 299, 351 };
+
+constexpr int destructionListenerIds[] = { 16,  17,  374, 381, 375, 382, 388, 390, 389, 391, 377, 384,
+                                           378, 385, 379, 386, 29,  35,  34,  40,  293, 299, 351 };
+constexpr int firstResetListenerId = 453;
+constexpr int lastResetListenerId = 474;
+} // namespace
 
 Drak_PluginInstance::BusesProperties Drak_PluginInstance::makeBusesProperties()
 {
@@ -14,18 +27,93 @@ Drak_PluginInstance::Drak_PluginInstance()
     : juce::QvPluginInstance (std::make_unique<Drak_ParamsManager> (this),
                               makeBusesProperties(),
                               "QV Dialrack")
+    , paramsManager (&static_cast<Drak_ParamsManager&> (getParamsManager()))
+    , isConnectedBarrier (paramsManager, isConnectedId)
+    , preparedBarrier (paramsManager, preparedToPlayId)
+    , channelAudition (*paramsManager)
+    , lufsPlayBarrierLeft (paramsManager, lufsPlayLeftId)
+    , lufsPlayBarrierRight (paramsManager, lufsPlayRightId)
+    , clockProcessorLeft (*this, 0)
+    , clockProcessorRight (*this, 1)
 {
+    // Push order of the audio path: K-meter, levels, loudness, spectrum, the three
+    // correlations, LED-bar, first VU.
+    audioPathCaptures = { &kmtrPipeline.getCapture(),       &levelPipeline.getCapture(),
+                          &lufsPipeline.getCapture(),       &fftPipeline.getCapture(),
+                          &correlPipelines[0].getCapture(), &correlPipelines[1].getCapture(),
+                          &correlPipelines[2].getCapture(), &dorrPipeline.getCapture(),
+                          &vuPipelines[0].getCapture() };
+
+    paramsManager->setNodesManager (nodesManager);
+
+    setNodeLinkProcessing (false);
+    meterWorker.disableProcessing();
+
+    for (auto& p : correlPipelines)
+        p.setIntegrationTime (100.0f);
+
+    correlPipelines[0].setBandCount (30);
+    correlPipelines[1].setBandCount (10);
+    correlPipelines[2].setBandCount (3);
+
+    for (auto& requests : internalMeterRequests)
+        for (const std::uint16_t bit : { clockBit,
+                                         kmeterBit,
+                                         levelsBit,
+                                         loudnessBit,
+                                         spectrumBit,
+                                         correlation30Bit,
+                                         correlation10Bit,
+                                         correlation3Bit,
+                                         vuBit,
+                                         ledBarBit })
+            requests[bit] = InternalMeterRequest {};
+
+    setInstanceLabel ("Dialrack");
+
+    hidManagerHolder = Drak_HidManager::getInstance();
+    if (hidManagerHolder != nullptr)
+        ++hidManagerHolder->referenceCount;
+
     // Registered first, so every later listener (editor components) sees a command before it.
-    addCommandListener (&getDrakParamsManager());
+    addCommandListener (paramsManager);
+
+    for (const auto id : constructionListenerIds)
+        paramsManager->addNonAutomatableParamListener (this, id);
+
+    startTimer (autoConnectTimerId, autoConnectIntervalMs);
 }
 
-Drak_PluginInstance::~Drak_PluginInstance() { removeCommandListener (&getDrakParamsManager()); }
-
-Drak_ParamsManager& Drak_PluginInstance::getDrakParamsManager() const noexcept
+Drak_PluginInstance::~Drak_PluginInstance()
 {
-    return static_cast<Drak_ParamsManager&> (getParamsManager());
+    stopTimer (autoConnectTimerId);
+
+    if (hidManagerHolder != nullptr)
+        Drak_HidManager::releaseReference (*hidManagerHolder);
+    hidManagerHolder = nullptr;
+
+    removeCommandListener (paramsManager);
+
+    removeParameterListeners();
+
+    // The clocks, the barriers, the worker (stopped with its time-out) and the pipelines go in
+    // reverse order of declaration.
 }
 
+void Drak_PluginInstance::removeParameterListeners()
+{
+    for (const auto id : destructionListenerIds)
+        paramsManager->removeNonAutomatableParamListener (this, id);
+    for (int id = firstResetListenerId; id <= lastResetListenerId; ++id)
+        paramsManager->removeNonAutomatableParamListener (this, id);
+
+    // The LED-bar type is registered by the routing as well; a listener left behind would
+    // point at a half-destroyed processor while the members go.
+    for (const int id : { 364, 365 })
+        paramsManager->removeNonAutomatableParamListener (this, id);
+}
+
+//==============================================================================
 bool Drak_PluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto in = layouts.getMainInputChannels();
@@ -33,18 +121,172 @@ bool Drak_PluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) co
     return (in == 1 && out == 1) || (in == 1 && out == 2) || (in == 2 && out == 2);
 }
 
-void Drak_PluginInstance::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void Drak_PluginInstance::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    // The hub only measures; the audio passes unchanged.
+    setNodeLinkProcessing (false);
+    meterWorker.disableProcessing();
+    preparedBlockSize.store (samplesPerBlock);
+
+    const auto layout = getBusesLayout();
+    const int inChannels = layout.getMainInputChannels();
+    const int outChannels = layout.getMainOutputChannels();
+    int totalOut = 0;
+    for (const auto& bus : layout.outputBuses)
+        totalOut += bus.size();
+
+    prepareNodeLink (sampleRate, samplesPerBlock, inChannels);
+
+    fftPipeline.prepare (samplesPerBlock, inChannels, sampleRate);
+    for (auto& p : correlPipelines)
+        p.prepare (samplesPerBlock, inChannels, sampleRate);
+    lufsPipeline.prepare (samplesPerBlock, inChannels, sampleRate);
+    kmtrPipeline.prepare (samplesPerBlock, totalOut, sampleRate);
+    vuPipelines[0].prepare (samplesPerBlock, totalOut, sampleRate);
+    vuPipelines[1].prepare (samplesPerBlock, 1, sampleRate);
+    vuPipelines[2].prepare (samplesPerBlock, 1, sampleRate);
+    levelPipeline.prepare (samplesPerBlock, juce::jmin (outChannels, 2), sampleRate);
+    dorrPipeline.prepare (samplesPerBlock, totalOut, sampleRate);
+
+    // The routing registers parameter listeners, which the parameter manager only allows on
+    // the message thread; a host that prepares elsewhere gets it there shortly after.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        rebuildBothScreens();
+    }
+    else
+    {
+        juce::MessageManager::callAsync (
+            [weakThis = juce::WeakReference<juce::QvPluginInstance> (this)]
+            {
+                if (auto* processor = weakThis.get())
+                    static_cast<Drak_PluginInstance*> (processor)->rebuildBothScreens();
+            });
+    }
+
+    setNodeLinkProcessing (true);
+    meterWorker.enableProcessing();
+
+    preparedBarrier.setValue (true);
 }
 
-void Drak_PluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void Drak_PluginInstance::releaseResources()
 {
-    clearOutputChannelsAboveMainInput (buffer);
+    setNodeLinkProcessing (false);
+    meterWorker.disableProcessing();
+    preparedBarrier.setValue (false);
 }
 
-bool Drak_PluginInstance::isOutputStereo() const
+void Drak_PluginInstance::rebuildBothScreens()
 {
-    const auto* output = getBus (false, 0);
-    return output != nullptr && output->getNumberOfChannels() > 1;
+    rebuildInternalPipelines (0);
+    rebuildInternalPipelines (1);
+}
+
+void Drak_PluginInstance::prepareNodeLink (double, int, int)
+{
+    if (nodesManager == nullptr)
+        return;
+}
+
+void Drak_PluginInstance::setNodeLinkProcessing (bool)
+{
+    if (nodesManager == nullptr)
+        return;
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* Drak_PluginInstance::createEditor()
+{
+    auto* editor = new Drak_PluginEditor (*this, *paramsManager);
+    openEditors.add (editor);
+
+    if (pendingCommand != nullptr)
+        postCommand (std::move (pendingCommand));
+
+    return editor;
+}
+
+void Drak_PluginInstance::removeOpenEditor (Drak_PluginEditor* editor)
+{
+    openEditors.removeAllInstancesOf (editor);
+}
+
+void Drak_PluginInstance::registerReaderThreadOnOwnPipelines (juce::qv::dsp_meter::ReaderThreadId id) noexcept
+{
+    forEachOwnPipeline ([id] (auto& pipeline) { pipeline.getEngine().registerReaderThread (id); });
+}
+
+void Drak_PluginInstance::unregisterReaderThreadOnOwnPipelines (
+    juce::qv::dsp_meter::ReaderThreadId id) noexcept
+{
+    forEachOwnPipeline ([id] (auto& pipeline) { pipeline.getEngine().unregisterReaderThread (id); });
+}
+
+//==============================================================================
+void Drak_PluginInstance::updateTrackProperties (const TrackProperties& properties)
+{
+    setInstanceLabel (properties.name);
+    labelFromHost.store (true);
+}
+
+juce::String Drak_PluginInstance::getInstanceLabel() const
+{
+    const juce::SpinLock::ScopedLockType lock (instanceLabelLock);
+    return instanceLabel;
+}
+
+void Drak_PluginInstance::setInstanceLabel (const juce::String& newLabel)
+{
+    // Copy outside the lock, swap inside it, release the old text outside it again.
+    juce::String incoming (newLabel);
+    {
+        const juce::SpinLock::ScopedLockType lock (instanceLabelLock);
+        instanceLabel.swapWith (incoming);
+    }
+}
+
+//==============================================================================
+void Drak_PluginInstance::nonAutomatableParamValueChanged (int index, const juce::var& value)
+{
+    switch (index)
+    {
+        case screenMeterTypeLeftId:
+        case screenMeterTypeRightId:
+        {
+            const int screen = index == screenMeterTypeLeftId ? 0 : 1;
+            screenMeterType[(size_t) screen].store ((int) value);
+            rebuildInternalPipelines (screen);
+            break;
+        }
+
+        case lufsPlayLeftId:
+        case lufsPlayRightId:
+        {
+            const auto screen = screenIndex (index == lufsPlayLeftId ? 0 : 1);
+            const int state = (int) value;
+            const int previous = lufsPlayState[screen].load();
+            auto& engine = lufsPipeline.getEngine();
+
+            // The engine's reset is a request the worker carries out at its next pass.
+            if (state == 2 && (previous == 0 || previous == 1))
+                engine.reset();
+
+            lufsPlayState[screen].store (state);
+            engine.setRequestedPlayState (state);
+            break;
+        }
+
+        case lufsAutoPlayLeftId:
+        case lufsAutoPlayRightId:
+            lufsAutoPlay[screenIndex (index == lufsAutoPlayLeftId ? 0 : 1)].store ((bool) value);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void Drak_PluginInstance::timerCallback (int)
+{
+    // Timer 0 drives the automatic connection of the hardware unit, which plugs in here.
 }

@@ -1,40 +1,281 @@
 #pragma once
 
+#include "ChannelAudition.h"
+#include "Drak_HidManager.h"
+#include "QVTL_ClockProcessor.h"
+#include "dsp_meter/MPipeline_Correl_WMB.h"
+#include "dsp_meter/MPipeline_Dorr.h"
+#include "dsp_meter/MPipeline_FFT.h"
+#include "dsp_meter/MPipeline_KMTR.h"
+#include "dsp_meter/MPipeline_LEVEL.h"
+#include "dsp_meter/MPipeline_LUFS.h"
+#include "dsp_meter/MPipeline_VU_dbfs.h"
+#include "dsp_meter/MWorkerThread.h"
 #include "framework/CommandManager.h"
 #include "framework/QvPluginInstance.h"
+#include "framework/ThreadBarierNonAutomatableParameter.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 class Drak_ParamsManager;
+class Drak_PluginEditor;
+class Drak_NodesManager;
 
-/** The hub's audio processor: the object the host creates when it loads "QV Dialrack".
+/** The hub's audio processor: the object the host creates when it loads "QV Dialrack". It owns
+    the parameter manager, the hub's own measurement pipelines and their worker "Qv Meter Worker",
+    the two screen clocks, a reference on the process-wide device manager and the editors it
+    creates.
 
-    Thread contract: processBlock and processBlockBypassed run on the host's audio thread and
-    neither allocate, lock nor wait; everything else follows JUCE's AudioProcessor rules.
+    The hub measures its own main input like a node: a pipeline runs only while a screen shows its
+    meter type and binds a meter slot of that type to the hub (setInternalMeterRequest); the audio
+    thread feeds exactly the pipelines in the two per-screen masks that the routing publishes.
+
+    Thread contract: processBlock and processBlockBypassed run on the host's audio thread; they do
+    not allocate (a main input of 32 channels or more would, and no accepted layout has one), take
+    no lock and never wait, except the brief spin of a play-state hand-over. prepareToPlay and
+    releaseResources may come from any thread the host uses; they hand the routing and parameter
+    512 to the message thread. updateTrackProperties may come from any thread; the label is
+    guarded by a lock. Everything else runs on the message thread.
 */
 class Drak_PluginInstance
     : public juce::QvPluginInstance
     , public juce::CommandManager
+    , public juce::MultiTimer
+    , public juce::QvParamsManager::NonAutomatableParamListener
+    , public juce::QvParamsManager::AutomatableParamListener
 {
 public:
+    static constexpr int numScreens = 2;
+    static constexpr int autoConnectTimerId = 0;
+    static constexpr int autoConnectIntervalMs = 1000;
+
+    // Meter-type bits, as in the node meter-type masks.
+    static constexpr std::uint16_t clockBit = 0x0001;
+    static constexpr std::uint16_t kmeterBit = 0x0002;
+    static constexpr std::uint16_t levelsBit = 0x0004;
+    static constexpr std::uint16_t loudnessBit = 0x0010;
+    static constexpr std::uint16_t spectrumBit = 0x0020;
+    static constexpr std::uint16_t correlation30Bit = 0x0040;
+    static constexpr std::uint16_t correlation10Bit = 0x0080;
+    static constexpr std::uint16_t correlation3Bit = 0x0100;
+    static constexpr std::uint16_t vuBit = 0x0200;
+    static constexpr std::uint16_t ledBarBit = 0x0400;
+
+    // Parameter ids the processor reads or keeps.
+    static constexpr int isConnectedId = 0;
+    static constexpr int screenMeterTypeLeftId = 16;
+    static constexpr int screenMeterTypeRightId = 17;
+    static constexpr int lufsPlayLeftId = 374;
+    static constexpr int lufsAutoPlayLeftId = 375;
+    static constexpr int lufsPlayRightId = 381;
+    static constexpr int lufsAutoPlayRightId = 382;
+    static constexpr int preparedToPlayId = 512;
+
+    /** Which of the hub's own meter types a screen asks for: the index, within its type, of the
+        slot bound to the hub (-1 none) and the bound entry's stereo flag. */
+    struct InternalMeterRequest
+    {
+        std::int32_t source = -1;
+        bool stereo = false;
+    };
+
+    using InternalMeterRequests = std::unordered_map<std::uint16_t, InternalMeterRequest>;
+
     Drak_PluginInstance();
     ~Drak_PluginInstance() override;
 
-    Drak_ParamsManager& getDrakParamsManager() const noexcept;
+    Drak_ParamsManager& getDrakParamsManager() const noexcept { return *paramsManager; }
 
+    //==============================================================================
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::QvPluginInstance::processBlock;
     using juce::QvPluginInstance::processBlockBypassed;
 
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    void updateTrackProperties (const TrackProperties& properties) override;
 
     /** True when the main output bus carries more than one channel. */
     bool isOutputStereo() const;
 
     static BusesProperties makeBusesProperties();
 
+    //==============================================================================
+    /** Message thread. Stores the request of a screen (any value other than 0 means the right
+        screen) for one meter-type bit, then rebuilds that screen's routing. */
+    void setInternalMeterRequest (std::uint16_t meterTypeBit, int screen, int source, bool stereo);
+
+    /** Message thread. Recomputes which own pipelines run for the screen's requests and shown
+        types, registers or removes the listeners of the settings of the pipelines it starts or
+        stops, and publishes the screen's mask for the audio path. */
+    void rebuildInternalPipelines (int screen);
+
+    const InternalMeterRequests& getInternalMeterRequests (int screen) const noexcept
+    {
+        return internalMeterRequests[screenIndex (screen)];
+    }
+
+    /** Any thread: the meter types whose own pipeline the audio thread feeds for the screen. */
+    std::uint16_t getInternalMeterMask (int screen) const noexcept
+    {
+        return internalMeterMask[screenIndex (screen)].load (std::memory_order_relaxed);
+    }
+
+    //==============================================================================
+    /** The hub's own label, as shown and published like a node label. Any thread. */
+    juce::String getInstanceLabel() const;
+    void setInstanceLabel (const juce::String& newLabel);
+    bool isLabelFromHost() const noexcept { return labelFromHost.load(); }
+
+    /** The hub's own colour (32-bit ARGB), written by the node registry. Any thread. */
+    juce::uint32 getInstanceColour() const noexcept { return instanceColour.load(); }
+    void setInstanceColour (juce::uint32 argb) noexcept { instanceColour.store (argb); }
+
+    /** True while the host transport was last seen playing by the play-state hand-over. */
+    bool isHostPlaying() const noexcept { return hostPlaying.load(); }
+    int getLufsPlayState (int screen) const noexcept { return lufsPlayState[screenIndex (screen)].load(); }
+    bool isLufsAutoPlay (int screen) const noexcept { return lufsAutoPlay[screenIndex (screen)].load(); }
+
+    int getPreparedBlockSize() const noexcept { return preparedBlockSize.load(); }
+
+    /** Lets the device layer's thread set parameter 0 "IS CONNECTED". */
+    juce::ThreadBarierNonAutomatableParameter& getIsConnectedBarrier() noexcept { return isConnectedBarrier; }
+
+    const ChannelAudition& getChannelAudition() const noexcept { return channelAudition; }
+
+    //==============================================================================
+    // The hub's own pipelines, for readers (editor meters, the hardware link).
+    using LufsPipeline = juce::qv::dsp_meter::MPipeline_LUFS<2>;
+    using KmtrPipeline = juce::qv::dsp_meter::MPipeline_KMTR<2, 2>;
+    using FftPipeline = juce::qv::dsp_meter::MPipeline_FFT<2>;
+    using CorrelPipeline = juce::qv::dsp_meter::MPipeline_Correl_WMB<2>;
+    using VuPipeline = juce::qv::dsp_meter::MPipeline_VU_dbfs<2, 2>;
+    using LevelPipeline = juce::qv::dsp_meter::MPipeline_LEVEL<2>;
+    using DorrPipeline = juce::qv::dsp_meter::MPipeline_Dorr<2, 2>;
+    using MeterWorker = juce::qv::dsp_meter::MWorkerThread<2>;
+
+    LufsPipeline& getLufsPipeline() noexcept { return lufsPipeline; }
+    KmtrPipeline& getKmtrPipeline() noexcept { return kmtrPipeline; }
+    FftPipeline& getFftPipeline() noexcept { return fftPipeline; }
+    CorrelPipeline& getCorrelPipeline (int index) noexcept
+    {
+        return correlPipelines[(size_t) juce::jlimit (0, 2, index)];
+    }
+    VuPipeline& getVuPipeline (int index) noexcept
+    {
+        return vuPipelines[(size_t) juce::jlimit (0, 2, index)];
+    }
+    LevelPipeline& getLevelPipeline() noexcept { return levelPipeline; }
+    DorrPipeline& getDorrPipeline() noexcept { return dorrPipeline; }
+
+    /** Registers (or clears) a reader thread on every own pipeline: the editor for the message
+        thread, the hardware link for its device thread. */
+    void registerReaderThreadOnOwnPipelines (juce::qv::dsp_meter::ReaderThreadId id) noexcept;
+    void unregisterReaderThreadOnOwnPipelines (juce::qv::dsp_meter::ReaderThreadId id) noexcept;
+
+    /** Called by an editor that goes. */
+    void removeOpenEditor (Drak_PluginEditor* editor);
+    int getNumOpenEditors() const noexcept { return openEditors.size(); }
+
+    //==============================================================================
+    void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
+    void onAutomatableParamValueChanged (int, float) override {}
+    void onAutomatableParamGestureChanged (int, bool) override {}
+    void timerCallback (int timerId) override;
+
 private:
+    friend struct Drak_PluginInstanceTestAccess;
+
+    static constexpr int numAudioPathTypes = 9;
+
+    static size_t screenIndex (int screen) noexcept { return screen != 0 ? 1 : 0; }
+
+    void onHostPlayState (int screen) noexcept;
+    void removeParameterListeners();
+    void rebuildBothScreens();
+
+    // Node registry hooks: the registry owns the segment, its reader thread and the node-fed
+    // pipelines. Until it is built the pointer stays null and the hub measures only itself.
+    void prepareNodeLink (double sampleRate, int blockSize, int inChannels);
+    void setNodeLinkProcessing (bool enabled);
+
+    /** Every own pipeline, in construction order. */
+    template <typename Fn>
+    void forEachOwnPipeline (Fn&& fn)
+    {
+        fn (lufsPipeline);
+        fn (kmtrPipeline);
+        fn (fftPipeline);
+        for (auto& p : correlPipelines)
+            fn (p);
+        for (auto& p : vuPipelines)
+            fn (p);
+        fn (levelPipeline);
+        fn (dorrPipeline);
+    }
+
+    Drak_ParamsManager* paramsManager = nullptr;
+
+    juce::String instanceLabel;
+    mutable juce::SpinLock instanceLabelLock; // the host may report the track on any thread
+    std::atomic<juce::uint32> instanceColour { 0 };
+    std::atomic<bool> labelFromHost { false };
+    juce::Array<Drak_PluginEditor*> openEditors;
+
+    juce::ThreadBarierNonAutomatableParameter isConnectedBarrier;
+    juce::ThreadBarierNonAutomatableParameter preparedBarrier;
+    std::unique_ptr<juce::QvCommand> pendingCommand;
+    std::array<std::atomic<std::int32_t>, numScreens> screenMeterType {};
+
+    ChannelAudition channelAudition;
+
+    LufsPipeline lufsPipeline;
+    KmtrPipeline kmtrPipeline;
+    FftPipeline fftPipeline;
+    std::array<CorrelPipeline, 3> correlPipelines;
+    std::array<VuPipeline, 3> vuPipelines;
+    LevelPipeline levelPipeline;
+    DorrPipeline dorrPipeline;
+
+    MeterWorker meterWorker;
+
+    std::array<InternalMeterRequests, numScreens> internalMeterRequests;
+    std::array<std::atomic<std::uint16_t>, numScreens> internalMeterMask {};
+
+    // Private to processBlock: each screen's last-seen mask and the flags derived from it, in
+    // the order of audioPathCaptures.
+    struct AudioPathCache
+    {
+        std::uint16_t lastMask = 0;
+        std::array<bool, numAudioPathTypes> feeds {};
+    };
+    std::array<AudioPathCache, numScreens> audioPathCache {};
+    std::array<juce::qv::dsp_meter::AudioCapture*, numAudioPathTypes> audioPathCaptures {};
+
+    std::array<std::atomic<bool>, numScreens> lufsAutoPlay {};
+    juce::ThreadBarierNonAutomatableParameter lufsPlayBarrierLeft;
+    juce::ThreadBarierNonAutomatableParameter lufsPlayBarrierRight;
+    std::array<std::atomic<std::int32_t>, numScreens> lufsPlayState {};
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<int> preparedBlockSize { 0 };
+
+    Drak_NodesManager* nodesManager = nullptr;
+
+    QVTL_ClockProcessor clockProcessorLeft;
+    QVTL_ClockProcessor clockProcessorRight;
+
+    Drak_HidManager::Holder* hidManagerHolder = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Drak_PluginInstance)
 };

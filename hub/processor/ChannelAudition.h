@@ -1,0 +1,34 @@
+#pragma once
+
+#include "framework/QvParamsManager.h"
+
+#include <atomic>
+
+class Drak_ParamsManager;
+
+/** Keeps the value of parameter 450 "AUDITION ID" where any thread can read it.
+
+    Thread contract: construction and destruction on the message thread; the callback runs on
+    whichever thread sets the parameter and stores with one atomic exchange; getValue from any
+    thread. The audio is never changed by it.
+*/
+class ChannelAudition : public juce::QvParamsManager::NonAutomatableParamListener
+{
+public:
+    static constexpr int auditionIdParameter = 450;
+
+    explicit ChannelAudition (Drak_ParamsManager& params);
+    ~ChannelAudition() override;
+
+    void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
+
+    int getValue() const noexcept { return value.load(); }
+
+private:
+    bool hasParameter() const noexcept;
+
+    Drak_ParamsManager* params = nullptr;
+    std::atomic<int> value { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE (ChannelAudition)
+};

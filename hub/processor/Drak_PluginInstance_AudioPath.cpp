@@ -1,0 +1,107 @@
+// What the hub does on the host's audio thread: feed the shown own pipelines, follow the host
+// transport for the loudness meter, clear surplus outputs when bypassed.
+
+#include "Drak_PluginInstance.h"
+
+namespace
+{
+// Mask bit of each audio-path capture, in push order.
+constexpr std::uint16_t audioPathBits[] = {
+    Drak_PluginInstance::kmeterBit,
+    Drak_PluginInstance::levelsBit,
+    Drak_PluginInstance::loudnessBit,
+    Drak_PluginInstance::spectrumBit,
+    Drak_PluginInstance::correlation30Bit,
+    Drak_PluginInstance::correlation10Bit,
+    Drak_PluginInstance::correlation3Bit,
+    Drak_PluginInstance::ledBarBit,
+    Drak_PluginInstance::vuBit,
+};
+constexpr size_t loudnessFlag = 2;
+} // namespace
+
+void Drak_PluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto* input = getBus (true, 0);
+    const int inChannels =
+        juce::jmin (input != nullptr ? input->getNumberOfChannels() : 0, buffer.getNumChannels());
+
+    // Refers to the host's channels without copying; its pointer list lives inline up to 31
+    // channels.
+    const juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(),
+                                         inChannels,
+                                         buffer.getNumSamples());
+
+    for (size_t s = 0; s < numScreens; ++s)
+    {
+        const auto mask = internalMeterMask[s].load (std::memory_order_relaxed);
+        auto& cache = audioPathCache[s];
+
+        if (mask != cache.lastMask)
+        {
+            cache.lastMask = mask;
+            for (size_t t = 0; t < numAudioPathTypes; ++t)
+                cache.feeds[t] = (mask & audioPathBits[t]) != 0;
+        }
+    }
+
+    for (int s = 0; s < numScreens; ++s)
+        if (audioPathCache[(size_t) s].feeds[loudnessFlag])
+            onHostPlayState (s);
+
+    for (size_t t = 0; t < numAudioPathTypes; ++t)
+        if (audioPathCache[0].feeds[t] || audioPathCache[1].feeds[t])
+            audioPathCaptures[t]->push (view);
+}
+
+void Drak_PluginInstance::onHostPlayState (int screen) noexcept
+{
+    const auto s = screenIndex (screen);
+    auto* hostPlayHead = getPlayHead();
+
+    if (! lufsAutoPlay[s].load() || hostPlayHead == nullptr)
+    {
+        hostPlaying.store (false);
+        return;
+    }
+
+    const auto position = hostPlayHead->getPosition();
+    if (! position.hasValue())
+    {
+        hostPlaying.store (false);
+        return;
+    }
+
+    auto& barrier = s == 0 ? lufsPlayBarrierLeft : lufsPlayBarrierRight;
+
+    if (position->getIsPlaying())
+    {
+        hostPlaying.store (true);
+
+        if (lufsPlayState[s].load() == 2)
+            return;
+
+        lufsPlayState[s].store (2);
+        barrier.setValue (2);
+        return;
+    }
+
+    if (lufsPlayState[s].load() == 2)
+    {
+        lufsPlayState[s].store (3);
+        barrier.setValue (3);
+    }
+
+    hostPlaying.store (false);
+}
+
+void Drak_PluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    clearOutputChannelsAboveMainInput (buffer);
+}
+
+bool Drak_PluginInstance::isOutputStereo() const
+{
+    const auto* output = getBus (false, 0);
+    return output != nullptr && output->getNumberOfChannels() > 1;
+}

@@ -1,0 +1,240 @@
+// The hub processor from construction to destruction: its starting state, prepare and release,
+// the editors it makes, the host's track name and the process-wide objects instances share.
+
+#include "HubProcessorTestAccess.h"
+#include "QvMessagePump.h"
+#include "hub/processor/ChannelAudition.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+using Hub = Drak_PluginInstance;
+using Access = Drak_PluginInstanceTestAccess;
+
+bool preparedParameter (Hub& hub)
+{
+    return (bool) hub.getDrakParamsManager().getNonAutomatableValue (Hub::preparedToPlayId);
+}
+
+TEST (HubProcessorLifecycle, AFreshInstanceHasItsLabelRequestsAndAutoConnectTimer)
+{
+    Hub hub;
+
+    EXPECT_EQ (hub.getInstanceLabel(), "Dialrack");
+    EXPECT_FALSE (hub.isLabelFromHost());
+    EXPECT_EQ (hub.getInstanceColour(), 0u);
+    EXPECT_TRUE (hub.isTimerRunning (Hub::autoConnectTimerId));
+    EXPECT_EQ (hub.getTimerInterval (Hub::autoConnectTimerId), 1000);
+    EXPECT_FALSE (preparedParameter (hub));
+    EXPECT_EQ (Access::worker (hub).getNumPipelines(), 0);
+    EXPECT_FALSE (Access::worker (hub).isThreadRunning());
+
+    for (const int screen : { 0, 1 })
+    {
+        const auto& requests = hub.getInternalMeterRequests (screen);
+        EXPECT_EQ (requests.size(), 10u);
+        for (const std::uint16_t bit :
+             { 0x0001, 0x0002, 0x0004, 0x0010, 0x0020, 0x0040, 0x0080, 0x0100, 0x0200, 0x0400 })
+        {
+            ASSERT_EQ (requests.count (bit), 1u) << bit;
+            EXPECT_EQ (requests.at (bit).source, -1);
+            EXPECT_FALSE (requests.at (bit).stereo);
+        }
+        EXPECT_EQ (hub.getInternalMeterMask (screen), 0);
+    }
+
+    // The correlation pipelines are set up for their resolutions from the start.
+    EXPECT_EQ (hub.getCorrelPipeline (0).getEngine().getRequestedBandCount(), 30);
+    EXPECT_EQ (hub.getCorrelPipeline (1).getEngine().getRequestedBandCount(), 10);
+    EXPECT_EQ (hub.getCorrelPipeline (2).getEngine().getRequestedBandCount(), 3);
+    EXPECT_FLOAT_EQ (hub.getCorrelPipeline (0).getEngine().getRequestedIntegrationTime(), 100.0f);
+}
+
+TEST (HubProcessorLifecycle, PrepareRunsTheWorkerAndReleaseLetsItSleep)
+{
+    Hub hub;
+    auto& worker = Access::worker (hub);
+
+    hub.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (hub.getPreparedBlockSize(), 512);
+    EXPECT_TRUE (worker.isThreadRunning());
+    EXPECT_TRUE (worker.isProcessingEnabled());
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return preparedParameter (hub); }));
+
+    hub.releaseResources();
+    EXPECT_FALSE (worker.isProcessingEnabled());
+    EXPECT_TRUE (worker.isThreadRunning());
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return ! preparedParameter (hub); }));
+
+    // The second prepare wakes the sleeping thread instead of starting another one.
+    const auto thread = worker.getThreadId();
+    hub.prepareToPlay (44100.0, 128);
+    EXPECT_EQ (worker.getThreadId(), thread);
+    EXPECT_TRUE (worker.isProcessingEnabled());
+    EXPECT_EQ (hub.getPreparedBlockSize(), 128);
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return preparedParameter (hub); }));
+}
+
+TEST (HubProcessorLifecycle, OwnPipelinesGetTheirChannelCountsFromTheLayout)
+{
+    struct Case
+    {
+        int in, out;
+        int loudness, spectrum, kmeter, vu1, vu2, levels, ledBar;
+    };
+
+    for (const auto& c : { Case { 1, 2, 1, 1, 2, 2, 1, 2, 2 },
+                           Case { 1, 1, 1, 1, 1, 1, 1, 1, 1 },
+                           Case { 2, 2, 2, 2, 2, 2, 1, 2, 2 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.in << " in, " << c.out << " out");
+        Hub hub;
+        auto layout = hub.getBusesLayout();
+        layout.getChannelSet (true, 0) = juce::AudioChannelSet::canonicalChannelSet (c.in);
+        layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (c.out);
+        ASSERT_TRUE (hub.setBusesLayout (layout));
+
+        hub.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (hub.getLufsPipeline().getCapture().getNumChannels(), c.loudness);
+        EXPECT_EQ (hub.getFftPipeline().getCapture().getNumChannels(), c.spectrum);
+        EXPECT_EQ (hub.getKmtrPipeline().getCapture().getNumChannels(), c.kmeter);
+        EXPECT_EQ (hub.getVuPipeline (0).getCapture().getNumChannels(), c.vu1);
+        EXPECT_EQ (hub.getVuPipeline (1).getCapture().getNumChannels(), c.vu2);
+        EXPECT_EQ (hub.getVuPipeline (2).getCapture().getNumChannels(), c.vu2);
+        EXPECT_EQ (hub.getLevelPipeline().getCapture().getNumChannels(), c.levels);
+        EXPECT_EQ (hub.getDorrPipeline().getCapture().getNumChannels(), c.ledBar);
+        EXPECT_EQ (hub.isOutputStereo(), c.out == 2);
+        hub.releaseResources();
+    }
+}
+
+TEST (HubProcessorLifecycle, AnEditorReadsTheOwnPipelinesFromTheMessageThreadWhileItExists)
+{
+    Hub hub;
+    const auto messageThread = juce::qv::dsp_meter::currentReaderThreadId();
+    auto& levels = hub.getLevelPipeline().getEngine().getPublishBuffer();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (hub.createEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (hub.hasEditor());
+    EXPECT_EQ (hub.getNumOpenEditors(), 1);
+    EXPECT_GE (levels.readerIndex (messageThread), 0);
+    EXPECT_GE (hub.getLufsPipeline().getEngine().getPublishBuffer().readerIndex (messageThread), 0);
+
+    editor.reset();
+    EXPECT_EQ (hub.getNumOpenEditors(), 0);
+    EXPECT_EQ (levels.readerIndex (messageThread), -1);
+}
+
+TEST (HubProcessorLifecycle, TheHostsTrackNameBecomesTheLabelEvenWhenEmpty)
+{
+    Hub hub;
+    juce::AudioProcessor::TrackProperties track;
+    track.colour = juce::Colours::red;
+
+    hub.updateTrackProperties (track);
+    EXPECT_EQ (hub.getInstanceLabel(), "");
+    EXPECT_TRUE (hub.isLabelFromHost());
+    EXPECT_EQ (hub.getInstanceColour(), 0u);
+
+    track.name = "Lead Vocal";
+    hub.updateTrackProperties (track);
+    EXPECT_EQ (hub.getInstanceLabel(), "Lead Vocal");
+}
+
+// Hosts report the track from threads of their own while the registry reads the label on the
+// message thread: every read must see one whole label (TSan checks the hand-over itself).
+TEST (HubProcessorLifecycle, TheLabelIsHandedOverWholeBetweenThreads)
+{
+    Hub hub;
+    const juce::String names[] = { "Drum Bus With A Rather Long Track Name", "Bass" };
+    std::atomic<bool> done { false };
+
+    std::thread host (
+        [&]
+        {
+            juce::AudioProcessor::TrackProperties track;
+            for (int i = 0; i < 20000; ++i)
+            {
+                track.name = names[i % 2];
+                hub.updateTrackProperties (track);
+            }
+            done.store (true);
+        });
+
+    int reads = 0;
+    while (! done.load() || reads == 0)
+    {
+        const auto label = hub.getInstanceLabel();
+        ASSERT_TRUE (label == names[0] || label == names[1] || label == "Dialrack") << label;
+        ++reads;
+    }
+    host.join();
+}
+
+TEST (HubProcessorLifecycle, InstancesShareTheDeviceManagerAndTheLastOneDeletesIt)
+{
+    ASSERT_FALSE (Drak_HidManager::hasInstance());
+
+    auto first = std::make_unique<Hub>();
+    auto second = std::make_unique<Hub>();
+
+    const auto* holder = Access::hidManagerHolder (*first);
+    ASSERT_NE (holder, nullptr);
+    EXPECT_EQ (Access::hidManagerHolder (*second), holder);
+    EXPECT_EQ (holder->referenceCount, 2u);
+    ASSERT_NE (holder->manager, nullptr);
+    EXPECT_TRUE (holder->manager->isDeviceThreadRunning());
+
+    // The settings file is one per process too.
+    EXPECT_EQ (first->getDrakParamsManager().getSettingsFile(),
+               second->getDrakParamsManager().getSettingsFile());
+
+    first.reset();
+    EXPECT_TRUE (Drak_HidManager::hasInstance());
+    EXPECT_EQ (holder->referenceCount, 1u);
+    EXPECT_TRUE (holder->manager->isDeviceThreadRunning());
+
+    second.reset();
+    EXPECT_FALSE (Drak_HidManager::hasInstance());
+}
+
+TEST (HubProcessorLifecycle, ChannelAuditionKeepsParameter450AndLeavesNoListenerBehind)
+{
+    Drak_ParamsManager params;
+    auto audition = std::make_unique<ChannelAudition> (params);
+
+    params.setNonAutomatableValue (nullptr, ChannelAudition::auditionIdParameter, 7);
+    EXPECT_EQ (audition->getValue(), 7);
+
+    const auto* listener = audition.get();
+    audition.reset();
+    EXPECT_FALSE (qvtest::ParamsPeek::isListening (params, listener, ChannelAudition::auditionIdParameter));
+}
+
+TEST (HubProcessorLifecycle, DestructionRemovesEveryListenerTheRoutingAdded)
+{
+    // A parameter the processor still listens to when it goes would call into a destroyed
+    // object while the rest of the plug-in is torn down; the LED-bar type is one the routing adds.
+    Hub hub;
+    auto& params = hub.getDrakParamsManager();
+
+    params.setNonAutomatableValue (nullptr, Hub::screenMeterTypeLeftId, 15);
+    params.setNonAutomatableValue (nullptr, Hub::screenMeterTypeRightId, 5);
+    hub.setInternalMeterRequest (Hub::ledBarBit, 0, 0, true);
+    hub.setInternalMeterRequest (Hub::loudnessBit, 1, 0, true);
+    // Both screens now need both types; each rebuild added its own screen's settings.
+    hub.rebuildInternalPipelines (0);
+    ASSERT_TRUE (qvtest::isListening (hub, 364));
+    ASSERT_TRUE (qvtest::isListening (hub, 390));
+
+    Access::removeParameterListeners (hub);
+
+    for (int id = 0; id < Drak_ParamsManager::numParameters; ++id)
+        EXPECT_FALSE (qvtest::isListening (hub, id)) << id;
+}
+} // namespace
