@@ -2,12 +2,14 @@
 // plug-in hosting, VST2 through our small loader. Checks identity, buses, layouts, the host
 // parameter, bit-exact pass-through and the state round trip.
 
+#include "HubProbeProtocol.h"
 #include "Vst2Loader.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -379,4 +381,76 @@ TEST_P (Vst2HostedPlugin, StateRoundTrips)
 }
 
 INSTANTIATE_TEST_SUITE_P (Artefacts, Vst2HostedPlugin, testing::Values (&hub, &node), vst2CaseName);
+//==============================================================================
+// The hub measures what a host feeds it: a VST2 test build of the hub (the shipped processor plus a
+// vendor-specific call) is routed to show levels and loudness measured by itself, fed a sine through
+// processReplacing, and its own meters are read back.
+TEST (HubProbe, MeasuresASineFedThroughThePluginInterface)
+{
+    std::string error;
+    auto probe = qvtest::Vst2Plugin::load (QV_HUB_PROBE_VST2, error);
+    ASSERT_NE (probe, nullptr) << error;
+    ASSERT_TRUE (probe->setSpeakerArrangement (2, 2));
+    ASSERT_EQ (probe->vendorSpecific (qvprobe::opcode, qvprobe::showLevelsAndLoudness), 1);
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int block = 480;
+    probe->prepare (sampleRate, block);
+
+    const auto waitFor = [] (auto&& done)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+
+    const auto wanted = 0x0004 | 0x0010; // levels and loudness
+    ASSERT_TRUE (waitFor (
+        [&] { return (probe->vendorSpecific (qvprobe::opcode, qvprobe::readLeftMask) & wanted) == wanted; }));
+
+    const double amplitude = 0.5, hz = 997.0;
+    juce::AudioBuffer<float> in (2, block), out (2, block);
+    long long sample = 0;
+
+    for (int b = 0; b < (int) (4.0 * sampleRate) / block; ++b)
+    {
+        // Feed no faster than the hub's worker drains its captures, as a real-time host would.
+        ASSERT_TRUE (waitFor (
+            [&] { return probe->vendorSpecific (qvprobe::opcode, qvprobe::readCaptureFreeSpace) >= block; }));
+
+        for (int i = 0; i < block; ++i, ++sample)
+        {
+            const auto v =
+                (float) (amplitude
+                         * std::sin (juce::MathConstants<double>::twoPi * hz * (double) sample / sampleRate));
+            in.setSample (0, i, v);
+            in.setSample (1, i, v);
+        }
+
+        float* inputs[] = { in.getWritePointer (0), in.getWritePointer (1) };
+        float* outputs[] = { out.getWritePointer (0), out.getWritePointer (1) };
+        probe->processReplacing (inputs, outputs, block);
+        ASSERT_TRUE (sameBits (out.getReadPointer (0), in.getReadPointer (0), block));
+    }
+
+    const auto expectedDb = (float) (20.0 * std::log10 (amplitude));
+    qvprobe::Readings readings;
+    EXPECT_TRUE (waitFor (
+        [&]
+        {
+            probe->vendorSpecific (qvprobe::opcode, qvprobe::readOwnMeters, &readings);
+            return std::abs (readings.peakLeftDb - expectedDb) < 0.1f
+                   && std::abs (readings.momentaryLufs - expectedDb) < 0.1f;
+        }));
+
+    EXPECT_NEAR (readings.peakLeftDb, expectedDb, 0.1f);
+    EXPECT_NEAR (readings.peakRightDb, expectedDb, 0.1f);
+    EXPECT_NEAR (readings.momentaryLufs, expectedDb, 0.1f);
+    EXPECT_NEAR (readings.shortTermLufs, expectedDb, 0.1f);
+}
 } // namespace

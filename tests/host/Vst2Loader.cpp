@@ -170,6 +170,11 @@ void Vst2Plugin::processReplacing (float** inputs, float** outputs, int numSampl
     effect->processReplacing (effect, inputs, outputs, numSamples);
 }
 
+intptr_t Vst2Plugin::vendorSpecific (int index, intptr_t value, void* ptr)
+{
+    return dispatch (effVendorSpecific, index, value, ptr);
+}
+
 std::vector<char> Vst2Plugin::getChunk (bool programOnly) const
 {
     void* data = nullptr;

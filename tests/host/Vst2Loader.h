@@ -39,6 +39,9 @@ public:
     void release();
     void processReplacing (float** inputs, float** outputs, int numSamples);
 
+    /** The host's vendor-specific call (effVendorSpecific). */
+    intptr_t vendorSpecific (int index, intptr_t value, void* ptr = nullptr);
+
     std::vector<char> getChunk (bool programOnly) const;
     void setChunk (const std::vector<char>& data, bool programOnly);
 
