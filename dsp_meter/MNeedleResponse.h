@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MBallistics.h"
 #include "MResponse.h"
 
 #include <cmath>
@@ -85,26 +86,18 @@ public:
     {
         for (int c = 0; c < RecordChannels; ++c)
         {
-            if (block.peak[c] > held.peak[c])
-            {
-                held.peak[c] = block.peak[c];
+            if (riseTo (held.peak[c], block.peak[c]))
                 peakRate[c] = initialRate;
-            }
-            if (held.peak[c] > held.peakHold[c])
+            if (riseTo (held.peakHold[c], held.peak[c]))
             {
-                held.peakHold[c] = held.peak[c];
                 held.peakMax[c] = held.peak[c];
                 holdRate[c] = peakMaxRate[c] = initialRate;
                 holdTimer[c] = peakMaxTimer[c] = 0.0f;
             }
-            if (block.rms[c] > held.rms[c])
-            {
-                held.rms[c] = block.rms[c];
+            if (riseTo (held.rms[c], block.rms[c]))
                 rmsRate[c] = initialRate;
-            }
-            if (held.rms[c] > held.rmsMax[c])
+            if (riseTo (held.rmsMax[c], held.rms[c]))
             {
-                held.rmsMax[c] = held.rms[c];
                 rmsMaxRate[c] = initialRate;
                 rmsMaxTimer[c] = 0.0f;
             }
@@ -130,25 +123,22 @@ public:
         for (int c = 0; c < RecordChannels; ++c)
         {
             fall (held.peak[c], restLevel, peakRate[c]);
-
-            if (holdTimer[c] >= peakHoldSeconds)
-                fall (held.peakHold[c], restLevel, holdRate[c]);
-            else
-                holdTimer[c] += dt;
-
+            holdThenFall (holdTimer[c],
+                          peakHoldSeconds,
+                          dt,
+                          [&] { fall (held.peakHold[c], restLevel, holdRate[c]); });
             fall (held.rms[c], restLevel, rmsRate[c]);
 
             if (keepMax == 0)
             {
-                if (peakMaxTimer[c] >= peakMaxHoldSeconds)
-                    fall (held.peakMax[c], maxFloor, peakMaxRate[c]);
-                else
-                    peakMaxTimer[c] += dt;
-
-                if (rmsMaxTimer[c] >= rmsMaxHoldSeconds)
-                    fall (held.rmsMax[c], maxFloor, rmsMaxRate[c]);
-                else
-                    rmsMaxTimer[c] += dt;
+                holdThenFall (peakMaxTimer[c],
+                              peakMaxHoldSeconds,
+                              dt,
+                              [&] { fall (held.peakMax[c], maxFloor, peakMaxRate[c]); });
+                holdThenFall (rmsMaxTimer[c],
+                              rmsMaxHoldSeconds,
+                              dt,
+                              [&] { fall (held.rmsMax[c], maxFloor, rmsMaxRate[c]); });
             }
         }
     }
@@ -162,14 +152,16 @@ public:
     {
         const float f =
             blendFactor (previousTime, currentTime, now, MResponse<NumChannels, Record>::readLatencySeconds);
-        for (int c = 0; c < RecordChannels; ++c)
-        {
-            out.peak[c] = blendValue (previous.peak[c], current.peak[c], f);
-            out.peakHold[c] = blendValue (previous.peakHold[c], current.peakHold[c], f);
-            out.rms[c] = blendValue (previous.rms[c], current.rms[c], f);
-            out.peakMax[c] = blendValue (previous.peakMax[c], current.peakMax[c], f);
-            out.rmsMax[c] = blendValue (previous.rmsMax[c], current.rmsMax[c], f);
-        }
+        blendChannels (previous,
+                       current,
+                       out,
+                       f,
+                       RecordChannels,
+                       &Record::peak,
+                       &Record::peakHold,
+                       &Record::rms,
+                       &Record::peakMax,
+                       &Record::rmsMax);
         previousTime = currentTime;
         previous = out;
     }

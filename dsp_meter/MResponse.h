@@ -22,6 +22,20 @@ inline float blendValue (float previous, float current, float factor) noexcept
     return previous + (current - previous) * factor;
 }
 
+/** Blends the per-channel arrays named by members (pointers to array members of the record)
+    of two snapshots into out, for channels [0, numChannels). */
+template <typename Record, typename... Members>
+void blendChannels (const Record& previous,
+                    const Record& current,
+                    Record& out,
+                    float factor,
+                    int numChannels,
+                    Members... members) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        (((out.*members)[c] = blendValue ((previous.*members)[c], (current.*members)[c], factor)), ...);
+}
+
 /** Response stage of a meter family: merges block records into the held record (update), lets
     held values fall (decay) and blends two snapshots for a reader (interpolate).
 

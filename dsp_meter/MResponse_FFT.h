@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MBallistics.h"
 #include "MData_FFT.h"
 #include "MResponse.h"
 
@@ -33,8 +34,7 @@ public:
     {
         const float step = getReturnRate() * (float) elapsedSeconds;
         for (auto& v : held.bands)
-            if (v > MData_FFT::floorLevel)
-                v -= step;
+            fallWhileAboveFloor (v, step, MData_FFT::floorLevel);
     }
 
     void interpolate (MData_FFT& previous,

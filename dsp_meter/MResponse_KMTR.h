@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MBallistics.h"
 #include "MData_KMTR.h"
 #include "MResponse.h"
 
@@ -31,18 +32,12 @@ public:
         {
             if (block.peak[c] > held.peak[c])
                 held.peak[c] = std::min (block.peak[c], offset + 0.1f);
-            if (block.peak[c] > held.peakHold[c])
-            {
-                held.peakHold[c] = block.peak[c];
+            if (riseTo (held.peakHold[c], block.peak[c]))
                 holdTimer[c] = holdTime;
-            }
             if (block.rms[c] > held.rms[c])
                 held.rms[c] = std::min (block.rms[c], offset + 0.1f);
-            if (block.rms[c] > held.rmsHold[c])
-            {
-                held.rmsHold[c] = block.rms[c];
+            if (riseTo (held.rmsHold[c], block.rms[c]))
                 holdTimer[NumChannels + c] = holdTime;
-            }
             held.overCount[c] = block.overCount[c];
         }
     }
@@ -53,8 +48,7 @@ public:
         for (int c = 0; c < NumChannels; ++c)
         {
             for (float* v : { &held.peak[c], &held.rms[c] })
-                if (*v > Record::floorLevel)
-                    *v -= fallDbPerSecond * dt;
+                fallWhileAboveFloor (*v, fallDbPerSecond * dt, Record::floorLevel);
 
             float* holds[] = { &held.peakHold[c], &held.rmsHold[c] };
             for (int k = 0; k < 2; ++k)
@@ -62,8 +56,8 @@ public:
                 float& timer = holdTimer[k * NumChannels + c];
                 if (timer > 0.0f)
                     timer -= dt;
-                else if (*holds[k] > Record::floorLevel)
-                    *holds[k] -= holdFallDbPerSecond * dt;
+                else
+                    fallWhileAboveFloor (*holds[k], holdFallDbPerSecond * dt, Record::floorLevel);
             }
         }
     }
@@ -77,14 +71,17 @@ public:
     {
         const float f =
             blendFactor (previousTime, currentTime, now, MResponse<NumChannels, Record>::readLatencySeconds);
+        blendChannels (previous,
+                       current,
+                       out,
+                       f,
+                       NumChannels,
+                       &Record::peak,
+                       &Record::peakHold,
+                       &Record::rms,
+                       &Record::rmsHold);
         for (int c = 0; c < NumChannels; ++c)
-        {
-            out.peak[c] = blendValue (previous.peak[c], current.peak[c], f);
-            out.peakHold[c] = blendValue (previous.peakHold[c], current.peakHold[c], f);
-            out.rms[c] = blendValue (previous.rms[c], current.rms[c], f);
-            out.rmsHold[c] = blendValue (previous.rmsHold[c], current.rmsHold[c], f);
             out.overCount[c] = current.overCount[c];
-        }
         previousTime = currentTime;
         previous = out;
     }

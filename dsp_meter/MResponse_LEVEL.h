@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MBallistics.h"
 #include "MData_LEVEL.h"
 #include "MResponse.h"
 
@@ -49,18 +50,11 @@ public:
     {
         for (int c = 0; c < channels; ++c)
         {
-            if (block.level[c] > held.level[c])
-                held.level[c] = block.level[c];
-            if (block.peakHold[c] > held.peakHold[c])
-            {
-                held.peakHold[c] = block.peakHold[c];
+            riseTo (held.level[c], block.level[c]);
+            if (riseTo (held.peakHold[c], block.peakHold[c]))
                 holdTimer[c] = 0.0f;
-            }
-            if (block.peakMax[c] > held.peakMax[c])
-            {
-                held.peakMax[c] = block.peakMax[c];
+            if (riseTo (held.peakMax[c], block.peakMax[c]))
                 maxTimer[c] = 0.0f;
-            }
             if (block.clip[c] == 1)
             {
                 held.clip[c] = 1;
@@ -72,25 +66,19 @@ public:
     void decay (MData_LEVEL& held, double elapsedSeconds) override
     {
         const double step = fallDbPerSecond * elapsedSeconds;
-        auto fall = [step] (float& v)
-        {
-            if (v > MData_LEVEL::floorLevel)
-                v = (float) juce::jmax ((double) v - step, (double) MData_LEVEL::floorLevel);
-        };
+        auto fall = [step] (float& v) { fallToFloor (v, step, MData_LEVEL::floorLevel); };
 
         for (int c = 0; c < channels; ++c)
         {
             fall (held.level[c]);
-
-            if (holdTimer[c] >= holdSeconds)
-                fall (held.peakHold[c]);
-            else
-                holdTimer[c] += (float) elapsedSeconds;
-
-            if (maxTimer[c] >= maxHoldSeconds)
-                fall (held.peakMax[c]);
-            else
-                maxTimer[c] += (float) elapsedSeconds;
+            holdThenFall (holdTimer[c],
+                          holdSeconds,
+                          (float) elapsedSeconds,
+                          [&] { fall (held.peakHold[c]); });
+            holdThenFall (maxTimer[c],
+                          maxHoldSeconds,
+                          (float) elapsedSeconds,
+                          [&] { fall (held.peakMax[c]); });
 
             if (clipLatch[c] == 0)
                 held.clip[c] = 0;
@@ -108,13 +96,16 @@ public:
                                      currentTime,
                                      now,
                                      MResponse<NumChannels, MData_LEVEL>::readLatencySeconds);
+        blendChannels (previous,
+                       current,
+                       out,
+                       f,
+                       channels,
+                       &MData_LEVEL::level,
+                       &MData_LEVEL::peakHold,
+                       &MData_LEVEL::peakMax);
         for (int c = 0; c < channels; ++c)
-        {
-            out.level[c] = blendValue (previous.level[c], current.level[c], f);
-            out.peakHold[c] = blendValue (previous.peakHold[c], current.peakHold[c], f);
-            out.peakMax[c] = blendValue (previous.peakMax[c], current.peakMax[c], f);
             out.clip[c] = current.clip[c];
-        }
         previousTime = currentTime;
         previous = out;
     }

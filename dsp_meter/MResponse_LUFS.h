@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MBallistics.h"
 #include "MData_LUFS.h"
 #include "MResponse.h"
 
@@ -28,11 +29,8 @@ public:
     void decay (MData_LUFS& held, double elapsedSeconds) override
     {
         const double step = fallDbPerSecond * elapsedSeconds;
-        if (held.truePeak > MData_LUFS::floorLevel)
-            held.truePeak = std::max (held.truePeak - step, (double) MData_LUFS::floorLevel);
-        if (held.momentary > MData_LUFS::floorLevel)
-            held.momentary =
-                (float) std::max ((double) held.momentary - step, (double) MData_LUFS::floorLevel);
+        fallToFloor (held.truePeak, step, MData_LUFS::floorLevel);
+        fallToFloor (held.momentary, step, MData_LUFS::floorLevel);
     }
 
     void interpolate (MData_LUFS& previous,

@@ -1,7 +1,7 @@
 // Counts heap allocations made by the calling thread, to prove that the audio thread's push
-// path and the worker's steady-state steps never allocate. Replaces the global allocation
-// functions for the whole test executable; they only count while a thread asks them to.
+// path and the worker's steady-state steps never allocate.
 
+#include "AllocationCounter.h"
 #include "MeterTestSupport.h"
 
 #include "dsp_meter/MPipeline_Dorr.h"
@@ -11,60 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingOnThisThread = false;
-thread_local long allocationsOnThisThread = 0;
-
-void* allocate (std::size_t size)
-{
-    if (countingOnThisThread)
-        ++allocationsOnThisThread;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-// Counts the allocations the calling thread makes inside fn.
-template <typename Fn>
-long allocationsDuring (Fn&& fn)
-{
-    allocationsOnThisThread = 0;
-    countingOnThisThread = true;
-    fn();
-    countingOnThisThread = false;
-    return allocationsOnThisThread;
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countingOnThisThread)
-        ++allocationsOnThisThread;
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (countingOnThisThread)
-        ++allocationsOnThisThread;
-    return std::malloc (size == 0 ? 1 : size);
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-
 using namespace juce::qv::dsp_meter;
 
 TEST (RealTime, CountingCatchesAnAllocation)
 {
     // The probe itself must see allocations, or the zero counts below would prove nothing.
-    const long n = allocationsDuring (
+    const long n = qvtest::allocationsDuring (
         []
         {
             auto* v = new std::vector<int> (100);
@@ -93,7 +45,7 @@ TEST (RealTime, PushingIntoAttachedCapturesNeverAllocates)
 
     // What processBlock does per block: push into every shown meter's capture, which also
     // stamps the worker's activity time and wakes it.
-    const long n = allocationsDuring (
+    const long n = qvtest::allocationsDuring (
         [&]
         {
             for (int i = 0; i < 3000; ++i)
@@ -123,7 +75,7 @@ TEST (RealTime, WorkerStepsAndReadsNeverAllocateAfterPrepare)
     MData_LEVEL levelOut;
     MData_Dorr<2> dorrOut;
 
-    const long n = allocationsDuring (
+    const long n = qvtest::allocationsDuring (
         [&]
         {
             for (int i = 0; i < 200; ++i)
@@ -137,12 +89,7 @@ TEST (RealTime, WorkerStepsAndReadsNeverAllocateAfterPrepare)
                     levels.getEngine().reset();
                 }
                 for (auto* p : std::initializer_list<MWorkerPipeline<2>*> { &vu, &levels, &dorr })
-                {
-                    p->beginPass();
-                    while (p->pullFrame())
-                        p->process();
-                    p->publish (0.011);
-                }
+                    qvtest::runPass (*p, 0.011);
                 vu.getCapture().push (block);
                 levels.getCapture().push (block);
                 dorr.getCapture().push (block);

@@ -47,6 +47,16 @@ inline juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& source, i
     return b;
 }
 
+/** One worker pass that serves every waiting hop, then publishes. */
+template <typename Pipeline>
+void runPass (Pipeline& pipeline, double elapsedSeconds)
+{
+    pipeline.beginPass();
+    while (pipeline.pullFrame())
+        pipeline.process();
+    pipeline.publish (elapsedSeconds);
+}
+
 /** Pushes source into pipeline in blocks of the given sizes (cycled), draining every whole
     hop after each block and calling onHop after each processed hop. */
 template <typename Pipeline>

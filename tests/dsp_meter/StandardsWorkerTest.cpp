@@ -3,11 +3,8 @@
 // worker as a request. Run under TSan to judge the hand-overs.
 
 #include "MeterTestSupport.h"
+#include "StandardsMeterSet.h"
 
-#include "dsp_meter/MPipeline_Correl_WMB.h"
-#include "dsp_meter/MPipeline_FFT.h"
-#include "dsp_meter/MPipeline_KMTR.h"
-#include "dsp_meter/MPipeline_LUFS.h"
 #include "dsp_meter/MWorkerThread.h"
 
 #include <gtest/gtest.h>
@@ -16,36 +13,23 @@ using namespace juce::qv::dsp_meter;
 
 TEST (StandardsMetersWorker, SettingsAndResetsFromAnotherThreadWhileTheWorkerRuns)
 {
-    MPipeline_LUFS<2> lufs;
-    MPipeline_KMTR<2, 2> kmtr;
-    MPipeline_FFT<2> fft;
-    MPipeline_Correl_WMB<2> correl;
+    qvtest::StandardsMeterSet meters (256, 48000.0);
+    auto& lufs = meters.lufs;
+    auto& kmtr = meters.kmtr;
+    auto& fft = meters.fft;
+    auto& correl = meters.correl;
     MWorkerThread<2> worker;
 
-    lufs.prepare (256, 2, 48000.0);
-    kmtr.prepare (256, 2, 48000.0);
-    fft.prepare (256, 2, 48000.0);
-    correl.prepare (256, 2, 48000.0);
-    for (MWorkerPipeline<2>* p : { static_cast<MWorkerPipeline<2>*> (&lufs),
-                                   static_cast<MWorkerPipeline<2>*> (&kmtr),
-                                   static_cast<MWorkerPipeline<2>*> (&fft),
-                                   static_cast<MWorkerPipeline<2>*> (&correl) })
+    for (auto* p : meters.all())
         worker.addPipeline (p);
     ASSERT_TRUE (lufs.getEngine().registerReaderThread());
     worker.enableProcessing();
 
     const auto block = qvtest::makeNoise (2, 256, 77u, 0.5f);
-    MData_LUFS lufsOut;
-    MData_KMTR<2> kmtrOut;
-    MData_FFT fftOut;
-    MData_Correl_WMB correlOut (30);
 
     for (int i = 0; i < 2000; ++i)
     {
-        lufs.getCapture().push (block);
-        kmtr.getCapture().push (block);
-        fft.getCapture().push (block);
-        correl.getCapture().push (block);
+        meters.push (block);
 
         switch (i % 250)
         {
@@ -76,10 +60,7 @@ TEST (StandardsMetersWorker, SettingsAndResetsFromAnotherThreadWhileTheWorkerRun
                 break;
         }
 
-        lufs.readResponse (lufsOut);
-        kmtr.readResponse (kmtrOut);
-        fft.readResponse (fftOut);
-        correl.readResponse (correlOut);
+        meters.read();
     }
 
     worker.disableProcessing();
@@ -87,9 +68,7 @@ TEST (StandardsMetersWorker, SettingsAndResetsFromAnotherThreadWhileTheWorkerRun
     lufs.getEngine().unregisterReaderThread();
 
     // What was asked last holds once the worker has taken it.
-    for (MWorkerPipeline<2>* p : { static_cast<MWorkerPipeline<2>*> (&lufs),
-                                   static_cast<MWorkerPipeline<2>*> (&kmtr),
-                                   static_cast<MWorkerPipeline<2>*> (&correl) })
+    for (auto* p : std::initializer_list<MWorkerPipeline<2>*> { &lufs, &kmtr, &correl })
     {
         p->beginPass();
         p->publish (0.02);
@@ -97,5 +76,5 @@ TEST (StandardsMetersWorker, SettingsAndResetsFromAnotherThreadWhileTheWorkerRun
     EXPECT_EQ (kmtr.getEngine().getOffset(), 14.0f); // scale 7 % 3 = 1
     EXPECT_EQ (correl.getEngine().getBandCount(), 30);
     EXPECT_EQ (lufs.getEngine().getPlayState(), 1) << "the last integration-time change stopped it";
-    EXPECT_TRUE (std::isfinite (lufsOut.momentary));
+    EXPECT_TRUE (std::isfinite (meters.lufsOut.momentary));
 }

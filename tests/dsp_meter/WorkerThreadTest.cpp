@@ -28,6 +28,15 @@ bool eventually (const std::function<bool()>& done, int timeoutMs = 5000)
     return true;
 }
 
+// Prepares the pipeline, attaches it and lets the worker run, as a processor's prepareToPlay does.
+template <typename Pipeline>
+void serve (Pipeline& pipeline, MWorkerThread<2>& worker, int blockSize = 512)
+{
+    pipeline.prepare (blockSize, 2, sampleRate);
+    worker.addPipeline (&pipeline);
+    worker.enableProcessing();
+}
+
 // A needle pipeline that counts the hops it processes.
 class CountingPipeline final : public MPipeline<2, MData_VU_dbfs<2>>
 {
@@ -84,9 +93,7 @@ TEST (WorkerThread, MeasuresPushedAudioOnceEnabledAndSleepsWhenDisabled)
 {
     MPipeline_VU_dbfs<2, 2> pipeline;
     MWorkerThread<2> worker;
-    pipeline.prepare (512, 2, sampleRate);
-    worker.addPipeline (&pipeline);
-    worker.enableProcessing();
+    serve (pipeline, worker);
     ASSERT_TRUE (worker.isThreadRunning());
 
     const auto tone = qvtest::makeSine (2, 512, sampleRate, 1000.0, 1.0f);
@@ -113,9 +120,7 @@ TEST (WorkerThread, ServesEveryWaitingHopOfLargeHostBlocks)
     CountingPipeline pipeline;
     MWorkerThread<2> worker;
     const int blockSize = 8192, hop = 800;
-    pipeline.prepare (blockSize, 2, sampleRate);
-    worker.addPipeline (&pipeline);
-    worker.enableProcessing();
+    serve (pipeline, worker, blockSize);
 
     const auto block = qvtest::makeNoise (2, blockSize, 3u, 0.5f);
     int pushed = 0, passesForBlocks = 0;
@@ -136,9 +141,7 @@ TEST (WorkerThread, WaitsLongerAfterFourSecondsWithoutAudio)
     MManualClock clock (100.0);
     MPipeline_VU_dbfs<2, 2> pipeline (clock);
     MWorkerThread<2> worker (clock);
-    pipeline.prepare (512, 2, sampleRate);
-    worker.addPipeline (&pipeline);
-    worker.enableProcessing();
+    serve (pipeline, worker);
 
     pipeline.getCapture().push (qvtest::makeNoise (2, 512, 4u, 0.1f));
     ASSERT_TRUE (eventually ([&] { return worker.getPassCount() >= 2 && worker.getLastWaitMs() == 20; }));
@@ -160,9 +163,7 @@ TEST (WorkerThread, HeldValuesKeepFallingWithoutAudio)
 {
     MPipeline_VU_dbfs<2, 2> pipeline;
     MWorkerThread<2> worker;
-    pipeline.prepare (512, 2, sampleRate);
-    worker.addPipeline (&pipeline);
-    worker.enableProcessing();
+    serve (pipeline, worker);
 
     pipeline.getCapture().push (qvtest::makeSine (2, 4000, sampleRate, 1000.0, 1.0f));
     MData_VU_dbfs<2> out;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 
 using namespace qvref;
 
@@ -21,6 +22,19 @@ void report (const char* what, double rate, double ours, double reference)
                  ours,
                  reference,
                  ours - reference);
+}
+
+// The largest value of one reading in our trace and in the reference's, over our trace.
+std::pair<double, double>
+    largest (const std::vector<Reading>& ours, const std::vector<Reading>& ref, double Reading::*value)
+{
+    double maxOurs = -200.0, maxRef = -200.0;
+    for (size_t k = 0; k < ours.size(); ++k)
+    {
+        maxOurs = std::max (maxOurs, ours[k].*value);
+        maxRef = std::max (maxRef, ref[k].*value);
+    }
+    return { maxOurs, maxRef };
 }
 
 struct SteadyCase
@@ -101,50 +115,43 @@ TEST (LoudnessReference, Tech3341ShortTermAndMomentaryOfBurstsMatchOnTheSameGrid
     {
         SCOPED_TRACE (rate);
 
-        // Case 9: (1.34 s at -20, 1.66 s at -30) x 5: S reads -23.0 once 3 s have passed.
+        // Bursts alternating between -20 and -30 that read -23.0 once settled.
+        struct BurstCase
         {
+            const char* name;
+            double secondsAtMinus20, secondsAtMinus30;
+            int repeats;
+            double Reading::*value;
+            size_t settledHop;
+            size_t hopsPerPeriod; // only windows ending on a whole period of the pattern hold -23
+        };
+        const BurstCase cases[] = {
+            // Case 9: S reads -23.0 once 3 s have passed.
+            { "3341 case 9 |S+23| max", 1.34, 1.66, 5, &Reading::shortTerm, 30, 1 },
+            // Case 12: M reads -23.0 after 1 s, on whole periods of the 400 ms pattern.
+            { "3341 case 12 |M+23| max", 0.18, 0.22, 25, &Reading::momentary, 10, 4 },
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
             std::vector<Segment> segments;
-            for (int k = 0; k < 5; ++k)
+            for (int k = 0; k < c.repeats; ++k)
             {
-                segments.push_back ({ 1.34, -20.0 });
-                segments.push_back ({ 1.66, -30.0 });
+                segments.push_back ({ c.secondsAtMinus20, -20.0 });
+                segments.push_back ({ c.secondsAtMinus30, -30.0 });
             }
             const auto signal = makeSineSegments (2, rate, segments);
             const auto ours = traceOurs (signal, rate);
             const auto ref = traceReference (signal, rate);
             ASSERT_EQ (ours.size(), ref.size());
             double worst = 0.0, worstRef = 0.0;
-            for (size_t k = 30; k < ours.size(); ++k)
+            for (size_t k = c.settledHop; k < ours.size(); ++k)
             {
-                worst = std::max (worst, std::abs (ours[k].shortTerm + 23.0));
-                worstRef = std::max (worstRef, std::abs (ours[k].shortTerm - ref[k].shortTerm));
+                if (k % c.hopsPerPeriod == 0)
+                    worst = std::max (worst, std::abs (ours[k].*c.value + 23.0));
+                worstRef = std::max (worstRef, std::abs (ours[k].*c.value - ref[k].*c.value));
             }
-            report ("3341 case 9 |S+23| max", rate, worst, 0.0);
-            EXPECT_LT (worst, 0.1);
-            EXPECT_LT (worstRef, 0.05);
-        }
-
-        // Case 12: (0.18 s at -20, 0.22 s at -30) x 25: M reads -23.0 after 1 s.
-        {
-            std::vector<Segment> segments;
-            for (int k = 0; k < 25; ++k)
-            {
-                segments.push_back ({ 0.18, -20.0 });
-                segments.push_back ({ 0.22, -30.0 });
-            }
-            const auto signal = makeSineSegments (2, rate, segments);
-            const auto ours = traceOurs (signal, rate);
-            const auto ref = traceReference (signal, rate);
-            ASSERT_EQ (ours.size(), ref.size());
-            double worst = 0.0, worstRef = 0.0;
-            for (size_t k = 10; k < ours.size(); ++k)
-            {
-                // Only windows that end on a whole period of the 400 ms pattern hold -23.
-                if (k % 4 == 0)
-                    worst = std::max (worst, std::abs (ours[k].momentary + 23.0));
-                worstRef = std::max (worstRef, std::abs (ours[k].momentary - ref[k].momentary));
-            }
-            report ("3341 case 12 |M+23| max", rate, worst, 0.0);
+            report (c.name, rate, worst, 0.0);
             EXPECT_LT (worst, 0.1);
             EXPECT_LT (worstRef, 0.05);
         }
@@ -154,14 +161,8 @@ TEST (LoudnessReference, Tech3341ShortTermAndMomentaryOfBurstsMatchOnTheSameGrid
         {
             const auto signal =
                 makeSineSegments (2, rate, { { i * 0.15, -200.0 }, { 3.0, -23.0 }, { 1.0, -200.0 } });
-            const auto ours = traceOurs (signal, rate);
-            const auto ref = traceReference (signal, rate);
-            double maxOurs = -200.0, maxRef = -200.0;
-            for (size_t k = 0; k < ours.size(); ++k)
-            {
-                maxOurs = std::max (maxOurs, ours[k].shortTerm);
-                maxRef = std::max (maxRef, ref[k].shortTerm);
-            }
+            const auto [maxOurs, maxRef] =
+                largest (traceOurs (signal, rate), traceReference (signal, rate), &Reading::shortTerm);
             report (("3341 case 10 i=" + std::to_string (i) + " max S").c_str(), rate, maxOurs, maxRef);
             EXPECT_NEAR (maxOurs, -23.0, 0.1);
             EXPECT_NEAR (maxOurs, maxRef, 0.05);
@@ -174,14 +175,8 @@ TEST (LoudnessReference, Tech3341ShortTermAndMomentaryOfBurstsMatchOnTheSameGrid
         {
             const auto signal =
                 makeSineSegments (2, rate, { { i * 0.02, -200.0 }, { 0.4, -23.0 }, { 1.0, -200.0 } });
-            const auto ours = traceOurs (signal, rate);
-            const auto ref = traceReference (signal, rate);
-            double maxOurs = -200.0, maxRef = -200.0;
-            for (size_t k = 0; k < ours.size(); ++k)
-            {
-                maxOurs = std::max (maxOurs, ours[k].momentary);
-                maxRef = std::max (maxRef, ref[k].momentary);
-            }
+            const auto [maxOurs, maxRef] =
+                largest (traceOurs (signal, rate), traceReference (signal, rate), &Reading::momentary);
             report (("3341 case 13 i=" + std::to_string (i) + " max M").c_str(), rate, maxOurs, maxRef);
             EXPECT_NEAR (maxOurs, maxRef, 0.05);
             EXPECT_LE (maxOurs, -23.0 + 0.1);

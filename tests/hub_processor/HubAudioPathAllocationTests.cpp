@@ -1,76 +1,11 @@
-// processBlock must not allocate once prepared: this binary replaces the global allocation
-// functions and counts what the calling thread allocates while counting is switched on.
+// processBlock must not allocate once prepared: the test binary counts what the calling thread
+// allocates while counting is switched on.
 
 #include "HubProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingThisThread = false;
-std::atomic<long> allocationsCounted { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingThisThread)
-        allocationsCounted.fetch_add (1);
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    if (countingThisThread)
-        allocationsCounted.fetch_add (1);
-
-    const auto a = juce::jmax ((std::size_t) alignment, sizeof (void*));
-    void* p = nullptr;
-    if (posix_memalign (&p, a, size == 0 ? a : size) == 0)
-        return p;
-    throw std::bad_alloc();
-}
-
-struct CountAllocationsHere
-{
-    CountAllocationsHere()
-    {
-        allocationsCounted.store (0);
-        countingThisThread = true;
-    }
-    ~CountAllocationsHere() { countingThisThread = false; }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
-    {
-        return allocate (size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t& t) noexcept { return operator new (size, t); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#include "AllocationCounter.h"
 
 namespace
 {
@@ -90,10 +25,14 @@ public:
 
 TEST (HubAudioPathAllocation, TheCounterSeesAnAllocationOnThisThread)
 {
-    CountAllocationsHere counting;
-    auto* p = new int (3);
-    delete p;
-    EXPECT_EQ (allocationsCounted.load(), 1);
+    // The probe itself must see allocations, or the zero counts below would prove nothing.
+    const long n = qvtest::allocationsDuring (
+        []
+        {
+            auto* v = new std::vector<int> (100);
+            delete v;
+        });
+    EXPECT_GE (n, 2);
 }
 
 TEST (HubAudioPathAllocation, ProcessBlockWithEveryOwnTypeShownOnBothScreensDoesNotAllocate)
@@ -132,7 +71,7 @@ TEST (HubAudioPathAllocation, ProcessBlockWithEveryOwnTypeShownOnBothScreensDoes
         ASSERT_EQ (hub.getLufsPlayState (0), 2);
 
         {
-            CountAllocationsHere counting;
+            qvtest::ScopedAllocationCount counting;
             for (int block = 0; block < 20000; ++block)
             {
                 for (int ch = 0; ch < numChannels; ++ch)
@@ -143,7 +82,7 @@ TEST (HubAudioPathAllocation, ProcessBlockWithEveryOwnTypeShownOnBothScreensDoes
             }
         }
 
-        EXPECT_EQ (allocationsCounted.load(), 0);
+        EXPECT_EQ (qvtest::countedAllocations(), 0);
         hub.setPlayHead (nullptr);
         hub.releaseResources();
     }
