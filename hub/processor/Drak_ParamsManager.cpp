@@ -343,6 +343,10 @@ void Drak_ParamsManager::beginStateLoad()
 
 void Drak_ParamsManager::timerCallback()
 {
+    // a load still on its way has handed over only part of its values
+    if (loadsInFlight.load() > 0)
+        return;
+
     for (const auto& [id, barrier] : barriers)
         if (barrier->isUpdatePending())
             return;

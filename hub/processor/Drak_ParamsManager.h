@@ -7,12 +7,21 @@
 #include "framework/ThreadBarierNonAutomatableParameter.h"
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 class Drak_PluginInstance;
 class Drak_NodesManager;
+
+namespace juce
+{
+struct NodeEntry;
+}
 
 /** The hub's parameter manager: the one automatable parameter "ENGAGE" and the fixed table of 513
     non-automatable parameters (ids 0 to 512), each with its key, default and saved flag. It keeps
@@ -108,6 +117,7 @@ public:
     void selectSnapshot (int index);
 
     SnapshotStore& getSnapshots() noexcept { return snapshots; }
+    const SnapshotStore& getSnapshots() const noexcept { return snapshots; }
     Kestrel2UndoManager& getUndoHistory() noexcept { return undoHistory; }
     juce::QvSettingsFile* getSettingsFile() const noexcept { return settingsFile; }
 
@@ -116,9 +126,35 @@ public:
 
     /** Marks the start of a state load; the 100 ms completion timer ends it. */
     void beginStateLoad();
-    bool isStateLoading() const noexcept { return stateLoading; }
-    bool isApplyingSnapshotZero() const noexcept { return applyingSnapshotZero; }
-    void setApplyingSnapshotZero (bool applying) noexcept { applyingSnapshotZero = applying; }
+    bool isStateLoading() const noexcept { return stateLoading.load(); }
+    bool isApplyingSnapshotZero() const noexcept { return applyingSnapshotZero.load(); }
+    void setApplyingSnapshotZero (bool applying) noexcept { applyingSnapshotZero.store (applying); }
+
+    /** Applies a saved state (host state or preset file) on any thread. Returns false, changing
+        nothing, for data that is not a well-formed tree of the hub's type. Parameters arrive
+        through the barriers; the snapshots, the saved meter-slot bindings and "ENGAGE" are applied
+        on the message thread, at once when called there, otherwise shortly after. */
+    bool loadStateFromData (const void* data, size_t sizeInBytes);
+
+    /** The registry's instance ids (any thread); without a registry, the id the last state load
+        brought, 0 before any. */
+    juce::int32 getInstanceId() const;
+    juce::int32 getSavedInstanceId() const;
+
+    /** The node registry as a state load and a save use it. Each hook may be empty. */
+    struct RegistryHooks
+    {
+        std::function<juce::int32()> getInstanceId;
+        std::function<juce::int32()> getSavedInstanceId;
+        /** Any thread: stores the saved id, label and colour and reopens the segment by force. */
+        std::function<void (juce::int32 id, const juce::String& label, juce::uint32 argb)>
+            restoreSavedInstance;
+        /** Message thread: hands a saved meter-slot binding to the recall. */
+        std::function<void (int paramId, const juce::NodeEntry& entry)> restoreSavedNodeIdConnection;
+    };
+
+    /** Installed on the message thread before any state load. */
+    RegistryHooks registryHooks;
 
     Drak_PluginInstance* getProcessor() const noexcept { return processor; }
 
@@ -142,14 +178,43 @@ private:
     void setInternal (int id, const juce::var& value);
     juce::var initialValue (int id) const;
 
+    /** What a state load leaves to the message thread. */
+    struct MessageThreadPart
+    {
+        std::array<std::optional<float>, numSnapshots> snapshotValues;
+        std::vector<std::pair<int, juce::var>> bindings; // meter-slot id, node entry value
+    };
+
+    /** Carries the message-thread parts of loads made on other threads, in order. */
+    class StateLoadFinisher : public juce::AsyncUpdater
+    {
+    public:
+        explicit StateLoadFinisher (Drak_ParamsManager& owner) : manager (owner) {}
+        ~StateLoadFinisher() override { cancelPendingUpdate(); }
+
+        void post (MessageThreadPart part);
+        void handleAsyncUpdate() override;
+
+    private:
+        Drak_ParamsManager& manager;
+        juce::SpinLock lock;
+        std::vector<MessageThreadPart> pending; // guarded by lock
+    };
+
+    void finishStateLoad (const MessageThreadPart& part);
+    void applySavedParameter (int id, const juce::var& value, MessageThreadPart& part);
+
     Drak_PluginInstance* processor = nullptr;
     Drak_NodesManager* nodesManager = nullptr;
     juce::QvSettingsFile* settingsFile = nullptr;
     Kestrel2UndoManager undoHistory;
     SnapshotStore snapshots;
     std::map<int, std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>> barriers;
-    bool applyingSnapshotZero = false;
-    bool stateLoading = false;
+    std::atomic<bool> applyingSnapshotZero { false };
+    std::atomic<bool> stateLoading { false };
+    std::atomic<int> loadsInFlight { 0 }; // loads whose message-thread part has not run yet
+    std::atomic<juce::int32> instanceIdWithoutRegistry { 0 };
+    StateLoadFinisher stateLoadFinisher { *this };
 
     JUCE_DECLARE_NON_COPYABLE (Drak_ParamsManager)
 };

@@ -1,5 +1,6 @@
 #include "Drak_PluginInstance.h"
 
+#include "Drak_HubState.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginEditor.h"
 
@@ -70,6 +71,9 @@ Drak_PluginInstance::Drak_PluginInstance()
             requests[bit] = InternalMeterRequest {};
 
     setInstanceLabel ("Dialrack");
+
+    showPresetMessage = [] (const juce::String& title, const juce::String& message)
+    { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message); };
 
     hidManagerHolder = Drak_HidManager::getInstance();
     if (hidManagerHolder != nullptr)
@@ -243,6 +247,56 @@ void Drak_PluginInstance::setInstanceLabel (const juce::String& newLabel)
         const juce::SpinLock::ScopedLockType lock (instanceLabelLock);
         instanceLabel.swapWith (incoming);
     }
+}
+
+void Drak_PluginInstance::restoreInstanceIdentity (const juce::String& label, juce::uint32 argb)
+{
+    labelFromHost.store (false);
+    setInstanceLabel (label);
+    setInstanceColour (argb);
+}
+
+//==============================================================================
+void Drak_PluginInstance::getStateInformation (juce::MemoryBlock& destData)
+{
+    // the own colour as the registry reports it for the hub's id: always opaque
+    const Drak_HubState::Identity identity { paramsManager->getInstanceId(),
+                                             getInstanceLabel(),
+                                             (juce::int32) (getInstanceColour() | 0xff000000u) };
+
+    destData = Drak_HubState::toBinary (Drak_HubState::createTree (*paramsManager, identity));
+}
+
+void Drak_PluginInstance::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    getStateInformation (destData);
+}
+
+void Drak_PluginInstance::setStateInformation (const void* data, int sizeInBytes)
+{
+    beginHardwareBatch();
+
+    if (data != nullptr && sizeInBytes > 0)
+        paramsManager->loadStateFromData (data, (size_t) sizeInBytes);
+
+    endHardwareBatch();
+}
+
+void Drak_PluginInstance::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+}
+
+void Drak_PluginInstance::beginHardwareBatch()
+{
+    if (paramsManager->onHardwareBatchBegin)
+        paramsManager->onHardwareBatchBegin();
+}
+
+void Drak_PluginInstance::endHardwareBatch()
+{
+    if (paramsManager->onHardwareBatchEnd)
+        paramsManager->onHardwareBatchEnd();
 }
 
 //==============================================================================

@@ -18,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -39,7 +40,8 @@ class Drak_NodesManager;
     no lock and never wait, except the brief spin of a play-state hand-over. prepareToPlay and
     releaseResources may come from any thread the host uses; they hand the routing and parameter
     512 to the message thread. updateTrackProperties may come from any thread; the label is
-    guarded by a lock. Everything else runs on the message thread.
+    guarded by a lock. The state calls may come from any host thread (see there). Everything else
+    runs on the message thread.
 */
 class Drak_PluginInstance
     : public juce::QvPluginInstance
@@ -138,6 +140,10 @@ public:
     void setInstanceLabel (const juce::String& newLabel);
     bool isLabelFromHost() const noexcept { return labelFromHost.load(); }
 
+    /** A state load gives the hub its saved label and colour back; the host may name it again
+        later. Any thread. */
+    void restoreInstanceIdentity (const juce::String& label, juce::uint32 argb);
+
     /** The hub's own colour (32-bit ARGB), written by the node registry. Any thread. */
     juce::uint32 getInstanceColour() const noexcept { return instanceColour.load(); }
     void setInstanceColour (juce::uint32 argb) noexcept { instanceColour.store (argb); }
@@ -189,6 +195,55 @@ public:
     int getNumOpenEditors() const noexcept { return openEditors.size(); }
 
     //==============================================================================
+    /** The host state: written on the host's thread from plain copies of the values; restored on
+        any thread, bracketed for the hardware link (Drak_ParamsManager::loadStateFromData). */
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Preset files: the host state in a file of its own. Message thread.
+    static constexpr const char* presetExtension = ".qvrp";
+    static constexpr const char* presetPattern = "*.qvrp";
+    static constexpr const char* legacyPresetType = "KESTREL_1_2_0";
+
+    /** "Audio/Presets/Quorvane/QV Dialrack/" in the user's application-data folder, or the folder
+        set by setPresetFolderOverride (tests). Not created here. */
+    static juce::File getPresetFolder();
+    static void setPresetFolderOverride (const juce::File& folder);
+
+    std::unique_ptr<juce::FileChooser> createPresetChooser (const juce::String& title,
+                                                            const juce::File& folder) const;
+
+    /** Appends every preset below the folder: each subfolder's presets first (subfolders by full
+        path, case ignored, searched to any depth), then the folder's own, sorted the same way. */
+    static void findPresetFiles (const juce::File& folder, juce::Array<juce::File>& result);
+
+    /** Writes the host state to the chosen file with its extension replaced by ".qvrp", through a
+        hidden "_temp" sibling that replaces the target only after a complete, checked write.
+        Returns whether the target now holds the state (nothing is reported to the user). */
+    bool savePresetFile (const juce::File& chosen);
+
+    enum class PresetLoadResult
+    {
+        loaded,
+        unreadable, // no file, too large, or not a tree stream: nothing is said
+        otherType // a tree of another product or version: the user is told
+    };
+
+    PresetLoadResult loadPresetFile (const juce::String& path);
+
+    /** Reads an earlier-format settings file. Only its root type is recognised: its contents have
+        no known mapping onto this table, so it changes no parameter, but the hardware bracket
+        still runs. Returns whether the file was of that format. */
+    bool loadDrak1Preset (const juce::File& chosen);
+
+    /** Shows the "could not be opened" message (title, text); an asynchronous message box unless
+        replaced. */
+    std::function<void (const juce::String&, const juce::String&)> showPresetMessage;
+
+    //==============================================================================
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
     void onAutomatableParamValueChanged (int, float) override {}
     void onAutomatableParamGestureChanged (int, bool) override {}
@@ -202,6 +257,9 @@ private:
     static size_t screenIndex (int screen) noexcept { return screen != 0 ? 1 : 0; }
 
     void onHostPlayState (int screen) noexcept;
+    void beginHardwareBatch();
+    void endHardwareBatch();
+    static bool readPresetTree (const juce::File& file, juce::MemoryBlock& bytes, juce::ValueTree& tree);
     void removeParameterListeners();
     void rebuildBothScreens();
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <optional>
+
+class Drak_ParamsManager;
+
+/** The hub's saved state: one ValueTree in JUCE's binary stream format, stored by hosts with
+    their projects and, byte for byte, in preset files.
+
+    Layout: root "QV_DIALRACK_1_0_0_BUILD" with "SHM_INSTANCE_ID", "THIS_INSTANCE_LABEL" and
+    "THIS_INSTANCE_COLOUR"; 32 "SNAPSHOT" children ("SNAP_NO", one "PARAM" child with "NAME",
+    "PARAM_ID" and "VALUE"); one "SETTINGS" child holding an "NA_PARAM" ("NAME", "PARAM_ID",
+    "VALUE") per saved parameter in increasing id order.
+
+    Everything read here comes from outside (hosts, files): the stream is checked for structure and
+    size before JUCE parses it, and each value is checked against its parameter's kind.
+
+    Thread contract: every function is stateless and may run on any thread; createTree reads the
+    manager's values as plain copies.
+*/
+struct Drak_HubState
+{
+    static constexpr const char* rootType = "QV_DIALRACK_1_0_0_BUILD";
+
+    /** Larger blobs are refused unread: a real state is a few tens of kilobytes. */
+    static constexpr size_t maxStateBytes = 16 * 1024 * 1024;
+
+    /** Deeper nesting than this is refused; the state itself is three levels deep. */
+    static constexpr int maxNestingDepth = 32;
+
+    static const juce::Identifier instanceIdProperty;
+    static const juce::Identifier instanceLabelProperty;
+    static const juce::Identifier instanceColourProperty;
+    static const juce::Identifier snapshotType;
+    static const juce::Identifier snapshotNumberProperty;
+    static const juce::Identifier paramType;
+    static const juce::Identifier settingsType;
+    static const juce::Identifier savedParamType;
+    static const juce::Identifier nameProperty;
+    static const juce::Identifier paramIdProperty;
+    static const juce::Identifier valueProperty;
+
+    /** The hub's identity on the shared-memory segment as it is saved. */
+    struct Identity
+    {
+        juce::int32 instanceId = 0;
+        juce::String label;
+        juce::int32 colour = 0;
+    };
+
+    /** The whole state of the manager under the given identity. */
+    static juce::ValueTree createTree (const Drak_ParamsManager& manager, const Identity& identity);
+
+    /** The tree's binary stream. */
+    static juce::MemoryBlock toBinary (const juce::ValueTree& tree);
+
+    /** True when the bytes start with one complete, well-formed tree stream within the limits
+        above (trailing bytes are ignored, as JUCE's reader does). */
+    static bool isWellFormedStream (const void* data, size_t sizeInBytes);
+
+    /** The tree the bytes hold, or an invalid tree for null, oversized or malformed data. */
+    static juce::ValueTree readTree (const void* data, size_t sizeInBytes);
+
+    //==============================================================================
+    /** A finite number as a 32-bit integer (64-bit values wrap, as ids and colours are stored
+        unsigned); nothing for text, binaries, arrays and non-finite or far out-of-range doubles. */
+    static std::optional<juce::int32> toInt32 (const juce::var& value);
+
+    /** The value a saved parameter may take from a state, or nothing when it is not of the
+        parameter's kind (number, text, binary of the default's size, array) or not finite.
+        Node entries are normalised (an unreadable one becomes the empty entry). */
+    static std::optional<juce::var> acceptSavedValue (int id, const juce::var& value);
+};
