@@ -106,7 +106,13 @@ void QvParamsManager::setNonAutomatableValue (NonAutomatableParamListener* exclu
     if (record == nullptr)
         return;
 
-    record->value = newValue;
+    // Swapped under the value lock and released outside it, so a host thread saving the state
+    // never copies a value while it is being freed.
+    var incoming (newValue);
+    {
+        const SpinLock::ScopedLockType lock (valueLock);
+        record->value.swapWith (incoming);
+    }
 
     // A listener may set this parameter again from its callback; the later listeners then get the
     // newer value, because each call takes a fresh copy of the record's value.
@@ -144,7 +150,10 @@ void QvParamsManager::addNonAutomatableParameter (const var& initialValue)
 var QvParamsManager::getNonAutomatableValue (int index) const
 {
     if (auto* record = nonAutomatableParameters[index])
+    {
+        const SpinLock::ScopedLockType lock (valueLock);
         return record->value;
+    }
 
     return var (-1);
 }

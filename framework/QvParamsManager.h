@@ -10,7 +10,8 @@ class QvPluginInstance;
     host-visible parameter, with nested change gestures) and non-automatable parameters (one var
     each, with its own listener list), both addressed by a dense index.
 
-    Thread contract: message thread only, construction included. There is no lock; callbacks run
+    Thread contract: message thread only, construction included, except getNonAutomatableValue,
+    which any thread may call (hosts save the state on threads of their own). Callbacks run
     synchronously inside the setting call. Other threads hand values over through
     ThreadBarierNonAutomatableParameter, and the host reaches automatable parameters through
     QvDawParameter, which defers to the message thread.
@@ -109,7 +110,9 @@ public:
     /** Appends a record; its index is the previous count. */
     void addNonAutomatableParameter (const var& initialValue);
 
-    /** A copy of the value, or the integer -1 for an index outside the table. */
+    /** A copy of the value, or the integer -1 for an index outside the table. Also safe on a host
+        thread that saves the state while the message thread sets values: the copy and the
+        replacement of a value are both taken under a short lock. */
     var getNonAutomatableValue (int index) const;
 
     /** The automatable parameter's current plain value, or 0 for an index outside the table. */
@@ -164,6 +167,9 @@ protected:
 private:
     friend class QvPluginInstance;
     friend class AutomatableParameter;
+
+    // Guards only the replacement of a non-automatable value against copies made on other threads.
+    mutable SpinLock valueLock;
 
     void closeGesture (AutomatableParameter& record, AutomatableParamListener* source);
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace juce;
 using qvtest::AutomatableEvent;
 using qvtest::RecordingAutomatableListener;
@@ -357,4 +360,38 @@ TEST_F (ParamsManagerTest, ListenerAddedDuringDeliveryHearsTheSameChange)
     manager.setNonAutomatableValue (nullptr, 0, 4);
     ASSERT_EQ (late.calls.size(), 1u);
     EXPECT_EQ ((int) late.calls[0].value, 4);
+}
+
+// A host saves the state on its own thread while the message thread keeps replacing values: every
+// copy must be one whole value, never one being freed (ThreadSanitizer and ASan watch this).
+TEST (ParamsManagerThreads, ValuesCanBeCopiedOnAnotherThreadWhileTheyAreReplaced)
+{
+    QvParamsManager manager;
+    manager.addNonAutomatableParameter (String ("start"));
+    manager.addNonAutomatableParameter (MemoryBlock (48, true));
+
+    std::atomic<bool> done { false };
+    std::atomic<int> copies { 0 };
+    std::thread saver (
+        [&]
+        {
+            while (! done.load())
+            {
+                const auto text = manager.getNonAutomatableValue (0).toString();
+                const auto binary = manager.getNonAutomatableValue (1);
+                const auto* block = binary.getBinaryData();
+                EXPECT_TRUE (text.startsWith ("value ") || text == "start");
+                EXPECT_TRUE (block != nullptr && block->getSize() == 48);
+                copies.fetch_add (1);
+            }
+        });
+
+    for (int i = 0; i < 20000 || copies.load() < 100; ++i)
+    {
+        manager.setNonAutomatableValue (nullptr, 0, "value " + String (i));
+        manager.setNonAutomatableValue (nullptr, 1, MemoryBlock (48, true));
+    }
+
+    done = true;
+    saver.join();
 }
