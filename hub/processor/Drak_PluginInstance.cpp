@@ -336,6 +336,7 @@ void Drak_PluginInstance::nonAutomatableParamValueChanged (int index, const juce
             break;
 
         default:
+            applyMeterSetting (index, value);
             break;
     }
 }

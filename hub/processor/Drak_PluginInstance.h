@@ -244,6 +244,39 @@ public:
     std::function<void (const juce::String&, const juce::String&)> showPresetMessage;
 
     //==============================================================================
+    // Commands that no listener took. Message thread.
+    static constexpr const char* savePresetCommand = "Save hidden preset";
+    static constexpr const char* loadPresetCommand = "Load hidden preset";
+    static constexpr const char* loadDrak1PresetCommand = "Load Drak 1 preset";
+
+    /** The preset commands, "resetPreset", "paste", "pasteToAll", "revertHardwareSettings" and
+        "showDeviceSelector" (kept until an editor exists); any other command is left to be
+        deleted unused. */
+    void commandFallback (std::unique_ptr<juce::QvCommand>& command) override;
+
+    /** What a preset command asks the user for. */
+    struct PresetChooserRequest
+    {
+        juce::String title;
+        juce::File folder;
+        juce::String pattern;
+        int flags = 0;
+    };
+
+    /** Receives the chosen file on the message thread; an empty file when the user cancelled. */
+    using PresetChosenCallback = std::function<void (const juce::File&)>;
+
+    /** Shows a preset command's chooser. Left empty, a real asynchronous chooser is kept as the
+        processor's one chooser; tests replace it so no window opens. */
+    std::function<void (const PresetChooserRequest&, PresetChosenCallback)> launchPresetChooser;
+
+    /** Installed while a hardware bridge exists: raises its revert request, so the unit gets
+        back the settings it first reported. */
+    std::function<void()> requestHardwareRevert;
+
+    bool hasPendingCommand() const noexcept { return pendingCommand != nullptr; }
+
+    //==============================================================================
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
     void onAutomatableParamValueChanged (int, float) override {}
     void onAutomatableParamGestureChanged (int, bool) override {}
@@ -257,6 +290,8 @@ private:
     static size_t screenIndex (int screen) noexcept { return screen != 0 ? 1 : 0; }
 
     void onHostPlayState (int screen) noexcept;
+    void applyMeterSetting (int index, const juce::var& value);
+    void openPresetChooser (const PresetChooserRequest& request, PresetChosenCallback onChosen);
     void beginHardwareBatch();
     void endHardwareBatch();
     static bool readPresetTree (const juce::File& file, juce::MemoryBlock& bytes, juce::ValueTree& tree);
@@ -294,6 +329,7 @@ private:
     juce::ThreadBarierNonAutomatableParameter isConnectedBarrier;
     juce::ThreadBarierNonAutomatableParameter preparedBarrier;
     std::unique_ptr<juce::QvCommand> pendingCommand;
+    std::unique_ptr<juce::FileChooser> presetChooser;
     std::array<std::atomic<std::int32_t>, numScreens> screenMeterType {};
 
     ChannelAudition channelAudition;
