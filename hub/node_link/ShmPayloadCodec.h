@@ -200,7 +200,8 @@ inline void unpack (const Shm_ResultData& data, juce::qv::dsp_meter::MData_LUFS&
     r.targetWarning = p.targetWarning != 0 ? 1 : 0;
     r.targetWarningHold = p.targetWarningHold != 0 ? 1 : 0;
     r.integrationTimeReached = p.integrationTimeReached != 0 ? 1 : 0;
-    r.measuredMs = std::isfinite (p.measuredMs) ? std::clamp (p.measuredMs, 0.0, 1.0e12) : 0.0;
+    const double measuredMs = p.measuredMs; // a packed field: copy it before binding a reference
+    r.measuredMs = std::isfinite (measuredMs) ? std::clamp (measuredMs, 0.0, 1.0e12) : 0.0;
     r.restartCount = p.restartCount;
 }
 //==============================================================================

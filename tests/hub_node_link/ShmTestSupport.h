@@ -1,5 +1,9 @@
 #pragma once
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include "hub/node_link/QvSharedMemoryReader.h"
 #include "hub/node_link/ShmSlotOps.h"
 
@@ -204,9 +208,17 @@ class ChildProcess
 public:
     explicit ChildProcess (std::function<int()> body)
     {
+        const auto parent = getpid();
         pid = fork();
         if (pid == 0)
+        {
+            // A parent that dies in the middle of a test (a failed assertion, a sanitizer abort)
+            // takes its fake node with it instead of leaving it to hold CTest's output pipe.
+            prctl (PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit (1);
             _exit (body());
+        }
     }
 
     ~ChildProcess()
