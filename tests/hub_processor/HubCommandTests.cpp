@@ -102,6 +102,9 @@ protected:
     void setEngage (float v) { hub.getDrakParamsManager().setValue (nullptr, 0, v); }
 
     juce::File folder;
+    // Before the hub: a command still queued when the hub goes writes its flag while it is deleted.
+    bool firstDeleted = false, secondDeleted = false;
+    std::array<bool, 8> caseDeleted {};
     Hub hub;
     Recorder recorder;
     std::vector<Hub::PresetChooserRequest> requests;
@@ -137,7 +140,7 @@ TEST_F (HubCommands, EachCommandHasItsEffectInsideTheBracket)
         setEngage (0.0f);
         recorder.events.clear();
 
-        bool deleted = false;
+        auto& deleted = caseDeleted[(size_t) (&c - cases)];
         hub.postCommand (std::make_unique<TrackedCommand> (c.name, deleted));
         ASSERT_TRUE (pumpUntil ([this] { return hub.getNumQueuedCommands() == 0; }));
 
@@ -327,7 +330,6 @@ TEST_F (HubCommands, AChooserOutlivingItsProcessorIsHarmless)
 
 TEST_F (HubCommands, DeviceSelectorIsKeptOnceUntilAnEditorExists)
 {
-    bool firstDeleted = false, secondDeleted = false;
     hub.postCommand (std::make_unique<TrackedCommand> ("showDeviceSelector", firstDeleted));
     hub.postCommand (std::make_unique<TrackedCommand> ("showDeviceSelector", secondDeleted));
     ASSERT_TRUE (pumpUntil ([this] { return hub.getNumQueuedCommands() == 0; }));
