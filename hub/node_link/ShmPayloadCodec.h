@@ -56,10 +56,12 @@ Payload read (const Shm_ResultData& data) noexcept
     return p;
 }
 
+// The bytes after a shorter payload are zeroed, so a block never carries a former record's tail.
 template <typename Payload>
 void write (const Payload& p, Shm_ResultData& data) noexcept
 {
     static_assert (sizeof (Payload) <= sizeof (data.payload));
+    std::memset (data.payload, 0, sizeof (data.payload));
     std::memcpy (data.payload, &p, sizeof (Payload));
 }
 
@@ -79,7 +81,6 @@ void packNeedle (const NeedleRecord& r, double t, Shm_ResultData& data) noexcept
         p.rms[c] = r.rms[c];
         p.rmsMax[c] = r.rmsMax[c];
     }
-    std::memset (data.payload, 0, sizeof (data.payload));
     write (p, data);
 }
 
@@ -133,7 +134,6 @@ inline void pack (const juce::qv::dsp_meter::MData_LEVEL& r, double t, Shm_Resul
         p.peakMax[c] = r.peakMax[c];
         p.clip[c] = r.clip[c];
     }
-    std::memset (data.payload, 0, sizeof (data.payload));
     write (p, data);
 }
 
@@ -175,7 +175,6 @@ inline void pack (const juce::qv::dsp_meter::MData_LUFS& r, double t, Shm_Result
     p.integrationTimeReached = r.integrationTimeReached;
     p.measuredMs = r.measuredMs;
     p.restartCount = r.restartCount;
-    std::memset (data.payload, 0, sizeof (data.payload));
     write (p, data);
 }
 
@@ -217,7 +216,6 @@ inline void pack (const juce::qv::dsp_meter::MData_KMTR<2>& r, double t, Shm_Res
         p.rmsHold[c] = r.rmsHold[c];
         p.overCount[c] = r.overCount[c];
     }
-    std::memset (data.payload, 0, sizeof (data.payload));
     write (p, data);
 }
 

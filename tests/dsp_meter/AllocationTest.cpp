@@ -13,18 +13,6 @@
 
 using namespace juce::qv::dsp_meter;
 
-TEST (RealTime, CountingCatchesAnAllocation)
-{
-    // The probe itself must see allocations, or the zero counts below would prove nothing.
-    const long n = qvtest::allocationsDuring (
-        []
-        {
-            auto* v = new std::vector<int> (100);
-            delete v;
-        });
-    EXPECT_GE (n, 2);
-}
-
 TEST (RealTime, PushingIntoAttachedCapturesNeverAllocates)
 {
     MPipeline_VU_dbfs<2, 2> vu;

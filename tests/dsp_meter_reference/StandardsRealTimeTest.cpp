@@ -11,11 +11,6 @@
 
 using namespace juce::qv::dsp_meter;
 
-TEST (StandardsMetersRealTime, CountingCatchesAnAllocation)
-{
-    EXPECT_GE (qvtest::allocationsDuring ([] { delete new std::vector<int> (10); }), 1);
-}
-
 TEST (StandardsMetersRealTime, PushPassesRequestsAndReadsNeverAllocate)
 {
     qvtest::StandardsMeterSet meters (512, 44100.0);

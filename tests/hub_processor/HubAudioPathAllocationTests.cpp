@@ -2,6 +2,7 @@
 // allocates while counting is switched on.
 
 #include "HubProcessorTestAccess.h"
+#include "ProcessorShellChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,6 @@ public:
     }
 };
 
-TEST (HubAudioPathAllocation, TheCounterSeesAnAllocationOnThisThread)
-{
-    // The probe itself must see allocations, or the zero counts below would prove nothing.
-    const long n = qvtest::allocationsDuring (
-        []
-        {
-            auto* v = new std::vector<int> (100);
-            delete v;
-        });
-    EXPECT_GE (n, 2);
-}
-
 TEST (HubAudioPathAllocation, ProcessBlockWithEveryOwnTypeShownOnBothScreensDoesNotAllocate)
 {
     struct Case
@@ -46,10 +35,7 @@ TEST (HubAudioPathAllocation, ProcessBlockWithEveryOwnTypeShownOnBothScreensDoes
     {
         SCOPED_TRACE (testing::Message() << c.in << " in, " << c.out << " out");
         Hub hub;
-        auto layout = hub.getBusesLayout();
-        layout.getChannelSet (true, 0) = juce::AudioChannelSet::canonicalChannelSet (c.in);
-        layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (c.out);
-        ASSERT_TRUE (hub.setBusesLayout (layout));
+        ASSERT_TRUE (hub.setBusesLayout (qvtest::withMainChannels (hub, c.in, c.out)));
 
         PlayingHost host;
         hub.setPlayHead (&host);

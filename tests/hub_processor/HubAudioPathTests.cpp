@@ -230,11 +230,7 @@ TEST_F (HubAudioPath, AnEditorPlayIsNotHandedOverAgain)
 TEST (HubOwnMeasurement, ASineThroughTheAudioPathReadsOnTheOwnMeters)
 {
     Hub hub;
-    auto& params = hub.getDrakParamsManager();
-    params.setNonAutomatableValue (nullptr, Hub::screenMeterTypeLeftId, 4);
-    params.setNonAutomatableValue (nullptr, Hub::screenMeterTypeRightId, 5);
-    hub.setInternalMeterRequest (Hub::levelsBit, 0, 0, true);
-    hub.setInternalMeterRequest (Hub::loudnessBit, 1, 0, true);
+    qvtest::showOwnMeters (hub, 4, Hub::levelsBit, 5, Hub::loudnessBit);
 
     constexpr double sampleRate = 48000.0;
     constexpr int hostBlock = 480;

@@ -2,6 +2,7 @@
 // the editors it makes, the host's track name and the process-wide objects instances share.
 
 #include "HubProcessorTestAccess.h"
+#include "ProcessorShellChecks.h"
 #include "QvMessagePump.h"
 #include "hub/processor/ChannelAudition.h"
 
@@ -93,10 +94,7 @@ TEST (HubProcessorLifecycle, OwnPipelinesGetTheirChannelCountsFromTheLayout)
     {
         SCOPED_TRACE (testing::Message() << c.in << " in, " << c.out << " out");
         Hub hub;
-        auto layout = hub.getBusesLayout();
-        layout.getChannelSet (true, 0) = juce::AudioChannelSet::canonicalChannelSet (c.in);
-        layout.getChannelSet (false, 0) = juce::AudioChannelSet::canonicalChannelSet (c.out);
-        ASSERT_TRUE (hub.setBusesLayout (layout));
+        ASSERT_TRUE (hub.setBusesLayout (qvtest::withMainChannels (hub, c.in, c.out)));
 
         hub.prepareToPlay (48000.0, 512);
         EXPECT_EQ (hub.getLufsPipeline().getCapture().getNumChannels(), c.loudness);
@@ -221,12 +219,7 @@ TEST (HubProcessorLifecycle, DestructionRemovesEveryListenerTheRoutingAdded)
     // A parameter the processor still listens to when it goes would call into a destroyed
     // object while the rest of the plug-in is torn down; the LED-bar type is one the routing adds.
     Hub hub;
-    auto& params = hub.getDrakParamsManager();
-
-    params.setNonAutomatableValue (nullptr, Hub::screenMeterTypeLeftId, 15);
-    params.setNonAutomatableValue (nullptr, Hub::screenMeterTypeRightId, 5);
-    hub.setInternalMeterRequest (Hub::ledBarBit, 0, 0, true);
-    hub.setInternalMeterRequest (Hub::loudnessBit, 1, 0, true);
+    qvtest::showOwnMeters (hub, 15, Hub::ledBarBit, 5, Hub::loudnessBit);
     // Both screens now need both types; each rebuild added its own screen's settings.
     hub.rebuildInternalPipelines (0);
     ASSERT_TRUE (qvtest::isListening (hub, 364));

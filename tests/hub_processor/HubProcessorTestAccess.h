@@ -39,6 +39,21 @@ struct Drak_PluginInstanceTestAccess
 
 namespace qvtest
 {
+/** Shows the given screen types and binds one meter slot of each screen to the hub itself, as the
+    node registry does when the hub's own entry is dropped on a slot. */
+inline void showOwnMeters (Drak_PluginInstance& hub,
+                           int leftScreenType,
+                           std::uint16_t leftBit,
+                           int rightScreenType,
+                           std::uint16_t rightBit)
+{
+    auto& params = hub.getDrakParamsManager();
+    params.setNonAutomatableValue (nullptr, Drak_PluginInstance::screenMeterTypeLeftId, leftScreenType);
+    params.setNonAutomatableValue (nullptr, Drak_PluginInstance::screenMeterTypeRightId, rightScreenType);
+    hub.setInternalMeterRequest (leftBit, 0, 0, true);
+    hub.setInternalMeterRequest (rightBit, 1, 0, true);
+}
+
 // The manager keeps its records protected; a member pointer taken through a derived class reads
 // them without changing the framework.
 struct ParamsPeek : juce::QvParamsManager

@@ -17,15 +17,23 @@ inline juce::AudioChannelSet channelsOf (int count)
                       : juce::AudioChannelSet::canonicalChannelSet (count);
 }
 
+/** The processor's layout with the main buses set to the given channel counts (0 = disabled). */
+inline juce::AudioProcessor::BusesLayout
+    withMainChannels (const juce::AudioProcessor& processor, int in, int out)
+{
+    auto layout = processor.getBusesLayout();
+    layout.getChannelSet (true, 0) = channelsOf (in);
+    layout.getChannelSet (false, 0) = channelsOf (out);
+    return layout;
+}
+
 // Offers each main layout (the side-chain as the processor has it) and checks the answer.
 inline void expectMainLayouts (juce::AudioProcessor& processor, std::initializer_list<LayoutCase> cases)
 {
     for (const auto& c : cases)
     {
-        auto layout = processor.getBusesLayout();
-        layout.getChannelSet (true, 0) = channelsOf (c.in);
-        layout.getChannelSet (false, 0) = channelsOf (c.out);
-        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
+        EXPECT_EQ (processor.checkBusesLayoutSupported (withMainChannels (processor, c.in, c.out)),
+                   c.accepted)
             << c.in << " in, " << c.out << " out";
     }
 }
@@ -34,10 +42,7 @@ inline void expectMainLayouts (juce::AudioProcessor& processor, std::initializer
 // samples (true) or were cleared (false).
 inline std::vector<bool> channelsKeptWhenBypassed (juce::AudioProcessor& processor, int in, int out)
 {
-    auto layout = processor.getBusesLayout();
-    layout.getChannelSet (true, 0) = channelsOf (in);
-    layout.getChannelSet (false, 0) = channelsOf (out);
-    EXPECT_TRUE (processor.setBusesLayout (layout));
+    EXPECT_TRUE (processor.setBusesLayout (withMainChannels (processor, in, out)));
 
     const int numChannels =
         juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
