@@ -30,11 +30,12 @@ public:
 
     int getNumEditorParameters() const noexcept { return editorParameters.size(); }
 
-    /** Same rules as QvParamsManager::addNonAutomatableParamListener. */
-    void addEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
-                                     int index,
-                                     bool skipInitialCall = false);
-    void removeEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener, int index);
+    /** Same rules as QvParamsManager::addNonAutomatableParamListener; the handle undoes the
+        registration, and does nothing once the editor's parameters are gone. */
+    [[nodiscard]] QvParamsManager::NonAutomatableListenerHandle
+        addEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
+                                    int index,
+                                    bool skipInitialCall = false);
 
     void clearEditorParameters();
 

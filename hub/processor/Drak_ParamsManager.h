@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Drak_ParamIds.h"
 #include "Kestrel2UndoManager.h"
 #include "QvSettingsFile.h"
 #include "framework/CommandManager.h"
@@ -39,26 +40,8 @@ class Drak_ParamsManager
     , public juce::Timer
 {
 public:
-    static constexpr int numParameters = 513;
+    static constexpr int numParameters = Drak_ParamId::numParameters;
     static constexpr int numSnapshots = 32;
-
-    // Ids the manager's own rules use.
-    static constexpr int canPasteId = 5;
-    static constexpr int editorSizeId = 7;
-    static constexpr int screenMeterTypeLeftId = 16;
-    static constexpr int screenMeterTypeRightId = 17;
-    static constexpr int firstQuadVuSlotLeftId = 435;
-    static constexpr int firstQuadVuSlotRightId = 439;
-    static constexpr int vuVariantLeftId = 492;
-    static constexpr int vuVariantRightId = 493;
-    static constexpr int singleVuNodeEntryId = 501;
-    static constexpr int screenMeterTypesLeftId = 502;
-    static constexpr int screenMeterTypesRightId = 503;
-
-    static constexpr int quadVuVariant = 4;
-    static constexpr int singleVuScreenType = 13;
-    static constexpr int quadVuScreenType = 14;
-    static constexpr int lastScreenType = 17;
 
     /** The snapshots of "ENGAGE" and the clipboard of "copy". */
     struct SnapshotStore
@@ -169,6 +152,8 @@ public:
     std::function<void()> onHardwareBatchEnd;
 
 private:
+    static constexpr int stateLoadPollMs = 100;
+
     void writeSettingThrough (int id, const juce::var& value);
     void applyVuVariant (int id, const juce::var& value);
     void applyScreenMeterTypes (juce::QvParamsManager::NonAutomatableParamListener* excluded,
@@ -208,6 +193,7 @@ private:
     Drak_NodesManager* nodesManager = nullptr;
     juce::QvSettingsFile* settingsFile = nullptr;
     Kestrel2UndoManager undoHistory;
+    juce::QvParamsManager::AutomatableListenerHandle undoHistoryRegistration;
     SnapshotStore snapshots;
     std::map<int, std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>> barriers;
     std::atomic<bool> applyingSnapshotZero { false };
