@@ -1,10 +1,10 @@
 // The one way the hub writes its files (settings, presets): whole or not at all.
 
+#include "TemporaryFolder.h"
 #include "hub/processor/AtomicFileWrite.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 namespace
@@ -14,12 +14,8 @@ class AtomicFileWriteTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("qv_atomic_write_XXXXXX")
-                           .getFullPathName()
-                           .toStdString();
-        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
-        folder = juce::File (pattern);
+        folder = qvtest::makeTemporaryFolder ("qv_atomic_write");
+        ASSERT_TRUE (folder.isDirectory());
     }
 
     void TearDown() override { folder.deleteRecursively(); }

@@ -1,6 +1,6 @@
 #include "HubStateTestSupport.h"
+#include "TemporaryFolder.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -51,12 +51,8 @@ class HubCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("qv_hub_commands_XXXXXX")
-                           .getFullPathName()
-                           .toStdString();
-        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
-        folder = juce::File (pattern);
+        folder = qvtest::makeTemporaryFolder ("qv_hub_commands");
+        ASSERT_TRUE (folder.isDirectory());
         Hub::setPresetFolderOverride (folder);
 
         hub.showPresetMessage = [] (const juce::String&, const juce::String&) {};
