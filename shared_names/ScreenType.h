@@ -48,7 +48,8 @@ constexpr bool isLoudnessScreen (ScreenType type) noexcept
 
 constexpr bool isCorrelationScreen (ScreenType type) noexcept
 {
-    return toInt (type) >= toInt (ScreenType::correlation30) && toInt (type) <= toInt (ScreenType::correlation3);
+    return toInt (type) >= toInt (ScreenType::correlation30)
+           && toInt (type) <= toInt (ScreenType::correlation3);
 }
 
 /** The meter kind a screen shows: the bit its meter slots request from a node. Screens without a

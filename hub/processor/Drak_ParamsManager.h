@@ -60,15 +60,15 @@ public:
     ~Drak_ParamsManager() override;
 
     //==============================================================================
-    /** A fresh default of the id; ids outside 0..512 give the int -1. The clock defaults (19 and
-        24) read the local time now, or the given time. */
+    /** A fresh default of the id; ids outside the table give the int -1. The defaults of
+        "CLOCK DATA" read the local time now, or the given time. */
     static juce::var getDefaultValue (int id);
     static juce::var getDefaultValue (int id, const juce::Time& localTime);
 
     static bool isSavedInState (int id);
     static bool isSettingsFileParameter (int id);
 
-    /** The id's key as persisted (empty outside 0..512). Some keys are shared by two ids. */
+    /** The id's key as persisted (empty outside the table). Some keys are shared by two ids. */
     static juce::String getKey (int id);
 
     /** The first id whose key equals the text exactly, or -1. */
@@ -79,7 +79,8 @@ public:
 
     //==============================================================================
     /** Adds the type to the screen's list of shown types (most recent last), dropping the other
-        variants of its family and the single VU, then sets paramId (502 or 503) to the new list. */
+        variants of its family and the single VU, then sets paramId (one of
+        Drak_ParamId::screenMeterTypes) to the new list. */
     void pushScreenMeterType (int paramId, int type);
 
     void setNonAutomatableValue (juce::QvParamsManager::NonAutomatableParamListener* excluded,

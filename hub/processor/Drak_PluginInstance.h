@@ -40,9 +40,9 @@ class Drak_NodesManager;
     not allocate (a main input of 32 channels or more would, and no accepted layout has one), take
     no lock and never wait, except the brief spin of a play-state hand-over. prepareToPlay and
     releaseResources may come from any thread the host uses; they hand the routing and parameter
-    512 to the message thread. updateTrackProperties may come from any thread; the label is
-    guarded by a lock. The state calls may come from any host thread (see there). Everything else
-    runs on the message thread.
+    "IS DRAK PREPARED TO PLAY" to the message thread. updateTrackProperties may come from any
+    thread; the label is guarded by a lock. The state calls may come from any host thread (see
+    there). Everything else runs on the message thread.
 */
 class Drak_PluginInstance
     : public juce::QvPluginInstance
