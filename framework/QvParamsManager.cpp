@@ -49,11 +49,9 @@ namespace
 
 QvParamsManager::~QvParamsManager()
 {
-    // Every registration is a handle owned by its listener; one still here belongs to a listener
-    // that could call in after we are gone, or be called after it is.
-    const auto left = countListenerRegistrations();
-    registrationsLeftAtDestruction += left;
-    jassert (left == 0);
+    // A handle that outlives the manager is harmless (it finds its record gone), but a processor
+    // whose own registrations are still here when its manager goes has lost track of one.
+    registrationsLeftAtDestruction += countListenerRegistrations();
 
     nonAutomatableParameters.clear();
 

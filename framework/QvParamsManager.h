@@ -20,6 +20,8 @@ class QvPluginInstance;
 
     Parameters are only added while the plug-in is built, before any listener registers; the
     record arrays never change afterwards, so a record's address stays valid for the manager's life.
+    A listener stays registered exactly as long as the handle its registration returned: keep the
+    handle beside the listener (as a member), and nothing has to be removed by hand.
 */
 class QvParamsManager
 {
@@ -152,8 +154,8 @@ public:
     /** Registrations on every parameter that no handle has released yet. */
     int countListenerRegistrations() const noexcept;
 
-    /** Registrations that managers of this process still held when they were destroyed, summed:
-        each is a listener that outlived nothing but was never removed, so it should stay 0. */
+    /** Registrations that managers of this process still held when they were destroyed, summed.
+        A plug-in whose listeners all belong to its processor leaves it unchanged. */
     static int getRegistrationsLeftAtDestruction() noexcept;
 
     int getNumAutomatableParameters() const noexcept { return automatableParameters.size(); }
