@@ -48,4 +48,32 @@ void expectFieldChange (const FieldChange& change, Args... groupArgs)
     EXPECT_TRUE (group.updateHidFrameIfChanged());
     EXPECT_EQ (frameHex (group), hex (expected.data(), (int) expected.size()));
 }
+/** Values that a field must refuse: each, set after the set-up and a pass, leaves the field's
+    frame bytes as expected (the value before it). */
+struct RefusedValues
+{
+    std::vector<std::pair<int, juce::var>> setUp;
+    int index;
+    std::vector<juce::var> values;
+    int offset;
+    std::string bytes;
+};
+
+template <typename Group, typename... Args>
+void expectValuesRefused (const RefusedValues& refused, Args... groupArgs)
+{
+    for (const auto& value : refused.values)
+    {
+        SCOPED_TRACE (value.toString());
+        auto manager = makeDefaultTable();
+        Group group (*manager, groupArgs...);
+        for (auto& [index, setUpValue] : refused.setUp)
+            set (*manager, index, setUpValue);
+        group.updateHidFrameIfChanged();
+
+        set (*manager, refused.index, value);
+        group.updateHidFrameIfChanged();
+        EXPECT_EQ (frameHex (group, refused.offset, (int) parseHex (refused.bytes).size()), refused.bytes);
+    }
+}
 } // namespace framestest

@@ -3,9 +3,14 @@
 #include "framework/QvParamsManager.h"
 #include "hub/hardware/frames/HidNaPrm.h"
 #include "hub/hardware/frames/HidNaPrms_ClockData.h"
+#include "hub/hardware/frames/HidNaPrms_Corr.h"
+#include "hub/hardware/frames/HidNaPrms_Dorrough.h"
 #include "hub/hardware/frames/HidNaPrms_Kmtr.h"
 #include "hub/hardware/frames/HidNaPrms_Levels.h"
 #include "hub/hardware/frames/HidNaPrms_LufsData.h"
+#include "hub/hardware/frames/HidNaPrms_Rta.h"
+#include "hub/hardware/frames/HidNaPrms_VuCfg.h"
+#include "hub/hardware/frames/HidNaPrms_VuData.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <cstdio>
@@ -113,6 +118,18 @@ inline std::vector<NamedGroup> makeAllGroups (juce::QvParamsManager& manager)
         add ("HidNaPrms_LevelsData", std::make_unique<HidNaPrms_LevelsData> (manager, screen), { 12 });
     for (int screen = 0; screen < 2; ++screen)
         add ("HidNaPrms_LufsData", std::make_unique<HidNaPrms_LufsData> (manager, screen), { 22, 16, 16, 7 });
+    add ("HidNaPrms_RtaCfg", std::make_unique<HidNaPrms_RtaCfg> (manager), { 16 });
+    for (int variant = 0; variant < 4; ++variant)
+        add ("HidNaPrms_RtaData", std::make_unique<HidNaPrms_RtaData> (manager, variant), { 15 });
+    for (int screen = 0; screen < 2; ++screen)
+        add ("HidNaPrms_Corr",
+             std::make_unique<HidNaPrms_Corr> (manager, screen),
+             { 5, 5, 5, 5, 5, 5, 5, 5, 8 });
+    for (int screen = 0; screen < 2; ++screen)
+        add ("HidNaPrms_VuCfg", std::make_unique<HidNaPrms_VuCfg> (manager, screen), { 12, 12, 12, 12, 1 });
+    add ("HidNaPrms_VuData", std::make_unique<HidNaPrms_VuData> (manager), { 12 });
+    add ("HidNaPrms_DorroughCfg", std::make_unique<HidNaPrms_DorroughCfg> (manager), { 30, 30, 1 });
+    add ("HidNaPrms_DorroughData", std::make_unique<HidNaPrms_DorroughData> (manager), { 10 });
     return groups;
 }
 } // namespace framestest

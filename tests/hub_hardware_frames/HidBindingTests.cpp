@@ -224,20 +224,40 @@ TEST_F (BindingTest, TheDeviceSideLeavesABufferFieldDirtyWhileItsWriterIsBusy)
     EXPECT_EQ (writtenTexts, (std::vector<std::string> { "ABC", "NEW" }));
 }
 
-TEST (BindingAllocation, ADataSetAndItsFramePassAllocateNothing)
+// What the bridges set on the device thread, and the passes that follow, allocate nothing.
+TEST (BindingAllocation, DataSetsAndTheirFramePassesAllocateNothing)
 {
     auto manager = framestest::makeDefaultTable();
-    HidNaPrms_KmtrData group (*manager);
-    group.updateHidFrameIfChanged();
+    HidNaPrms_KmtrData kmtr (*manager);
+    HidNaPrms_LevelsCfg levelsConfig (*manager, 1);
+    HidNaPrms_LevelsData levels (*manager, 0);
+    HidNaPrms_LufsData lufs (*manager, 0);
+    HidNaPrms_Corr corr (*manager, 0);
+    HidNaPrms_VuData vu (*manager);
+    HidNaPrms_DorroughData leds (*manager);
+    const std::initializer_list<HidNaPrm*> groups = {
+        &kmtr, &levelsConfig, &levels, &lufs, &corr, &vu, &leds
+    };
+    for (auto* group : groups)
+        group->updateHidFrameIfChanged();
 
     const auto allocations = qvtest::allocationsDuring (
         [&]
         {
             for (int i = 0; i < 100; ++i)
             {
-                framestest::set (*manager, 45, -0.1 * i);
-                framestest::set (*manager, 53, i % 2 == 0);
-                group.updateHidFrameIfChanged();
+                const double level = -0.5 * i;
+                for (int index : { 45, 53, 153, 169, 185, 253, 263, 319, 352, 366, 367 })
+                    framestest::set (*manager,
+                                     index,
+                                     index == 53 || index == 185 ? juce::var (i % 2 == 0)
+                                                                 : juce::var (level));
+                framestest::set (*manager, 309, (juce::int64) i);
+
+                levels.refreshScaleFloor (levelsConfig);
+                vu.followScreen (0, 13 + i % 2, i % 4);
+                for (auto* group : groups)
+                    group->updateHidFrameIfChanged();
             }
         });
     EXPECT_EQ (allocations, 0);

@@ -13,6 +13,7 @@ struct DefaultFrame
     int reportId;
     std::string start;
     std::string firstPass;
+    std::vector<int> unsteadyStartBytes = {}; // not compared at construction
 };
 
 std::string levelsMeter (const char* colour, const char* label)
@@ -37,6 +38,15 @@ std::vector<DefaultFrame> defaultFrames()
                       "30 30 3A 30 30 3A 30 30 3A 30 00 00 00 00 00 00 "
                       "52 45 41 44 59 00 00 00 00 00 00 00 00 00 00 00 "
                       "0C C8 F3 06 42 EF 0C";
+    const std::string rtaStart = "00 00 00 00 00 00 00 00 00 FF 44 44 00 00 FF 03";
+    const std::string rtaDefault = "00 F4 E8 DC D0 C4 B8 AC A0 53 E8 26 06 42 EF 03";
+    const auto corr = repeatHex ("96 58 62 89 25", 8) + " F0 2A 36 06 42 EF 5E 05";
+    const auto vuChannel = [] (char digit, const char* colour)
+    { return "54 52 41 43 4B 20 3" + std::string (1, digit) + " 00 00 " + colour; };
+    const auto dorroughName = [] (char side)
+    { return "44 6F 72 72 6F 75 67 68 20 " + hex (&side, 1) + " " + repeatHex ("00", 16); };
+    const auto dorroughStart =
+        "44 6F 72 72 6F 75 67 68 20 74 65 78 74 20 74 65 73 74 " + repeatHex ("00", 8) + " 66 00 66";
 
     return {
         { 193, repeatHex ("17 3B 00 00 00 FF FF FF FF FF FF 00", 2), clock },
@@ -50,6 +60,28 @@ std::vector<DefaultFrame> defaultFrames()
         { 202, repeatHex ("00", 48), repeatHex ("00 1E 03", 16) },
         { 203, repeatHex ("00", 61), lufs },
         { 204, repeatHex ("00", 61), lufs },
+        { 205, rtaStart + " " + rtaStart, rtaDefault + " " + rtaDefault },
+        { 206, repeatHex ("00", 45), repeatHex ("8F 1F 03", 15) },
+        { 207, repeatHex ("00", 45), repeatHex ("8F 1F 03", 15) },
+        { 208, repeatHex ("00", 45), repeatHex ("8F 1F 03", 15) },
+        { 209, repeatHex ("00", 45), repeatHex ("8F 1F 03", 15) },
+        { 210, repeatHex ("00", 48), corr },
+        { 211, repeatHex ("00", 48), corr },
+        { 212,
+          repeatHex ("00", 49),
+          vuChannel ('1', "1F EA 6F") + " " + vuChannel ('2', "06 42 EF") + " " + vuChannel ('3', "EF 8B 0E")
+              + " " + vuChannel ('4', "C3 07 EF") + " 02" },
+        { 213,
+          repeatHex ("00", 49),
+          vuChannel ('5', "06 42 EF") + " " + vuChannel ('6', "1F EA 6F") + " " + vuChannel ('7', "C3 07 EF")
+              + " " + vuChannel ('8', "EF 8B 0E") + " 02" },
+        // Style 2 at -100 dB in the four-meter layout: tips (69, 109), (469, 109), (69, 349), (469, 349).
+        { 214, repeatHex ("90 C1 03", 8), repeatHex ("45 B4 01 D5 B5 01 45 74 05 D5 75 05", 2) },
+        { 215,
+          dorroughStart + " 00 " + dorroughStart + " 00 00",
+          dorroughName ('L') + " 06 42 EF 00 " + dorroughName ('R') + " 06 42 EF 00 00",
+          { 29, 59 } },
+        { 216, repeatHex ("01 00 C0 00 00 30 00 00 00 80", 2), repeatHex ("00", 20) },
     };
 }
 
@@ -65,13 +97,37 @@ TEST (FrameGroups, StartAndFirstPassBytesOverTheDefaultTable)
         auto& group = *groups[i].group;
         SCOPED_TRACE (groups[i].name + " " + std::to_string (group.reportId));
         EXPECT_EQ (group.reportId, expected[i].reportId);
-        EXPECT_EQ (frameHex (group), expected[i].start);
+        auto start = frameBytes (group);
+        for (auto offset : expected[i].unsteadyStartBytes)
+            start[(size_t) offset] = 0;
+        EXPECT_EQ (hex (start.data(), (int) start.size()), expected[i].start);
 
         EXPECT_TRUE (group.updateHidFrameIfChanged());
         EXPECT_EQ (frameHex (group), expected[i].firstPass);
 
         EXPECT_FALSE (group.updateHidFrameIfChanged());
         EXPECT_EQ (frameHex (group), expected[i].firstPass);
+    }
+}
+
+TEST (FrameGroups, LedBarConfigurationsStartWithTypesCyclingOverTheProcess)
+{
+    auto manager = makeDefaultTable();
+    HidNaPrms_DorroughCfg first (*manager), second (*manager);
+
+    int previous = -1;
+    for (auto* group : { &first, &second })
+    {
+        for (int offset : { 29, 59 })
+        {
+            const int type = static_cast<const uint8_t*> (group->getHidFrame())[offset];
+            EXPECT_LT (type, 3);
+            if (previous >= 0)
+            {
+                EXPECT_EQ (type, (previous + 1) % 3);
+            }
+            previous = type;
+        }
     }
 }
 

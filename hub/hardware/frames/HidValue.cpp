@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace HidValue
 {
@@ -76,11 +77,20 @@ int toLevelCode (const juce::var& levelDb, float floorDb) noexcept
     return roundHalfEven (y * 399.0f / floorDb);
 }
 
-void toText (char* buffer, int size, const juce::var& value)
+void toText (char* buffer, int size, const juce::var& value) { toText (buffer, size, value.toString()); }
+
+void toText (char* buffer, int size, const juce::String& text) noexcept
 {
     std::memset (buffer, 0, (size_t) size);
-    const auto text = value.toString().substring (0, size - 1);
-    const auto* utf8 = text.toRawUTF8();
-    std::memcpy (buffer, utf8, std::min ((size_t) size - 1, std::strlen (utf8)));
+
+    static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>);
+
+    // Step over size - 1 characters, then keep at most size - 1 bytes.
+    auto end = text.getCharPointer();
+    for (int i = 0; i < size - 1 && ! end.isEmpty(); ++i)
+        ++end;
+
+    const auto* start = text.getCharPointer().getAddress();
+    std::memcpy (buffer, start, (size_t) std::min ((long) size - 1, (long) (end.getAddress() - start)));
 }
 } // namespace HidValue

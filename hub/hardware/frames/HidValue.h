@@ -7,7 +7,7 @@
     A parameter's juce::var may come from a loaded state or preset, so no conversion assumes its
     type or range: a double never reaches a float or integer conversion that it does not fit.
     NaN converts like the bottom of the field's scale and infinities like its ends; finite values
-    keep the fields' wrap-around. Numbers round half to even. All but toText are real-time safe.
+    keep the fields' wrap-around. Numbers round half to even. All but toText of a var are real-time safe.
 */
 namespace HidValue
 {
@@ -33,6 +33,9 @@ int toLevelCode (const juce::var& levelDb, float floorDb) noexcept;
 /** The text convention of byte fields: size bytes cleared, then the first size - 1 characters of
     the value's text, cut to size - 1 bytes of their UTF-8 form (even inside a character). */
 void toText (char* buffer, int size, const juce::var& value);
+
+/** The same from a text; real-time safe. */
+void toText (char* buffer, int size, const juce::String& text) noexcept;
 
 /** Nearest integer, ties to even; for finite values that fit an int. */
 int roundHalfEven (float value) noexcept;
