@@ -27,7 +27,10 @@ inline juce::Time fixedClockTime() { return juce::Time (2024, 0, 15, 23, 59, 0, 
 class TableManager : public juce::QvParamsManager
 {
 public:
-    int listenerCount (int index) const { return nonAutomatableParameters[index]->listeners.size(); }
+    int listenerCount (int index) const
+    {
+        return nonAutomatableParameters[index]->listeners.getListeners().size();
+    }
 };
 
 /** A manager holding the hub's default table (no settings file involved). */

@@ -158,16 +158,13 @@ TEST_F (BindingTest, DestroyingABindingLeavesTheOtherListenersInOrder)
 
     std::vector<std::string> calls;
     OrderListener first ("first", calls), last ("last", calls);
-    manager.addNonAutomatableParamListener (&first, intIndex, true);
+    auto firstHandle = manager.addNonAutomatableParamListener (&first, intIndex, true);
     auto binding = makeIntBinding (intIndex);
-    manager.addNonAutomatableParamListener (&last, intIndex, true);
+    auto lastHandle = manager.addNonAutomatableParamListener (&last, intIndex, true);
 
     binding.reset();
     set (intIndex, 3);
     EXPECT_EQ (calls, (std::vector<std::string> { "first", "last" }));
-
-    manager.removeNonAutomatableParamListener (&first, intIndex);
-    manager.removeNonAutomatableParamListener (&last, intIndex);
 }
 
 TEST_F (BindingTest, TheReverseDirectionSetsTheParameterWithoutNotifyingTheBinding)

@@ -64,7 +64,7 @@ HidDorroughData::HidDorroughData (juce::QvParamsManager& manager,
             { HidFrameBytes::putBits (masks, ledsPerSegment * segment, ledsPerSegment, (uint64_t) mask); });
     }
 
-    typeRegistration.emplace (params, *this, typeIndex, true);
+    typeRegistration = params.addNonAutomatableParamListener (this, typeIndex);
 }
 
 HidDorroughData::~HidDorroughData() { typeRegistration.reset(); }

@@ -51,7 +51,7 @@ private:
     std::atomic<int> currentType { 0 };
     int breakpointsType = 0;
     std::array<float, 3> breakpointsDb { -25.0f, -6.0f, 14.0f }; // bottom, middle, top
-    std::optional<HidParamListenerRegistration> typeRegistration;
+    juce::QvParamsManager::NonAutomatableListenerHandle typeRegistration;
 };
 
 /** Report 215: the configuration of both screens (360, 362, 364 and 361, 363, 365); byte 60

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HidDeviceWords.h"
-#include "HidParamListenerRegistration.h"
+#include "framework/QvParamsManager.h"
 
 #include <functional>
 #include <optional>
@@ -96,7 +96,7 @@ public:
     {
         deviceValue.store (convert (params.getNonAutomatableValue (index)));
         dirty.store (true);
-        registration.emplace (params, *this, index, false);
+        registration = params.addNonAutomatableParamListener (this, index, true);
     }
 
     ~HidNonAutomatableParameter() override { registration.reset(); }
@@ -195,7 +195,7 @@ private:
     const PrmFromHid prmFromHid;
     const HidFromPrm hidFromPrm;
     const UpdateHidFrame updateHidFrame;
-    std::optional<HidParamListenerRegistration> registration; // last: leaves the list first
+    juce::QvParamsManager::NonAutomatableListenerHandle registration; // last: leaves the list first
 
     JUCE_DECLARE_NON_COPYABLE (HidNonAutomatableParameter)
 };
