@@ -33,8 +33,6 @@ struct Drak_PluginInstanceTestAccess
 
     /** What the destructor does with the processor's parameter listeners. */
     static void removeParameterListeners (Hub& hub) { hub.removeParameterListeners(); }
-
-    static const Drak_HidManager::Holder* hidManagerHolder (const Hub& hub) { return hub.hidManagerHolder; }
 };
 
 namespace qvtest
