@@ -10,6 +10,7 @@ QV_PACKAGES=(
     libpng-dev libjpeg-dev libhidapi-dev fonts-lato
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libebur128-dev python3-numpy python3-scipy
+    clang libclang-rt-dev
     lilv-utils xvfb xauth
 )
 
