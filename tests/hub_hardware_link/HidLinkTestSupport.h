@@ -121,11 +121,12 @@ struct BlockingListener : RecordingListener
     std::atomic<bool> finished { false };
 };
 
-/** A 64-byte report: the given leading bytes, zeros behind them. */
+/** A report of `size` bytes (64 by default): the given leading bytes as far as they fit, zeros
+    behind them. */
 inline Report makeReport (std::initializer_list<std::uint8_t> leading, std::size_t size = 64)
 {
     Report report (size, 0);
-    std::copy (leading.begin(), leading.end(), report.begin());
+    std::copy_n (leading.begin(), std::min (leading.size(), size), report.begin());
     return report;
 }
 
