@@ -12,16 +12,13 @@ namespace
 using juce::HidDevice;
 using namespace qvtest;
 
-constexpr std::uint16_t vendorId = SimulatedHidUnit::defaultVendorId;
-constexpr std::uint16_t productId = SimulatedHidUnit::defaultProductId;
-
 class HidDeviceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         backend.plug (unit);
-        device = std::make_unique<HidDevice> (backend.enumerate (vendorId, productId).at (0).path);
+        device = std::make_unique<HidDevice> (backend.enumerate (unitVendorId, unitProductId).at (0).path);
     }
 
     void openWith (RecordingListener& first)

@@ -20,6 +20,9 @@ using juce::qv::platform::SimulatedHidBackend;
 using juce::qv::platform::SimulatedHidUnit;
 using Report = SimulatedHidUnit::Report;
 
+constexpr std::uint16_t unitVendorId = SimulatedHidUnit::defaultVendorId;
+constexpr std::uint16_t unitProductId = SimulatedHidUnit::defaultProductId;
+
 /** A device listener that records what it is told and answers with what `reply` writes. */
 class RecordingListener : public juce::HidDevice::Listener
 {

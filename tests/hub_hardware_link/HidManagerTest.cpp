@@ -14,9 +14,6 @@ using juce::HidDevice;
 using juce::HidManager;
 using namespace qvtest;
 
-constexpr std::uint16_t vendorId = SimulatedHidUnit::defaultVendorId;
-constexpr std::uint16_t productId = SimulatedHidUnit::defaultProductId;
-
 class HidManagerTest : public ::testing::Test
 {
 protected:
@@ -35,8 +32,24 @@ protected:
         return devices.size() == 1 ? devices[0] : nullptr;
     }
 
+    /** Plugs the unit and asks for it to open for the listener. */
+    std::shared_ptr<HidDevice> plugAndRequestOpen (const std::shared_ptr<SimulatedHidUnit>& unit,
+                                                   HidDevice::Listener& forListener)
+    {
+        backend->plug (unit);
+        auto device = waitForOneDevice();
+
+        if (device != nullptr)
+        {
+            device->addListener (&forListener);
+            device->exchangeState (HidDevice::openRequested);
+        }
+
+        return device;
+    }
+
     std::shared_ptr<SimulatedHidBackend> backend = std::make_shared<SimulatedHidBackend>();
-    HidManager manager { "Test Hid Thread", vendorId, productId, 64, backend };
+    HidManager manager { "Test Hid Thread", unitVendorId, unitProductId, 64, backend };
     int listChanges = 0;
     RecordingListener listener;
 };
@@ -46,7 +59,8 @@ TEST_F (HidManagerTest, MatchesEachDeviceOnceAndRemovesItWhenItGoes)
     auto unit = std::make_shared<SimulatedHidUnit> (1u);
     unit->setListedTwice (true);
     backend->plug (unit);
-    backend->plug (std::make_shared<SimulatedHidUnit> (2u, vendorId, (std::uint16_t) (productId + 1)));
+    backend->plug (
+        std::make_shared<SimulatedHidUnit> (2u, unitVendorId, (std::uint16_t) (unitProductId + 1)));
 
     const auto device = waitForOneDevice();
     ASSERT_NE (device, nullptr);
@@ -71,12 +85,8 @@ TEST_F (HidManagerTest, AUnitThatCannotBeOpenedStaysRequestedAndIsTriedAgain)
 {
     auto unit = std::make_shared<SimulatedHidUnit> (1u);
     unit->refuseOpens (3);
-    backend->plug (unit);
-
-    const auto device = waitForOneDevice();
+    const auto device = plugAndRequestOpen (unit, listener);
     ASSERT_NE (device, nullptr);
-    device->addListener (&listener);
-    device->exchangeState (HidDevice::openRequested);
 
     ASSERT_TRUE (pumpUntil ([&unit] { return unit->getOpenAttempts() >= 2; }));
     EXPECT_EQ (device->getState(), HidDevice::openRequested);
@@ -92,12 +102,8 @@ TEST_F (HidManagerTest, AUnitWithOtherReportSizesIsNeverOpenedForItsListeners)
 {
     auto unit = std::make_shared<SimulatedHidUnit> (1u);
     unit->setReportSizes (65, 65);
-    backend->plug (unit);
-
-    const auto device = waitForOneDevice();
+    const auto device = plugAndRequestOpen (unit, listener);
     ASSERT_NE (device, nullptr);
-    device->addListener (&listener);
-    device->exchangeState (HidDevice::openRequested);
 
     ASSERT_TRUE (pumpUntil ([&unit] { return unit->getOpenAttempts() >= 3; }));
     EXPECT_EQ (device->getState(), HidDevice::openRequested);
@@ -112,13 +118,9 @@ TEST_F (HidManagerTest, AUnitWithOtherReportSizesIsNeverOpenedForItsListeners)
 TEST_F (HidManagerTest, StoppingWaitsForAListenerInProgressAndNeverKillsTheThread)
 {
     auto unit = std::make_shared<SimulatedHidUnit> (1u);
-    backend->plug (unit);
-    const auto device = waitForOneDevice();
-    ASSERT_NE (device, nullptr);
-
     BlockingListener blocking;
-    device->addListener (&blocking);
-    device->exchangeState (HidDevice::openRequested);
+    const auto device = plugAndRequestOpen (unit, blocking);
+    ASSERT_NE (device, nullptr);
     ASSERT_TRUE (pumpUntil ([&unit] { return unit->isOpen(); }));
     ASSERT_TRUE (unit->sendStatusPoll());
     ASSERT_TRUE (blocking.waitUntilEntered());
@@ -156,9 +158,9 @@ TEST (HidManagerOnHidapi, EnumeratesWithoutAUnitAndStopsCleanly)
 {
     auto backend = std::make_shared<CountingHidapiBackend>();
     ASSERT_TRUE (backend->isAvailable());
-    EXPECT_TRUE (backend->enumerate (vendorId, productId).empty());
+    EXPECT_TRUE (backend->enumerate (unitVendorId, unitProductId).empty());
 
-    HidManager manager ("Test Hid Thread", vendorId, productId, 64, backend);
+    HidManager manager ("Test Hid Thread", unitVendorId, unitProductId, 64, backend);
     manager.startDeviceThread();
     ASSERT_TRUE (pumpUntil ([&backend] { return backend->enumerations >= 3; }));
     EXPECT_TRUE (manager.getDevices().empty());

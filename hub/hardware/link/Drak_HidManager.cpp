@@ -126,6 +126,25 @@ void Drak_HidManager::identifyNextDeviceLocked()
     }
 }
 
+bool Drak_HidManager::endIdentificationLocked (std::optional<std::uint32_t> connectionId)
+{
+    auto* entry = findEntryLocked (this);
+
+    if (entry == nullptr)
+        return false;
+
+    auto& device = *entry->device;
+
+    if (connectionId.has_value())
+        device.setConnectionId ((std::int64_t) *connectionId);
+
+    device.removeListener (this);
+    device.requestClose();
+    entry->listener = nullptr;
+    identifyNextDeviceLocked();
+    return true;
+}
+
 void Drak_HidManager::handleInputReport (const std::uint8_t* report,
                                          int reportLength,
                                          std::uint8_t*,
@@ -137,22 +156,14 @@ void Drak_HidManager::handleInputReport (const std::uint8_t* report,
     if (! id.has_value())
         return;
 
+    bool identified = false;
     {
         const std::lock_guard<std::mutex> lock (entryLock);
-        auto* entry = findEntryLocked (this);
-
-        if (entry == nullptr)
-            return;
-
-        auto& device = *entry->device;
-        device.setConnectionId ((std::int64_t) *id);
-        device.removeListener (this);
-        device.requestClose();
-        entry->listener = nullptr;
-        identifyNextDeviceLocked();
+        identified = endIdentificationLocked (id);
     }
 
-    triggerAsyncUpdate();
+    if (identified)
+        triggerAsyncUpdate();
 }
 
 void Drak_HidManager::connectionStateChanged (bool connected)
@@ -161,16 +172,7 @@ void Drak_HidManager::connectionStateChanged (bool connected)
         return;
 
     const std::lock_guard<std::mutex> lock (entryLock);
-    auto* entry = findEntryLocked (this);
-
-    if (entry == nullptr)
-        return;
-
-    auto& device = *entry->device;
-    device.removeListener (this);
-    device.requestClose();
-    entry->listener = nullptr;
-    identifyNextDeviceLocked();
+    endIdentificationLocked (std::nullopt);
 }
 
 //==============================================================================

@@ -121,6 +121,10 @@ private:
     void handleAsyncUpdate() override;
     void refreshDeviceEntries();
     void identifyNextDeviceLocked();
+
+    /** Leaves the unit being identified (storing its identifier when one was read) and starts on
+        the next; false when no identification was in progress. */
+    bool endIdentificationLocked (std::optional<std::uint32_t> connectionId);
     DeviceEntry* findEntryLocked (const juce::HidDevice::Listener* listener);
 
     mutable std::mutex entryLock;
