@@ -75,9 +75,7 @@ Drak_PluginInstance::Drak_PluginInstance()
     showPresetMessage = [] (const juce::String& title, const juce::String& message)
     { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message); };
 
-    hidManagerHolder = Drak_HidManager::getInstance();
-    if (hidManagerHolder != nullptr)
-        ++hidManagerHolder->referenceCount;
+    hardwareLink = Drak_HardwareLink::open (*this);
 
     // Registered first, so every later listener (editor components) sees a command before it.
     addCommandListener (paramsManager);
@@ -93,9 +91,7 @@ Drak_PluginInstance::~Drak_PluginInstance()
 {
     stopTimer (autoConnectTimerId);
 
-    if (hidManagerHolder != nullptr)
-        Drak_HidManager::releaseReference (*hidManagerHolder);
-    hidManagerHolder = nullptr;
+    hardwareLink.reset();
 
     removeCommandListener (paramsManager);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChannelAudition.h"
-#include "Drak_HidManager.h"
+#include "Drak_HardwareLink.h"
 #include "QVTL_ClockProcessor.h"
 #include "dsp_meter/MPipeline_Correl_WMB.h"
 #include "dsp_meter/MPipeline_Dorr.h"
@@ -29,7 +29,7 @@ class Drak_NodesManager;
 
 /** The hub's audio processor: the object the host creates when it loads "QV Dialrack". It owns
     the parameter manager, the hub's own measurement pipelines and their worker "Qv Meter Worker",
-    the two screen clocks, a reference on the process-wide device manager and the editors it
+    the two screen clocks, its hold on the hardware link (Drak_HardwareLink) and the editors it
     creates.
 
     The hub measures its own main input like a node: a pipeline runs only while a screen shows its
@@ -136,6 +136,9 @@ public:
 
     /** Lets the device layer's thread set parameter "IS CONNECTED". */
     juce::ThreadBarierNonAutomatableParameter& getIsConnectedBarrier() noexcept { return isConnectedBarrier; }
+
+    /** The processor's hold on the hardware link; null when the process installed none. */
+    Drak_HardwareLink* getHardwareLink() const noexcept { return hardwareLink.get(); }
 
     const ChannelAudition& getChannelAudition() const noexcept { return channelAudition; }
 
@@ -349,7 +352,7 @@ private:
     QVTL_ClockProcessor clockProcessorLeft;
     QVTL_ClockProcessor clockProcessorRight;
 
-    Drak_HidManager::Holder* hidManagerHolder = nullptr;
+    std::unique_ptr<Drak_HardwareLink> hardwareLink;
 
     using ListenerHandle = juce::QvParamsManager::NonAutomatableListenerHandle;
 

@@ -174,31 +174,47 @@ TEST (HubProcessorLifecycle, TheLabelIsHandedOverWholeBetweenThreads)
     host.join();
 }
 
-TEST (HubProcessorLifecycle, InstancesShareTheDeviceManagerAndTheLastOneDeletesIt)
+// Stands for the hardware link library: counts the holds that processors take and give back.
+struct CountingLink : Drak_HardwareLink
 {
-    ASSERT_FALSE (Drak_HidManager::hasInstance());
+    static inline int live = 0;
+    static inline int taken = 0;
 
+    static std::unique_ptr<Drak_HardwareLink> provide (Drak_PluginInstance&)
+    {
+        ++taken;
+        return std::make_unique<CountingLink>();
+    }
+
+    CountingLink() { ++live; }
+    ~CountingLink() override { --live; }
+};
+
+TEST (HubProcessorLifecycle, EachInstanceHoldsTheHardwareLinkUntilItIsDestroyed)
+{
+    {
+        Hub withoutProvider;
+        EXPECT_EQ (withoutProvider.getHardwareLink(), nullptr);
+    }
+
+    Drak_HardwareLink::setProvider (&CountingLink::provide);
     auto first = std::make_unique<Hub>();
     auto second = std::make_unique<Hub>();
+    Drak_HardwareLink::setProvider (nullptr);
 
-    const auto* holder = Access::hidManagerHolder (*first);
-    ASSERT_NE (holder, nullptr);
-    EXPECT_EQ (Access::hidManagerHolder (*second), holder);
-    EXPECT_EQ (holder->referenceCount, 2u);
-    ASSERT_NE (holder->manager, nullptr);
-    EXPECT_TRUE (holder->manager->isDeviceThreadRunning());
+    EXPECT_EQ (CountingLink::taken, 2);
+    EXPECT_EQ (CountingLink::live, 2);
+    EXPECT_NE (first->getHardwareLink(), nullptr);
+    EXPECT_NE (first->getHardwareLink(), second->getHardwareLink());
 
-    // The settings file is one per process too.
+    // The settings file is one per process.
     EXPECT_EQ (first->getDrakParamsManager().getSettingsFile(),
                second->getDrakParamsManager().getSettingsFile());
 
     first.reset();
-    EXPECT_TRUE (Drak_HidManager::hasInstance());
-    EXPECT_EQ (holder->referenceCount, 1u);
-    EXPECT_TRUE (holder->manager->isDeviceThreadRunning());
-
+    EXPECT_EQ (CountingLink::live, 1);
     second.reset();
-    EXPECT_FALSE (Drak_HidManager::hasInstance());
+    EXPECT_EQ (CountingLink::live, 0);
 }
 
 TEST (HubProcessorLifecycle, ChannelAuditionKeepsParameter450AndLeavesNoListenerBehind)

@@ -50,8 +50,6 @@ struct Drak_PluginInstanceTestAccess
     {
         hub.settingListeners[(size_t) screen][(size_t) MeterType::bitNumber (bit)].clear();
     }
-
-    static const Drak_HidManager::Holder* hidManagerHolder (const Hub& hub) { return hub.hidManagerHolder; }
 };
 
 namespace qvtest
