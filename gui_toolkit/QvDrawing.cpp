@@ -128,4 +128,36 @@ void drawShadowForPathWithMode (const ShadowStyle& style, Graphics& g, const Pat
     g.drawImageAt (mask.image, mask.area.getX(), mask.area.getY(), true);
 }
 
+Point<float> pointOnCircle (Point<float> centre, float radius, float angleRadians) noexcept
+{
+    return centre + Point<float> (radius * std::sin (angleRadians), -radius * std::cos (angleRadians));
+}
+
+void lineToAlongArc (Path& path,
+                     Point<float> centre,
+                     float radius,
+                     float fromRadians,
+                     float toRadians,
+                     float stepRadians)
+{
+    auto pointAt = [centre, radius] (float angle) { return pointOnCircle (centre, radius, angle); };
+
+    const float direction = toRadians >= fromRadians ? 1.0f : -1.0f;
+    const float sweep = std::abs (toRadians - fromRadians);
+
+    for (float travelled = stepRadians; travelled < sweep; travelled += stepRadians)
+        path.lineTo (pointAt (fromRadians + direction * travelled));
+
+    path.lineTo (pointAt (toRadians));
+}
+
+void fillPressShade (Graphics& g, const Path& face, bool over, bool down, Colour downShade, Colour overShade)
+{
+    if (! (over || down))
+        return;
+
+    g.setColour (down ? downShade : overShade);
+    g.fillPath (face);
+}
+
 } // namespace juce::qv

@@ -37,4 +37,21 @@ void drawShadowForPath (const ShadowStyle& style, Graphics& g, const Path& path)
     shape, so a translucent shape drawn over it shows no shadow through it. */
 void drawShadowForPathWithMode (const ShadowStyle& style, Graphics& g, const Path& path, bool underShape);
 
+/** The point of a circle at an angle measured clockwise from 12 o'clock. */
+Point<float> pointOnCircle (Point<float> centre, float radius, float angleRadians) noexcept;
+
+/** Continues path along a circular arc as straight segments every stepRadians, ending exactly at
+    toRadians. Angles run clockwise from 12 o'clock, as in juce::Path::addCentredArc; the arc
+    turns whichever way leads from fromRadians to toRadians. */
+void lineToAlongArc (Path& path,
+                     Point<float> centre,
+                     float radius,
+                     float fromRadians,
+                     float toRadians,
+                     float stepRadians = 0.05f);
+
+/** The shade a pressed (down) or hovered (over) drawn button lays over its face. Nothing when
+    neither. */
+void fillPressShade (Graphics& g, const Path& face, bool over, bool down, Colour downShade, Colour overShade);
+
 } // namespace juce::qv

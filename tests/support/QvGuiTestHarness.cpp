@@ -1,5 +1,7 @@
 #include "QvGuiTestHarness.h"
 
+#include "QvMessagePump.h"
+
 #include <cstdlib>
 
 #ifndef QV_EMPTY_FONT_DIR
@@ -182,5 +184,30 @@ MouseEvent
                        now,
                        numberOfClicks,
                        false);
+}
+void click (Component& component, Point<float> position, ModifierKeys modifiers)
+{
+    component.mouseDown (mouseEvent (component, position, modifiers));
+    component.mouseUp (mouseEvent (component, position, modifiers));
+}
+void editLabel (Label& label, const String& text, bool commitWithReturn)
+{
+    label.showEditor();
+    auto* editor = label.getCurrentTextEditor();
+    if (editor == nullptr)
+    {
+        ADD_FAILURE() << "the label opened no editor";
+        return;
+    }
+
+    // No change message: it would be delivered without keyboard focus and close the editor.
+    editor->setText (text, false);
+
+    if (commitWithReturn)
+        editor->keyPressed (KeyPress (KeyPress::returnKey));
+    else
+        editor->focusLost (Component::focusChangedDirectly);
+
+    qvtest::pumpUntil ([&label] { return ! label.isBeingEdited(); });
 }
 } // namespace qvtest::gui

@@ -62,4 +62,13 @@ juce::MouseEvent mouseEvent (juce::Component& component,
                              juce::Point<float> position,
                              juce::ModifierKeys modifiers = {},
                              int numberOfClicks = 1);
+/** Opens the label's editor, puts text into it and then presses Return (commit) or takes the
+    focus away (the label's loss-of-focus rule applies), and pumps messages until the editor is
+    gone. */
+void editLabel (juce::Label& label, const juce::String& text, bool commitWithReturn);
+
+/** Mouse down and up at one point of the component, handed straight to its handlers. */
+void click (juce::Component& component,
+            juce::Point<float> position,
+            juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 } // namespace qvtest::gui
