@@ -3,6 +3,7 @@
 #include "QvMessagePump.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 #ifndef QV_EMPTY_FONT_DIR
     #error "GUI test executables are made with qv_add_gui_test_folder"
@@ -13,6 +14,24 @@ namespace
 // Before main, hence before JUCE scans for fonts: the only faces left are the embedded ones.
 [[maybe_unused]] const bool noSystemFonts = []
 { return ::setenv ("JUCE_FONT_PATH", QV_EMPTY_FONT_DIR, 1) == 0; }();
+
+// JUCE installs its X error handler only in standalone applications; a plug-in relies on its
+// host's. Without one, Xlib's default handler ends the process at the first harmless error (such
+// as a window-manager atom that Xvfb without a window manager never created), so the tests install
+// one that ignores errors, as a host does.
+int ignoreXError (void*, void*) { return 0; }
+
+[[maybe_unused]] const bool xErrorsIgnored = []
+{
+    using Handler = int (*) (void*, void*);
+    using SetHandler = Handler (*) (Handler);
+
+    if (auto* x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+        if (auto* setHandler = reinterpret_cast<SetHandler> (::dlsym (x11, "XSetErrorHandler")))
+            setHandler (ignoreXError);
+
+    return true;
+}();
 } // namespace
 
 namespace qvtest::gui
