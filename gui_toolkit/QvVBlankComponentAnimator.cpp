@@ -74,16 +74,27 @@ QvVBlankComponentAnimator::InternalAnimationTask::InternalAnimationTask (Compone
     : component (&c), lastTimeMs (Time::getMillisecondCounter())
 {
     attachment = std::make_unique<VBlankAttachment> (&c, [this] { step (Time::getMillisecondCounter()); });
+    c.addComponentListener (this);
 }
 
 QvVBlankComponentAnimator::InternalAnimationTask::~InternalAnimationTask()
 {
     attachment.reset();
 
+    if (auto* c = component.get())
+        c->removeComponentListener (this);
+
     if (onEndCallback)
         onEndCallback();
 
     proxy.reset();
+}
+
+void QvVBlankComponentAnimator::InternalAnimationTask::componentBeingDeleted (Component& c)
+{
+    attachment.reset();
+    c.removeComponentListener (this);
+    busy.exchange (false);
 }
 
 void QvVBlankComponentAnimator::InternalAnimationTask::step (uint32 nowMs)

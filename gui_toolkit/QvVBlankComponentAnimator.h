@@ -41,11 +41,11 @@ class QvVBlankComponentAnimator
     , public Timer
 {
 public:
-    class InternalAnimationTask
+    class InternalAnimationTask : private ComponentListener
     {
     public:
         explicit InternalAnimationTask (Component& componentToAnimate);
-        ~InternalAnimationTask();
+        ~InternalAnimationTask() override;
 
         /** One step at the given millisecond counter (the display refresh passes the real one). */
         void step (uint32 nowMs);
@@ -71,6 +71,10 @@ public:
 
     private:
         void finish (WeakReference<InternalAnimationTask>& self);
+
+        /** JUCE's attachment does not notice its component's deletion: it goes first, and the
+            task counts as finished, so the next timer tick collects it. */
+        void componentBeingDeleted (Component& c) override;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (InternalAnimationTask)
         JUCE_DECLARE_NON_COPYABLE (InternalAnimationTask)

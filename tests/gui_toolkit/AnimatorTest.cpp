@@ -173,8 +173,10 @@ TEST_F (AnimatorTest, ComponentDeletedMidwayEndsWithoutItsIdentifier)
     auto* task = animator.getTasks().getFirst();
     stepTo (*task, 100);
     doomed.reset();
+    EXPECT_FALSE (task->busy.load())
+        << "no display refresh reaches a deleted component: it counts as finished";
 
-    stepTo (*task, 200);
+    stepTo (*task, 200); // a step that still arrives finds nothing to move
     EXPECT_FALSE (task->busy.load());
     animator.timerCallback();
     qvtest::pumpUntil ([this] { return messages.received.size() == 2; });
