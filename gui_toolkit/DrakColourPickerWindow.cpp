@@ -80,29 +80,35 @@ DrakColourPickerWindow::DrakColourPickerWindow (QvPluginInstance& processorToUse
     toFront (true);
     Desktop::getInstance().addFocusChangeListener (this);
 
+    refrontTimer.onTick = [this]
+    {
+        setAlwaysOnTop (true);
+        toFront (false);
+    };
+
     MessageManager::callAsync (
         [self = WeakReference<DrakColourPickerWindow> (this)]
         {
             if (auto* window = self.get())
             {
                 window->grabKeyboardFocus();
-                Timer::callAfterDelay (150,
-                                       [self]
-                                       {
-                                           if (auto* w = self.get())
-                                           {
-                                               w->setAlwaysOnTop (true);
-                                               w->toFront (false);
-                                           }
-                                       });
+                window->refrontTimer.startTimer (150);
             }
         });
+}
+
+void DrakColourPickerWindow::OneShotTimer::timerCallback()
+{
+    stopTimer();
+    if (onTick)
+        onTick();
 }
 
 DrakColourPickerWindow::~DrakColourPickerWindow()
 {
     Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
+    refrontTimer.stopTimer();
 
     if (picker != nullptr)
         picker->removeMouseListener (this);

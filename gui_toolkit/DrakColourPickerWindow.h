@@ -80,6 +80,15 @@ private:
     std::unique_ptr<DrakColourPicker> picker;
     DrakColourWindowTitleBarLAF titleBarLookAndFeel;
     juce::ComponentDragger dragger;
+
+    // Brings the window to the front once more shortly after it took the focus; owned, so it
+    // never outlives the window.
+    struct OneShotTimer : juce::Timer
+    {
+        void timerCallback() override;
+        std::function<void()> onTick;
+    } refrontTimer;
+
     bool hadFocus = false;
     bool wasActive = false;
 
