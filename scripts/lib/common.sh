@@ -7,7 +7,9 @@ QV_PACKAGES=(
     juce-modules-source fst-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libpng-dev libjpeg-dev libhidapi-dev fonts-lato
+    libpng-dev libjpeg-dev libhidapi-dev
+    fonts-lato fonts-glasstty fonts-liberation2 fonts-opendin fonts-b612 fonts-beteckna
+    fonts-bebas-neue fonts-play fonts-karmilla
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libebur128-dev python3-numpy python3-scipy
     lilv-utils xvfb xauth clang-format
