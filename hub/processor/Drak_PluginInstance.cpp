@@ -16,14 +16,6 @@ constexpr int firstResetListenerId = 453;
 constexpr int lastResetListenerId = 474;
 } // namespace
 
-Drak_PluginInstance::BusesProperties Drak_PluginInstance::makeBusesProperties()
-{
-    return BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
-        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
-}
-
 Drak_PluginInstance::Drak_PluginInstance()
     : juce::QvPluginInstance (std::make_unique<Drak_ParamsManager> (this),
                               makeBusesProperties(),
@@ -32,8 +24,8 @@ Drak_PluginInstance::Drak_PluginInstance()
     , isConnectedBarrier (paramsManager, isConnectedId)
     , preparedBarrier (paramsManager, preparedToPlayId)
     , channelAudition (*paramsManager)
-    , lufsPlayBarrierLeft (paramsManager, lufsPlayLeftId)
-    , lufsPlayBarrierRight (paramsManager, lufsPlayRightId)
+    , lufsPlayBarrierLeft (paramsManager, lufsPlayLeftId, RealtimeHandOver::yes)
+    , lufsPlayBarrierRight (paramsManager, lufsPlayRightId, RealtimeHandOver::yes)
     , clockProcessorLeft (*this, 0)
     , clockProcessorRight (*this, 1)
 {
@@ -118,13 +110,6 @@ void Drak_PluginInstance::removeParameterListeners()
 }
 
 //==============================================================================
-bool Drak_PluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto in = layouts.getMainInputChannels();
-    const auto out = layouts.getMainOutputChannels();
-    return (in == 1 && out == 1) || (in == 1 && out == 2) || (in == 2 && out == 2);
-}
-
 void Drak_PluginInstance::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     setNodeLinkProcessing (false);

@@ -82,14 +82,14 @@ void Drak_PluginInstance::onHostPlayState (int screen) noexcept
             return;
 
         lufsPlayState[s].store (2);
-        barrier.setValue (2);
+        barrier.setValueFromAudioThread (2);
         return;
     }
 
     if (lufsPlayState[s].load() == 2)
     {
         lufsPlayState[s].store (3);
-        barrier.setValue (3);
+        barrier.setValueFromAudioThread (3);
     }
 
     hostPlaying.store (false);
