@@ -100,7 +100,8 @@ Drak_ParamsManager::Drak_ParamsManager (Drak_PluginInstance* owningProcessor)
     if (settingsFile != nullptr)
         settingsFile->attach();
 
-    addAutomatableParameter (new juce::QvDawParameterBool (this, engageIndex, "ENGAGE", { "OFF", "ON" }, 1));
+    addAutomatableParameter (
+        new juce::QvDawParameterBool (this, engageIndex, "ENGAGE", { "OFF", "ON" }, 1, engageParameterId));
     undoHistory.setCurrentStepValue (engageIndex, 1.0f);
     addAutomatableParamListener (&undoHistory, engageIndex);
 
@@ -156,6 +157,17 @@ void Drak_ParamsManager::setNonAutomatableValue (juce::QvParamsManager::NonAutom
         applyVuVariant (id, value);
 
     QvParamsManager::setNonAutomatableValue (excluded, id, value);
+}
+
+void Drak_ParamsManager::setValue (juce::QvParamsManager::AutomatableParamListener* source,
+                                   int index,
+                                   float value)
+{
+    QvParamsManager::setValue (source, index, value);
+
+    // A session saved with the user's or the host's setting must reopen with it.
+    if (index == engageIndex && getAutomatableParameter (index) != nullptr)
+        snapshots.set (snapshots.getCurrent(), getValue (index));
 }
 
 void Drak_ParamsManager::setInternal (int id, const juce::var& value)
@@ -304,7 +316,7 @@ bool Drak_ParamsManager::handleCommand (const juce::QvCommand& command)
 
 void Drak_ParamsManager::selectSnapshot (int index)
 {
-    snapshots.currentSnapshot = index;
+    snapshots.setCurrent (index);
     triggerAsyncUpdate();
 }
 
@@ -315,12 +327,12 @@ void Drak_ParamsManager::applySnapshot()
     if (onHardwareBatchBegin)
         onHardwareBatchBegin();
 
-    const auto index = snapshots.currentSnapshot;
+    const auto index = snapshots.getCurrent();
 
     if (index >= 0 && index < numSnapshots)
     {
         beginChangeGesture (nullptr, engageIndex);
-        setValue (nullptr, engageIndex, snapshots.snapshotValues[(size_t) index]);
+        setValue (nullptr, engageIndex, snapshots.get (index));
         endChangeGesture (nullptr, engageIndex);
     }
 
@@ -348,7 +360,7 @@ void Drak_ParamsManager::timerCallback()
         return;
 
     for (const auto& [id, barrier] : barriers)
-        if (barrier->isUpdatePending())
+        if (barrier->isDeliveryPending())
             return;
 
     stopTimer();

@@ -104,7 +104,7 @@ void Drak_PluginInstance::commandFallback (std::unique_ptr<juce::QvCommand>& com
             params.beginChangeGesture (nullptr, engageIndex);
 
             if (name == juce::QvCommandIds::pasteToAll)
-                snapshots.snapshotValues.fill (value);
+                snapshots.fill (value);
 
             params.setValue (nullptr, engageIndex, value);
             params.endChangeGesture (nullptr, engageIndex);
