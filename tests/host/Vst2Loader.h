@@ -26,6 +26,7 @@ public:
     int getNumParameters() const;
     int getNumPrograms() const;
     bool usesProgramChunks() const;
+    std::string getProgramName() const;
 
     std::string getParameterName (int index) const;
     std::string getParameterDisplay (int index) const;
@@ -44,6 +45,14 @@ public:
 
     std::vector<char> getChunk (bool programOnly) const;
     void setChunk (const std::vector<char>& data, bool programOnly);
+
+    bool hasEditor() const;
+
+    /** Opens the editor inside the native (X11) parent window; returns its width and height as the
+        plug-in reports them, both 0 when it did not open. */
+    std::pair<int, int> openEditor (void* parentWindow);
+    void idleEditor();
+    void closeEditor();
 
 private:
     Vst2Plugin() = default;

@@ -1,4 +1,5 @@
 #include "HubStateTestSupport.h"
+#include "OffThreadStateLoads.h"
 
 #include <set>
 #include <thread>
@@ -676,41 +677,17 @@ TEST (HubState, ALoadOffTheMessageThreadIsVisibleAtOnce)
     source.getDrakParamsManager().setNonAutomatableValue (nullptr, 73, "Kick");
     const auto sourceState = stateOf (source);
 
-    std::atomic<bool> done { false };
-    std::vector<std::string> failures;
+    std::thread other ([&] { hub.setStateInformation (sourceState.getData(), (int) sourceState.getSize()); });
+    other.join(); // the message thread has not run meanwhile
+    EXPECT_EQ (stateOf (hub), sourceState) << "another hub's state does not read back at once";
 
-    std::thread host (
-        [&]
-        {
-            hub.setStateInformation (sourceState.getData(), (int) sourceState.getSize());
-            if (stateOf (hub) != sourceState)
-                failures.push_back ("another hub's state does not read back at once");
+    StateCalls calls;
+    calls.setEngage = [engage] (float v) { engage->setValue (v); };
+    calls.getEngage = [engage] { return engage->getValue(); };
+    calls.save = [&hub] { return stateOf (hub); };
+    calls.load = [&hub] (const juce::MemoryBlock& state) { load (hub, state); };
 
-            juce::Random random (20240613);
-
-            for (int repeat = 0; repeat < 30; ++repeat)
-            {
-                const auto value = random.nextBool() ? 1.0f : 0.0f;
-                engage->setValue (value);
-                const auto saved = stateOf (hub);
-
-                engage->setValue (1.0f - value);
-                hub.setStateInformation (saved.getData(), (int) saved.getSize());
-
-                if (engage->getValue() != value)
-                    failures.push_back ("repeat " + std::to_string (repeat) + ": ENGAGE read back wrong");
-
-                if (stateOf (hub) != saved)
-                    failures.push_back ("repeat " + std::to_string (repeat) + ": saved again, other bytes");
-            }
-
-            done = true;
-        });
-
-    ASSERT_TRUE (pumpUntil ([&] { return done.load(); }, 30000));
-    host.join();
-
-    for (const auto& failure : failures)
+    for (const auto& failure : repeatStateLoadsOffTheMessageThread (calls))
         ADD_FAILURE() << failure;
 
     // the message thread's part follows what the host set last
