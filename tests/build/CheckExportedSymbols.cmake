@@ -1,6 +1,7 @@
 # Fails when the binary's dynamic symbol table defines anything but the allowed names. Not counted:
-# the symbols the linker defines in every executable, and an executable's copies of another
-# library's versioned data (name@VERSION), which stay that library's.
+# the symbols the linker defines in every executable, an executable's copies of another library's
+# versioned data (name@VERSION), which stay that library's, and in sanitizer builds the sanitizer
+# runtime's own.
 #   cmake -DBINARY=<file> -DALLOWED=<name>,<name>... -P CheckExportedSymbols.cmake
 cmake_minimum_required(VERSION 3.22)
 find_program(NM nm REQUIRED)
@@ -20,7 +21,7 @@ foreach(line IN LISTS lines)
     if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
         set(name "${CMAKE_MATCH_1}")
         math(EXPR count "${count} + 1")
-        if(NOT name IN_LIST allowed AND NOT name MATCHES "@")
+        if(NOT name IN_LIST allowed AND NOT name MATCHES "@" AND NOT name MATCHES "^__(a|ub|t|l)san_|^__sanitizer_")
             list(APPEND unexpected "${name}")
         endif()
     endif()

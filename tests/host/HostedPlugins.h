@@ -101,9 +101,12 @@ inline void internWindowManagerAtoms()
     auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
     auto intern = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
 
-    if (open != nullptr && intern != nullptr)
+    // kept, so the connection stays reachable rather than leaked
+    static void* display = nullptr;
+
+    if (open != nullptr && intern != nullptr && display == nullptr)
     {
-        if (auto* display = open (nullptr))
+        if ((display = open (nullptr)) != nullptr)
         {
             for (auto* name : { "WM_PROTOCOLS",
                                 "WM_TAKE_FOCUS",

@@ -393,7 +393,7 @@ TEST_P (Vst2HostedPlugin, PassesAudioUnchanged)
                         const_cast<float*> (signal.getReadPointer (1, start)) };
         output.clear();
         float* out[] = { output.getWritePointer (0), output.getWritePointer (1) };
-        plugin->processReplacing (in, out, block);
+        plugin->processReplacing (in, 2, out, 2, block);
 
         for (int ch = 0; ch < 2; ++ch)
             ASSERT_TRUE (sameBits (output.getReadPointer (ch), in[ch], block))
@@ -431,7 +431,7 @@ TEST_P (Vst2HostedPlugin, StateLoadedOffTheMessageThreadReadsBackAtOnce)
     calls.save = [vst2]
     {
         const auto chunk = vst2->getChunk (false);
-        return juce::MemoryBlock (chunk.data(), chunk.size());
+        return chunk.empty() ? juce::MemoryBlock() : juce::MemoryBlock (chunk.data(), chunk.size());
     };
     calls.load = [vst2] (const juce::MemoryBlock& state)
     {
@@ -533,7 +533,7 @@ TEST (HubProbe, MeasuresASineFedThroughThePluginInterface)
 
         float* inputs[] = { in.getWritePointer (0), in.getWritePointer (1) };
         float* outputs[] = { out.getWritePointer (0), out.getWritePointer (1) };
-        probe->processReplacing (inputs, outputs, block);
+        probe->processReplacing (inputs, 2, outputs, 2, block);
         ASSERT_TRUE (sameBits (out.getReadPointer (0), in.getReadPointer (0), block));
     }
 

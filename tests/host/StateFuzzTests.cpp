@@ -159,7 +159,7 @@ public:
     juce::MemoryBlock read() override
     {
         const auto chunk = plugin.getChunk (false);
-        return juce::MemoryBlock (chunk.data(), chunk.size());
+        return chunk.empty() ? juce::MemoryBlock() : juce::MemoryBlock (chunk.data(), chunk.size());
     }
 
     void write (const juce::MemoryBlock& ours) override

@@ -192,9 +192,24 @@ void Vst2Plugin::release()
     prepared = false;
 }
 
-void Vst2Plugin::processReplacing (float** inputs, float** outputs, int numSamples)
+void Vst2Plugin::processReplacing (float** mainInputs,
+                                   int numMainInputs,
+                                   float** mainOutputs,
+                                   int numMainOutputs,
+                                   int numSamples)
 {
-    effect->processReplacing (effect, inputs, outputs, numSamples);
+    silence.assign ((size_t) numSamples, 0.0f);
+    scratch.resize ((size_t) numSamples);
+
+    std::vector<float*> inputs ((size_t) effect->numInputs, silence.data());
+    std::vector<float*> outputs ((size_t) effect->numOutputs, scratch.data());
+
+    for (int i = 0; i < numMainInputs && i < effect->numInputs; ++i)
+        inputs[(size_t) i] = mainInputs[i];
+    for (int i = 0; i < numMainOutputs && i < effect->numOutputs; ++i)
+        outputs[(size_t) i] = mainOutputs[i];
+
+    effect->processReplacing (effect, inputs.data(), outputs.data(), numSamples);
 }
 
 intptr_t Vst2Plugin::vendorSpecific (int index, intptr_t value, void* ptr)

@@ -38,7 +38,13 @@ public:
 
     void prepare (double sampleRate, int blockSize);
     void release();
-    void processReplacing (float** inputs, float** outputs, int numSamples);
+    /** Processes the main bus's channels; the plug-in's further inputs (the side-chain) get silence
+        and its further outputs a scratch buffer, as a host passes a pointer for every pin. */
+    void processReplacing (float** mainInputs,
+                           int numMainInputs,
+                           float** mainOutputs,
+                           int numMainOutputs,
+                           int numSamples);
 
     /** The host's vendor-specific call (effVendorSpecific). */
     intptr_t vendorSpecific (int index, intptr_t value, void* ptr = nullptr);
@@ -59,6 +65,7 @@ private:
     intptr_t
         dispatch (int opcode, int index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) const;
 
+    std::vector<float> silence, scratch;
     void* library = nullptr;
     _fstEffect* effect = nullptr;
     bool prepared = false;

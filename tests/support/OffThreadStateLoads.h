@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -53,7 +54,11 @@ inline std::vector<std::string> repeatStateLoadsOffTheMessageThread (const State
                 if (calls.getEngage && calls.getEngage() != value)
                     failures.push_back ("repeat " + std::to_string (repeat) + ": ENGAGE read back wrong");
 
-                if (calls.save() != saved)
+                // JUCE's own comparison reads through null for two empty blocks
+                const auto again = calls.save();
+                if (again.getSize() != saved.getSize()
+                    || (saved.getSize() > 0
+                        && std::memcmp (again.getData(), saved.getData(), saved.getSize()) != 0))
                     failures.push_back ("repeat " + std::to_string (repeat) + ": saved again, other bytes");
             }
 
