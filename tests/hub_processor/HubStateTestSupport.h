@@ -117,10 +117,11 @@ struct HubSnapshot
     }
 };
 
-/** Waits until every hand-over of a load has reached the parameters. */
+/** Waits until every hand-over of a load has reached the parameters (hundreds of deliveries, slow
+    under the thread sanitizer: the time-out only guards against a hang). */
 inline bool waitForStateLoad (Drak_ParamsManager& params)
 {
-    return pumpUntil ([&params] { return ! params.isStateLoading(); });
+    return pumpUntil ([&params] { return ! params.isStateLoading(); }, 60000);
 }
 
 inline juce::MemoryBlock stateOf (Drak_PluginInstance& hub)
