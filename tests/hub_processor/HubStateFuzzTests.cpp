@@ -65,11 +65,11 @@ TEST (HubStateFuzz, MutatedStatesAreRefusedWholeOrLeaveAConsistentState)
         const auto beforeValues = HubSnapshot::of (hub);
         load (hub, mutation.bytes);
 
-        if (mutation.mustBeRefused)
-            EXPECT_FALSE (
-                Drak_HubState::isWellFormedStream (mutation.bytes.getData(), mutation.bytes.getSize()));
+        const auto wellFormed =
+            Drak_HubState::isWellFormedStream (mutation.bytes.getData(), mutation.bytes.getSize());
+        EXPECT_FALSE (mutation.mustBeRefused && wellFormed);
 
-        if (! Drak_HubState::isWellFormedStream (mutation.bytes.getData(), mutation.bytes.getSize()))
+        if (! wellFormed)
         {
             ++refused;
             ASSERT_EQ (stateOf (hub), before);
