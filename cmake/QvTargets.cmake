@@ -4,22 +4,31 @@ function(qv_enable_warnings target)
 endfunction()
 
 # One static library per source folder. Sources are picked up from the folder itself, so adding
-# a class is adding its file pair.
+# a class is adding its file pair. A folder library links the non-GUI JUCE library unless it asks
+# for the GUI one (JUCE gui): the measurement engine and the node link must build without it.
 #
-#   qv_add_folder_library(<target> <folder> [DEPS <targets>...])
+#   qv_add_folder_library(<target> <folder> [JUCE core|gui] [DEPS <targets>...])
 function(qv_add_folder_library target folder)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "JUCE" "DEPS" ${ARGN})
+    if(NOT ARG_JUCE OR ARG_JUCE STREQUAL "core")
+        set(juce qv_juce_core)
+    elseif(ARG_JUCE STREQUAL "gui")
+        set(juce qv_juce_gui)
+    else()
+        message(FATAL_ERROR "qv_add_folder_library: JUCE must be core or gui, not ${ARG_JUCE}")
+    endif()
+
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
     if(NOT sources)
         # a folder of headers only (or not yet filled)
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}/${folder}" "${CMAKE_SOURCE_DIR}")
-        target_link_libraries(${target} INTERFACE ${ARG_DEPS} qv_juce)
+        target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${juce})
         return()
     endif()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/${folder}" "${CMAKE_SOURCE_DIR}")
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS} qv_juce)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${juce})
     qv_enable_warnings(${target})
     set_target_properties(${target} PROPERTIES
         POSITION_INDEPENDENT_CODE ON
@@ -44,33 +53,67 @@ function(qv_add_test_folder target folder)
         PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 
-# The LV2 build of a plug-in exports our guarded descriptor in place of the wrapper's own (see
-# platform/lv2/Lv2PortGuard.cpp). The numbers count every audio port the wrapper declares, with
-# all buses enabled.
+# What every format build of a plug-in needs beyond juce_add_plugin:
+# - JUCE's headers as system headers, and no warnings from the JUCE wrapper sources compiled here
+#   (fst's headers carry #warning lines, which no include flag silences);
+# - exactly the format's entry points exported, nothing else (the check in tests/host reads them
+#   back with nm);
+# - VST2 modules named without the "lib" prefix, as hosts list them;
+# - the LV2 bundle's guarded descriptor (platform/lv2/Lv2PortGuard.cpp) and its licence and plug-in
+#   class, which JUCE's generated description leaves out.
 #
-#   qv_add_lv2_port_guard(<plugin target> <audio inputs> <audio outputs>)
-function(qv_add_lv2_port_guard plugin inputs outputs)
-    if(NOT TARGET ${plugin}_LV2)
-        return()
+#   qv_configure_plugin_formats(<plugin target> LV2_AUDIO_INPUTS <n> LV2_AUDIO_OUTPUTS <n>)
+#
+# The LV2 numbers count every audio port the wrapper declares, with all buses enabled.
+function(qv_configure_plugin_formats plugin)
+    cmake_parse_arguments(ARG "" "LV2_AUDIO_INPUTS;LV2_AUDIO_OUTPUTS" "" ${ARGN})
+
+    foreach(kind IN ITEMS VST VST3 LV2 Standalone)
+        set(format_target ${plugin}_${kind})
+        if(NOT TARGET ${format_target})
+            continue()
+        endif()
+        target_include_directories(${format_target} SYSTEM PRIVATE "${JUCE_MODULES_DIR}")
+        target_compile_options(${format_target} PRIVATE -w)
+
+        if(NOT kind STREQUAL "Standalone")
+            string(TOLOWER ${kind} map)
+            set(map "${CMAKE_SOURCE_DIR}/cmake/exports/${map}.map")
+            target_link_options(${format_target} PRIVATE "LINKER:--version-script=${map}")
+            set_property(TARGET ${format_target} APPEND PROPERTY LINK_DEPENDS "${map}")
+        endif()
+    endforeach()
+
+    if(TARGET ${plugin}_VST)
+        set_target_properties(${plugin}_VST PROPERTIES PREFIX "")
     endif()
+
+    if(TARGET ${plugin}_LV2)
+        _qv_add_lv2_port_guard(${plugin} ${ARG_LV2_AUDIO_INPUTS} ${ARG_LV2_AUDIO_OUTPUTS})
+
+        # JUCE writes the bundle's description after the link; ours is amended right after it.
+        add_custom_command(TARGET ${plugin}_LV2 POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -DDSP_TTL=$<TARGET_FILE_DIR:${plugin}_LV2>/dsp.ttl
+                    -DLICENCE_URI=${QV_LICENCE_URI}
+                    -P "${CMAKE_SOURCE_DIR}/cmake/QvAmendLv2Description.cmake"
+            VERBATIM)
+    endif()
+endfunction()
+
+# The LV2 build exports our guarded descriptor in place of the wrapper's own.
+function(_qv_add_lv2_port_guard plugin inputs outputs)
     set(guard ${plugin}_lv2_port_guard)
     add_library(${guard} OBJECT "${CMAKE_SOURCE_DIR}/platform/lv2/Lv2PortGuard.cpp")
     target_compile_definitions(${guard} PRIVATE
         QV_LV2_AUDIO_INPUTS=${inputs}
         QV_LV2_AUDIO_OUTPUTS=${outputs}
         QV_LV2_INNER_DESCRIPTOR=qv_wrapped_lv2_descriptor)
-    target_include_directories(${guard} PRIVATE
+    target_include_directories(${guard} SYSTEM PRIVATE
         "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/LV2_SDK/lv2")
     set_target_properties(${guard} PROPERTIES
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden)
+    target_compile_options(${guard} PRIVATE -Wall -Wextra)
     target_compile_definitions(${plugin}_LV2 PRIVATE lv2_descriptor=qv_wrapped_lv2_descriptor)
     target_sources(${plugin}_LV2 PRIVATE $<TARGET_OBJECTS:${guard}>)
-endfunction()
-
-# VST2 modules are found by file name; hosts list them without the "lib" prefix.
-function(qv_name_vst2_module plugin)
-    if(TARGET ${plugin}_VST)
-        set_target_properties(${plugin}_VST PROPERTIES PREFIX "")
-    endif()
 endfunction()

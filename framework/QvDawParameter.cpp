@@ -6,8 +6,11 @@ QvDawParameter::QvDawParameter (QvParamsManager* paramsManager,
                                 int automatableIndex,
                                 const String& parameterName,
                                 NormalisableRange<double> normalisableRange,
-                                double defaultPlainValue)
-    : manager (paramsManager)
+                                double defaultPlainValue,
+                                const String& parameterID)
+    : AudioProcessorParameterWithID (ParameterID { parameterID.isNotEmpty() ? parameterID : parameterName },
+                                     parameterName)
+    , manager (paramsManager)
     , paramIndex (automatableIndex)
     , range (std::move (normalisableRange))
     , name (parameterName)
@@ -106,12 +109,14 @@ QvDawParameterChoice::QvDawParameterChoice (QvParamsManager* paramsManager,
                                             int automatableIndex,
                                             const String& parameterName,
                                             const StringArray& choiceTexts,
-                                            int defaultIndex)
+                                            int defaultIndex,
+                                            const String& parameterID)
     : QvDawParameter (paramsManager,
                       automatableIndex,
                       parameterName,
                       NormalisableRange<double> (0.0, (double) jmax (0, choiceTexts.size() - 1), 1.0),
-                      (double) defaultIndex)
+                      (double) defaultIndex,
+                      parameterID)
     , choices (choiceTexts)
 {
 }

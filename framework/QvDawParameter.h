@@ -10,6 +10,9 @@ namespace juce
 /** The host-visible side of one automatable parameter of a QvParamsManager, and a listener of its
     own manager entry.
 
+    Its parameter ID is what VST3 and LV2 hosts store automation and sessions under: it must never
+    change once released (VST2 uses the index).
+
     Thread contract: setValue may run on any host thread, the audio thread included; it only
     exchanges an atomic float and, on a change, posts one asynchronous update (no lock, no
     allocation). Everything else, the manager callbacks included, runs on the message thread.
@@ -17,17 +20,19 @@ namespace juce
     Owned by the processor's host-visible parameter list; the manager record only points to it.
 */
 class QvDawParameter
-    : public AudioProcessorParameter
+    : public AudioProcessorParameterWithID
     , public AsyncUpdater
     , public QvParamsManager::AutomatableParamListener
 {
 public:
-    /** defaultPlainValue is snapped to the range's interval and clamped before it is normalised. */
+    /** defaultPlainValue is snapped to the range's interval and clamped before it is normalised.
+        An empty parameterID makes the name the ID. */
     QvDawParameter (QvParamsManager* manager,
                     int automatableIndex,
                     const String& name,
                     NormalisableRange<double> range,
-                    double defaultPlainValue);
+                    double defaultPlainValue,
+                    const String& parameterID = {});
     ~QvDawParameter() override;
 
     float getValue() const override;
@@ -85,7 +90,8 @@ public:
                           int automatableIndex,
                           const String& name,
                           const StringArray& choices,
-                          int defaultIndex);
+                          int defaultIndex,
+                          const String& parameterID = {});
 
     int getNumSteps() const override;
     bool isDiscrete() const override;

@@ -76,6 +76,37 @@ void QvPluginInstance::removeAudioPrepareListener (AudioPrepareListener* listene
 //==============================================================================
 const String QvPluginInstance::getName() const { return productName; }
 
+AudioProcessor::BusesProperties QvPluginInstance::makeBusesProperties()
+{
+    return BusesProperties()
+        .withInput ("Input", AudioChannelSet::stereo(), true)
+        .withOutput ("Output", AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", AudioChannelSet::stereo(), false);
+}
+
+bool QvPluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return isSupportedLayout (layouts);
+}
+
+bool QvPluginInstance::isSupportedLayout (const BusesLayout& layout)
+{
+    const auto mono = AudioChannelSet::mono();
+    const auto stereo = AudioChannelSet::stereo();
+
+    if (layout.inputBuses.size() < 1 || layout.inputBuses.size() > 2 || layout.outputBuses.size() != 1)
+        return false;
+
+    const auto& in = layout.inputBuses.getReference (0);
+    const auto& out = layout.outputBuses.getReference (0);
+
+    if (! ((in == mono && (out == mono || out == stereo)) || (in == stereo && out == stereo)))
+        return false;
+
+    return layout.inputBuses.size() == 1 || layout.inputBuses.getReference (1).isDisabled()
+           || layout.inputBuses.getReference (1) == stereo;
+}
+
 void QvPluginInstance::prepareToPlay (double, int) {}
 
 void QvPluginInstance::releaseResources() {}
@@ -96,7 +127,8 @@ int QvPluginInstance::getCurrentProgram() { return 0; }
 
 void QvPluginInstance::setCurrentProgram (int) {}
 
-const String QvPluginInstance::getProgramName (int) { return {}; }
+// Validators and hosts list the one program by name; an empty name reads as a fault.
+const String QvPluginInstance::getProgramName (int) { return "Default"; }
 
 void QvPluginInstance::changeProgramName (int, const String&) {}
 

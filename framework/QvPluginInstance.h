@@ -46,6 +46,14 @@ public:
     //==============================================================================
     const String getName() const override;
 
+    /** isSupportedLayout: every plug-in of the suite accepts the same layouts. */
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** A main input and output of exactly mono to mono, mono to stereo or stereo to stereo, with
+        the side-chain disabled or exactly stereo. Channel sets are compared whole, so a
+        two-channel set that is not stereo (centre and LFE, for instance) is refused. */
+    static bool isSupportedLayout (const BusesLayout& layout);
+
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     /** Every concrete processor overrides this; the base only signals that processing runs. */
@@ -57,6 +65,7 @@ public:
     bool producesMidi() const override;
     bool isMidiEffect() const override;
 
+    /** One program, named "Default". */
     int getNumPrograms() override;
     int getCurrentProgram() override;
     void setCurrentProgram (int index) override;
@@ -69,6 +78,10 @@ public:
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
 protected:
+    /** The buses of every plug-in of the suite: input "Input" (stereo, enabled), output "Output"
+        (stereo, enabled), input "Sidechain" (stereo, disabled by default; never read). */
+    static BusesProperties makeBusesProperties();
+
     /** Audio thread. The bypassed path of both plug-ins: clears the output channels that the main
         input does not feed (from its channel count up to the total output count), unless the
         buffer is already marked clear; the channels below pass unchanged. */

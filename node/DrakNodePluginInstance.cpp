@@ -1,13 +1,5 @@
 #include "DrakNodePluginInstance.h"
 
-DrakNodePluginInstance::BusesProperties DrakNodePluginInstance::makeBusesProperties()
-{
-    return BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
-        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
-}
-
 DrakNodePluginInstance::DrakNodePluginInstance()
     : juce::QvPluginInstance (std::make_unique<juce::QvParamsManager>(),
                               makeBusesProperties(),
@@ -16,16 +8,6 @@ DrakNodePluginInstance::DrakNodePluginInstance()
 }
 
 DrakNodePluginInstance::~DrakNodePluginInstance() = default;
-
-bool DrakNodePluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    if (layouts.inputBuses.isEmpty() || layouts.outputBuses.isEmpty())
-        return false;
-
-    const auto in = layouts.getMainInputChannels();
-    const auto out = layouts.getMainOutputChannels();
-    return (in == 1 && out == 1) || ((in == 1 || in == 2) && out == 2);
-}
 
 void DrakNodePluginInstance::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
 {

@@ -16,8 +16,6 @@ public:
     DrakNodePluginInstance();
     ~DrakNodePluginInstance() override;
 
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::QvPluginInstance::processBlock;
@@ -25,8 +23,6 @@ public:
 
     bool hasEditor() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-
-    static BusesProperties makeBusesProperties();
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrakNodePluginInstance)

@@ -1,7 +1,6 @@
 #include "Drak_HubState.h"
 
 #include "Drak_ParamsManager.h"
-#include "hub/node_link/NodeEntry.h"
 
 #include <cmath>
 #include <limits>
@@ -35,24 +34,28 @@ enum VarMarker : juce::uint8
 };
 
 /** Walks the stream grammar that ValueTree::readFromStream and var::readFromStream follow, with
-    every count checked against the bytes left, so that JUCE's reader never meets a count that
-    would make it allocate or loop far beyond the input, nor nesting deep enough to exhaust the
-    stack. */
+    every count checked against the bytes left and the limits of Drak_HubState, so that JUCE's
+    reader never meets a count that would make it allocate or loop far beyond the input, nesting
+    deep enough to exhaust the stack, or a state too large to read quickly. */
 class StreamChecker
 {
 public:
     StreamChecker (const juce::uint8* bytes, size_t size) : data (bytes), end (size) {}
 
+    /** One tree that ends exactly at the last byte. */
+    bool wholeStream() { return tree (0) && pos == end; }
+
+private:
     bool tree (int depth)
     {
-        if (depth > Drak_HubState::maxNestingDepth)
+        if (depth > Drak_HubState::maxNestingDepth || ++numTrees > Drak_HubState::maxTrees)
             return false;
 
         if (! nonEmptyString())
             return false;
 
         int numProperties = 0;
-        if (! compressedInt (numProperties) || numProperties < 0 || (size_t) numProperties > remaining() / 3)
+        if (! count (numProperties, Drak_HubState::maxPropertiesPerTree, 3))
             return false;
 
         for (int i = 0; i < numProperties; ++i)
@@ -60,7 +63,7 @@ public:
                 return false;
 
         int numChildren = 0;
-        if (! compressedInt (numChildren) || numChildren < 0 || (size_t) numChildren > remaining() / 4)
+        if (! count (numChildren, Drak_HubState::maxChildrenPerTree, 4))
             return false;
 
         for (int i = 0; i < numChildren; ++i)
@@ -70,8 +73,14 @@ public:
         return true;
     }
 
-private:
     size_t remaining() const noexcept { return end - pos; }
+
+    /** A count no larger than the limit, nor than the bytes left allow at minBytesEach. */
+    bool count (int& result, int limit, size_t minBytesEach)
+    {
+        return compressedInt (result) && result >= 0 && result <= limit
+               && (size_t) result <= remaining() / minBytesEach;
+    }
 
     bool compressedInt (int& result)
     {
@@ -107,8 +116,9 @@ private:
 
         const auto length = pos - start;
         ++pos;
-        return juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + start),
-                                                      (int) length);
+        return length <= (size_t) Drak_HubState::maxTextBytes
+               && juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data + start),
+                                                         (int) length);
     }
 
     /** One var whose bytes lie before limit. */
@@ -151,7 +161,8 @@ private:
             case markerString:
             {
                 // written with its terminator; the text before it must be UTF-8
-                if (payload == 0 || data[valueEnd - 1] != 0)
+                if (payload == 0 || payload - 1 > (size_t) Drak_HubState::maxTextBytes
+                    || data[valueEnd - 1] != 0)
                     return false;
 
                 const auto* text = reinterpret_cast<const char*> (data + pos);
@@ -161,15 +172,14 @@ private:
                 return skipTo (valueEnd);
             }
             case markerBinary:
-                return skipTo (valueEnd);
+                return payload <= (size_t) Drak_HubState::maxBinaryBytes && skipTo (valueEnd);
             case markerArray:
             {
                 const auto savedEnd = end;
                 end = valueEnd;
 
                 int numElements = 0;
-                auto ok =
-                    compressedInt (numElements) && numElements >= 0 && (size_t) numElements <= remaining();
+                auto ok = count (numElements, Drak_HubState::maxArrayElements, 1);
 
                 for (int i = 0; ok && i < numElements; ++i)
                     ok = value (valueEnd, depth + 1);
@@ -179,8 +189,8 @@ private:
                 return ok;
             }
             default:
-                // JUCE's reader skips a marker it does not know and reads it as void
-                return skipTo (valueEnd);
+                // JUCE's reader would read an unknown marker as void, silently clearing the value
+                return false;
         }
     }
 
@@ -196,12 +206,9 @@ private:
     const juce::uint8* data = nullptr;
     size_t end = 0;
     size_t pos = 0;
+    int numTrees = 0;
 };
 
-bool isNumber (const juce::var& value) noexcept
-{
-    return value.isInt() || value.isInt64() || value.isBool() || value.isDouble();
-}
 } // namespace
 
 //==============================================================================
@@ -212,14 +219,12 @@ juce::ValueTree Drak_HubState::createTree (const Drak_ParamsManager& manager, co
     root.setProperty (instanceLabelProperty, identity.label, nullptr);
     root.setProperty (instanceColourProperty, (int) identity.colour, nullptr);
 
-    const auto& snapshots = manager.getSnapshots();
-
     for (int n = 0; n < Drak_ParamsManager::numSnapshots; ++n)
     {
         juce::ValueTree param (paramType);
         param.setProperty (nameProperty, "ENGAGE", nullptr);
         param.setProperty (paramIdProperty, 0, nullptr);
-        param.setProperty (valueProperty, (double) snapshots.snapshotValues[(size_t) n], nullptr);
+        param.setProperty (valueProperty, (double) manager.getSnapshotValueForSaving (n), nullptr);
 
         juce::ValueTree snapshot (snapshotType);
         snapshot.setProperty (snapshotNumberProperty, n, nullptr);
@@ -237,7 +242,7 @@ juce::ValueTree Drak_HubState::createTree (const Drak_ParamsManager& manager, co
         juce::ValueTree entry (savedParamType);
         entry.setProperty (nameProperty, Drak_ParamsManager::getKey (id), nullptr);
         entry.setProperty (paramIdProperty, id, nullptr);
-        entry.setProperty (valueProperty, manager.getNonAutomatableValue (id), nullptr);
+        entry.setProperty (valueProperty, manager.getValueForSaving (id), nullptr);
         settings.appendChild (entry, nullptr);
     }
 
@@ -261,7 +266,7 @@ bool Drak_HubState::isWellFormedStream (const void* data, size_t sizeInBytes)
         return false;
 
     StreamChecker checker (static_cast<const juce::uint8*> (data), sizeInBytes);
-    return checker.tree (0);
+    return checker.wholeStream();
 }
 
 juce::ValueTree Drak_HubState::readTree (const void* data, size_t sizeInBytes)
@@ -294,48 +299,17 @@ std::optional<juce::int32> Drak_HubState::toInt32 (const juce::var& value)
     return std::nullopt;
 }
 
-std::optional<juce::var> Drak_HubState::acceptSavedValue (int id, const juce::var& value)
+int Drak_HubState::savedIdOf (const juce::ValueTree& entry)
 {
-    const auto defaultValue = Drak_ParamsManager::getDefaultValue (id);
+    const auto& id = entry[paramIdProperty];
+    const auto& name = entry[nameProperty];
 
-    if (isNumber (defaultValue))
-    {
-        if (! isNumber (value))
-            return std::nullopt;
+    if (! (id.isInt() || id.isInt64()) || ! name.isString())
+        return -1;
 
-        if (value.isDouble())
-        {
-            const auto d = (double) value;
-            if (! std::isfinite (d))
-                return std::nullopt;
+    const auto number = (juce::int64) id;
+    if (number < 0 || number >= Drak_ParamsManager::numParameters)
+        return -1;
 
-            // readers convert to int; a double beyond the int range would not convert
-            if (! defaultValue.isDouble()
-                && (d <= (double) std::numeric_limits<int>::min() - 1.0
-                    || d >= (double) std::numeric_limits<int>::max() + 1.0))
-                return std::nullopt;
-        }
-
-        return value;
-    }
-
-    if (defaultValue.isString())
-        return value.isString() ? std::optional<juce::var> (value) : std::nullopt;
-
-    if (const auto* defaultBlock = defaultValue.getBinaryData())
-    {
-        const auto* block = value.getBinaryData();
-        if (block == nullptr || block->getSize() != defaultBlock->getSize())
-            return std::nullopt;
-
-        if (defaultBlock->getSize() == (size_t) juce::NodeEntry::sizeInBytes)
-            return juce::NodeEntry::fromVar (value).toVar();
-
-        return value;
-    }
-
-    if (defaultValue.isArray())
-        return value.isArray() ? std::optional<juce::var> (value) : std::nullopt;
-
-    return std::nullopt;
+    return Drak_ParamsManager::getKey ((int) number) == name.toString() ? (int) number : -1;
 }

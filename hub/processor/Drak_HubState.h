@@ -25,11 +25,18 @@ struct Drak_HubState
 {
     static constexpr const char* rootType = "QV_DIALRACK_1_0_0_BUILD";
 
-    /** Larger blobs are refused unread: a real state is a few tens of kilobytes. */
-    static constexpr size_t maxStateBytes = 16 * 1024 * 1024;
-
-    /** Deeper nesting than this is refused; the state itself is three levels deep. */
-    static constexpr int maxNestingDepth = 32;
+    // Limits of what a state may hold, each far above what ours hold (a full state is about 22 KB,
+    // three levels deep, with at most three properties per tree and 254 settings). Anything beyond
+    // is refused before JUCE reads it: JUCE's reader inserts properties linearly and is slow on
+    // long texts, so a well-formed but bloated state could stall the host for seconds.
+    static constexpr size_t maxStateBytes = 1024 * 1024;
+    static constexpr int maxNestingDepth = 8;
+    static constexpr int maxPropertiesPerTree = 32;
+    static constexpr int maxChildrenPerTree = 1024;
+    static constexpr int maxTrees = 2048;
+    static constexpr int maxTextBytes = 4096; // names, keys and text values
+    static constexpr int maxBinaryBytes = 4096;
+    static constexpr int maxArrayElements = 256;
 
     static const juce::Identifier instanceIdProperty;
     static const juce::Identifier instanceLabelProperty;
@@ -57,8 +64,10 @@ struct Drak_HubState
     /** The tree's binary stream. */
     static juce::MemoryBlock toBinary (const juce::ValueTree& tree);
 
-    /** True when the bytes start with one complete, well-formed tree stream within the limits
-        above (trailing bytes are ignored, as JUCE's reader does). */
+    /** True when the bytes are exactly one complete, well-formed tree stream within the limits
+        above: to its last byte, with known value markers only. A damaged state (truncated, counts
+        changed, bytes added, two states back to back) is thereby refused whole instead of being
+        applied in part. */
     static bool isWellFormedStream (const void* data, size_t sizeInBytes);
 
     /** The tree the bytes hold, or an invalid tree for null, oversized or malformed data. */
@@ -69,8 +78,8 @@ struct Drak_HubState
         unsigned); nothing for text, binaries, arrays and non-finite or far out-of-range doubles. */
     static std::optional<juce::int32> toInt32 (const juce::var& value);
 
-    /** The value a saved parameter may take from a state, or nothing when it is not of the
-        parameter's kind (number, text, binary of the default's size, array) or not finite.
-        Node entries are normalised (an unreadable one becomes the empty entry). */
-    static std::optional<juce::var> acceptSavedValue (int id, const juce::var& value);
+    /** The parameter id an entry carries in "PARAM_ID": an integer of the table whose key equals
+        the entry's "NAME". Anything else (no id, an id of another kind, a name that disagrees) is
+        -1: several keys are shared by two ids, so an id is never guessed from the name. */
+    static int savedIdOf (const juce::ValueTree& entry);
 };

@@ -50,6 +50,7 @@ constexpr int editorSize = 7;
 constexpr int selectedPreset = 9;
 constexpr int hintsVisible = 10;
 constexpr Pair screenMeterType { 16, 17 };
+constexpr int screenBrightness = 18;
 
 // The five clock parameters of a screen, in the order the clock registers them.
 constexpr Pair clockData { 19, 24 };

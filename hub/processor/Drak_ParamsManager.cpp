@@ -97,8 +97,12 @@ Drak_ParamsManager::Drak_ParamsManager (Drak_PluginInstance* owningProcessor)
     if (settingsFile != nullptr)
         settingsFile->attach();
 
-    addAutomatableParameter (
-        new juce::QvDawParameterBool (this, ParamId::engage, "ENGAGE", { "OFF", "ON" }, 1));
+    addAutomatableParameter (new juce::QvDawParameterBool (this,
+                                                           ParamId::engage,
+                                                           "ENGAGE",
+                                                           { "OFF", "ON" },
+                                                           1,
+                                                           engageParameterId));
     undoHistory.setCurrentStepValue (ParamId::engage, 1.0f);
     undoHistoryRegistration = addAutomatableParamListener (&undoHistory, ParamId::engage);
 
@@ -154,6 +158,17 @@ void Drak_ParamsManager::setNonAutomatableValue (juce::QvParamsManager::NonAutom
         applyVuVariant (id, value);
 
     QvParamsManager::setNonAutomatableValue (excluded, id, value);
+}
+
+void Drak_ParamsManager::setValue (juce::QvParamsManager::AutomatableParamListener* source,
+                                   int index,
+                                   float value)
+{
+    QvParamsManager::setValue (source, index, value);
+
+    // A session saved with the user's or the host's setting must reopen with it.
+    if (index == ParamId::engage && getAutomatableParameter (index) != nullptr)
+        snapshots.set (snapshots.getCurrent(), getValue (index));
 }
 
 void Drak_ParamsManager::setInternal (int id, const juce::var& value)
@@ -310,7 +325,7 @@ bool Drak_ParamsManager::handleCommand (const juce::QvCommand& command)
 
 void Drak_ParamsManager::selectSnapshot (int index)
 {
-    snapshots.currentSnapshot = index;
+    snapshots.setCurrent (index);
     triggerAsyncUpdate();
 }
 
@@ -321,12 +336,12 @@ void Drak_ParamsManager::applySnapshot()
     if (onHardwareBatchBegin)
         onHardwareBatchBegin();
 
-    const auto index = snapshots.currentSnapshot;
+    const auto index = snapshots.getCurrent();
 
     if (index >= 0 && index < numSnapshots)
     {
         beginChangeGesture (nullptr, ParamId::engage);
-        setValue (nullptr, ParamId::engage, snapshots.snapshotValues[(size_t) index]);
+        setValue (nullptr, ParamId::engage, snapshots.get (index));
         endChangeGesture (nullptr, ParamId::engage);
     }
 
@@ -354,7 +369,7 @@ void Drak_ParamsManager::timerCallback()
         return;
 
     for (const auto& [id, barrier] : barriers)
-        if (barrier->isUpdatePending())
+        if (barrier->isDeliveryPending())
             return;
 
     stopTimer();

@@ -22,7 +22,8 @@ class Drak_NodesManager;
 namespace juce
 {
 struct NodeEntry;
-}
+class QvDawParameter;
+} // namespace juce
 
 /** The hub's parameter manager: the one automatable parameter "ENGAGE" and the fixed table of 513
     non-automatable parameters (ids 0 to 512), each with its key, default and saved flag. It keeps
@@ -41,17 +42,58 @@ class Drak_ParamsManager
 {
 public:
     static constexpr int numParameters = Drak_ParamId::numParameters;
+
+    /** What VST3 and LV2 hosts store "ENGAGE" under; never to change. */
+    static constexpr const char* engageParameterId = "engage";
     static constexpr int numSnapshots = 32;
 
-    /** The snapshots of "ENGAGE" and the clipboard of "copy". */
-    struct SnapshotStore
+    /** The snapshots of "ENGAGE" and the clipboard of "copy". Every change of "ENGAGE" is kept
+        in the current snapshot. The values and the index are atomic because a host saves and loads
+        the state on threads of its own; the clipboard is the message thread's. */
+    class SnapshotStore
     {
-        float clipboardValue = 0.0f;
-        std::array<float, numSnapshots> snapshotValues;
-        bool clipboardValid = false;
-        int currentSnapshot = 0;
+    public:
+        SnapshotStore() { fill (1.0f); }
 
-        SnapshotStore() { snapshotValues.fill (1.0f); }
+        /** The value of snapshot n; 0 outside 0..31. */
+        float get (int n) const noexcept
+        {
+            return isPositiveAndBelow (n) ? values[(size_t) n].load (std::memory_order_relaxed) : 0.0f;
+        }
+
+        /** Ignored outside 0..31. */
+        void set (int n, float value) noexcept
+        {
+            if (isPositiveAndBelow (n))
+                values[(size_t) n].store (value, std::memory_order_relaxed);
+        }
+
+        void fill (float value) noexcept
+        {
+            for (auto& v : values)
+                v.store (value, std::memory_order_relaxed);
+        }
+
+        std::array<float, numSnapshots> getAll() const noexcept
+        {
+            std::array<float, numSnapshots> all {};
+            for (size_t n = 0; n < all.size(); ++n)
+                all[n] = values[n].load (std::memory_order_relaxed);
+            return all;
+        }
+
+        /** The snapshot "ENGAGE" belongs to; outside 0..31 nothing is applied or kept. */
+        int getCurrent() const noexcept { return current.load(); }
+        void setCurrent (int index) noexcept { current.store (index); }
+
+        float clipboardValue = 0.0f;
+        bool clipboardValid = false;
+
+    private:
+        static bool isPositiveAndBelow (int n) noexcept { return n >= 0 && n < numSnapshots; }
+
+        std::array<std::atomic<float>, numSnapshots> values;
+        std::atomic<int> current { 0 };
     };
 
     /** processor may be null (a manager on its own, as in tests). Gets the settings file and reads
@@ -64,6 +106,12 @@ public:
         "CLOCK DATA" read the local time now, or the given time. */
     static juce::var getDefaultValue (int id);
     static juce::var getDefaultValue (int id, const juce::Time& localTime);
+
+    /** The value as the id may hold it, for values from outside (host state, presets): a number
+        of the id's kind clamped to its range (a bool parameter reads a number as off below 0.5,
+        on from it), a node entry read whole; anything of another kind, or not finite, gives the
+        id's default. Arrays are passed on for the id's own rules to check. */
+    static juce::var conformToParameter (int id, const juce::var& value);
 
     static bool isSavedInState (int id);
     static bool isSettingsFileParameter (int id);
@@ -86,6 +134,9 @@ public:
     void setNonAutomatableValue (juce::QvParamsManager::NonAutomatableParamListener* excluded,
                                  int id,
                                  const juce::var& value) override;
+
+    /** Also keeps a change of "ENGAGE" in the current snapshot, so a saved state holds it. */
+    void setValue (juce::QvParamsManager::AutomatableParamListener* source, int index, float value) override;
 
     /** "copy", "undo" and "redo"; false for every other command. */
     bool handleCommand (const juce::QvCommand& command) override;
@@ -115,10 +166,24 @@ public:
     void setApplyingSnapshotZero (bool applying) noexcept { applyingSnapshotZero.store (applying); }
 
     /** Applies a saved state (host state or preset file) on any thread. Returns false, changing
-        nothing, for data that is not a well-formed tree of the hub's type. Parameters arrive
-        through the barriers; the snapshots, the saved meter-slot bindings and "ENGAGE" are applied
-        on the message thread, at once when called there, otherwise shortly after. */
+        nothing, for data that is not exactly one well-formed tree of the hub's type.
+
+        Everything a host can see is in place when it returns: the identity, the snapshots,
+        "ENGAGE" (snapshot 0, which becomes the current one) and, through the barriers' pending
+        values, what a state saved right after would hold. Parameters reach their listeners when
+        the barriers deliver on the message thread. The message thread's own work (the undo
+        history and the manager's listeners of "ENGAGE", the saved meter-slot bindings) runs at
+        once when called there, otherwise shortly after; by then it follows what the host set
+        meanwhile. */
     bool loadStateFromData (const void* data, size_t sizeInBytes);
+
+    /** What a state saved now holds for the id (any thread): a value a load handed over and not
+        yet delivered, else the current one. */
+    juce::var getValueForSaving (int id) const;
+
+    /** What a state saved now holds for snapshot n (any thread): the current snapshot holds what
+        the host sees of "ENGAGE", which a host change reaches before the message thread does. */
+    float getSnapshotValueForSaving (int n) const;
 
     /** The registry's instance ids (any thread); without a registry, the id the last state load
         brought, 0 before any. */
@@ -167,8 +232,9 @@ private:
     /** What a state load leaves to the message thread. */
     struct MessageThreadPart
     {
-        std::array<std::optional<float>, numSnapshots> snapshotValues;
         std::vector<std::pair<int, juce::var>> bindings; // meter-slot id, node entry value
+        float engage = 1.0f; // the loaded snapshot 0, for a load made on the message thread
+        bool engageFromHostParameter = false; // a load elsewhere: what the host now sees wins
     };
 
     /** Carries the message-thread parts of loads made on other threads, in order. */
@@ -189,6 +255,7 @@ private:
 
     void finishStateLoad (const MessageThreadPart& part);
     void applySavedParameter (int id, const juce::var& value, MessageThreadPart& part);
+    juce::QvDawParameter* getEngageParameter() const;
 
     Drak_PluginInstance* processor = nullptr;
     Drak_NodesManager* nodesManager = nullptr;

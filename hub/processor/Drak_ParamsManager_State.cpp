@@ -19,26 +19,8 @@ bool restoresToDefault (int id) noexcept
            || id == ParamId::windowWidgetCrestFactorIn || id == ParamId::meterChooserPanelOpened;
 }
 
-/** The parameter a saved entry belongs to. Three key pairs are shared by two ids; the saved id
-    tells them apart, so both screens get their own value back. Elsewhere the key decides. */
-int resolveSavedId (const juce::ValueTree& entry)
-{
-    const auto& name = entry[Drak_HubState::nameProperty];
-    if (! name.isString())
-        return -1;
-
-    const auto key = name.toString();
-
-    if (const auto savedId = Drak_HubState::toInt32 (entry[Drak_HubState::paramIdProperty]))
-        if (*savedId >= 0 && *savedId < Drak_ParamsManager::numParameters
-            && Drak_ParamsManager::getKey (*savedId) == key)
-            return *savedId;
-
-    return Drak_ParamsManager::findIdForKey (key);
-}
-
-/** A snapshot value from a state: a finite number, kept within the range of "ENGAGE". */
-std::optional<float> snapshotValueOf (const juce::var& value, const juce::QvParamsManager& manager)
+/** A snapshot value from a state: a finite number, made a legal value of "ENGAGE". */
+std::optional<float> snapshotValueOf (const juce::var& value, const juce::QvDawParameter* engage)
 {
     if (! (value.isInt() || value.isInt64() || value.isBool() || value.isDouble()))
         return std::nullopt;
@@ -47,12 +29,11 @@ std::optional<float> snapshotValueOf (const juce::var& value, const juce::QvPara
     if (! std::isfinite (d))
         return std::nullopt;
 
-    auto low = 0.0, high = 1.0;
-    if (auto* record = manager.getAutomatableParameter (ParamId::engage))
-        if (auto* dawParameter = dynamic_cast<juce::QvDawParameter*> (record->parameter))
-            low = dawParameter->getRange().start, high = dawParameter->getRange().end;
+    if (engage == nullptr)
+        return (float) juce::jlimit (0.0, 1.0, d);
 
-    return (float) juce::jlimit (low, high, d);
+    const auto& range = engage->getRange();
+    return (float) range.snapToLegalValue (juce::jlimit (range.start, range.end, d));
 }
 } // namespace
 
@@ -66,6 +47,33 @@ juce::int32 Drak_ParamsManager::getSavedInstanceId() const
 {
     return registryHooks.getSavedInstanceId ? registryHooks.getSavedInstanceId()
                                             : instanceIdWithoutRegistry.load();
+}
+
+juce::QvDawParameter* Drak_ParamsManager::getEngageParameter() const
+{
+    auto* record = getAutomatableParameter (ParamId::engage);
+    return record != nullptr ? dynamic_cast<juce::QvDawParameter*> (record->parameter) : nullptr;
+}
+
+juce::var Drak_ParamsManager::getValueForSaving (int id) const
+{
+    juce::var value;
+
+    if (auto* barrier = getBarrier (id))
+        if (barrier->copyPendingValue (value))
+            return value;
+
+    return getNonAutomatableValue (id);
+}
+
+float Drak_ParamsManager::getSnapshotValueForSaving (int n) const
+{
+    // While a snapshot's application waits, "ENGAGE" still shows the one before it.
+    if (n == snapshots.getCurrent() && ! isUpdatePending())
+        if (auto* engage = getEngageParameter())
+            return engage->getPlainValue();
+
+    return snapshots.get (n);
 }
 
 bool Drak_ParamsManager::loadStateFromData (const void* data, size_t sizeInBytes)
@@ -96,7 +104,9 @@ bool Drak_ParamsManager::loadStateFromData (const void* data, size_t sizeInBytes
             registryHooks.restoreSavedInstance (instanceId, label, colour);
     }
 
+    auto* engage = getEngageParameter();
     MessageThreadPart part;
+    part.engage = snapshots.get (0);
 
     for (const auto& child : tree)
     {
@@ -116,15 +126,21 @@ bool Drak_ParamsManager::loadStateFromData (const void* data, size_t sizeInBytes
                     || name.toString() != "ENGAGE")
                     continue;
 
+                std::optional<float> loaded;
+
                 if (const auto* stored = param.getPropertyPointer (Drak_HubState::valueProperty))
-                {
-                    // a value that is no finite number leaves the snapshot as it is
-                    if (const auto v = snapshotValueOf (*stored, *this))
-                        part.snapshotValues[(size_t) n] = *v;
-                }
+                    loaded = snapshotValueOf (*stored, engage); // no finite number: left as it is
                 else
+                    loaded = k == 0 ? 1.0f : 0.0f;
+
+                if (loaded)
                 {
-                    part.snapshotValues[(size_t) n] = k == 0 ? 1.0f : 0.0f;
+                    snapshots.set (n, *loaded);
+
+                    // kept aside: a host change still on its way to the message thread may land
+                    // in the store meanwhile
+                    if (n == 0)
+                        part.engage = *loaded;
                 }
             }
         }
@@ -135,7 +151,7 @@ bool Drak_ParamsManager::loadStateFromData (const void* data, size_t sizeInBytes
                 if (! entry.hasType (Drak_HubState::savedParamType))
                     continue;
 
-                const auto id = resolveSavedId (entry);
+                const auto id = Drak_HubState::savedIdOf (entry);
                 if (id < 0)
                     continue;
 
@@ -145,6 +161,9 @@ bool Drak_ParamsManager::loadStateFromData (const void* data, size_t sizeInBytes
         }
     }
 
+    // "ENGAGE" follows snapshot 0, which is the current one from now on.
+    snapshots.setCurrent (0);
+
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         // an earlier load from another thread still waiting must not land after this one
@@ -152,7 +171,15 @@ bool Drak_ParamsManager::loadStateFromData (const void* data, size_t sizeInBytes
         finishStateLoad (part);
     }
     else
+    {
+        // The host reads "ENGAGE" right after the call: its parameter takes the value now. The
+        // manager's listeners (undo history, editor) hear it on the message thread.
+        if (engage != nullptr)
+            engage->setValueFromManager (part.engage);
+
+        part.engageFromHostParameter = true;
         stateLoadFinisher.post (std::move (part));
+    }
 
     return true;
 }
@@ -178,40 +205,47 @@ void Drak_ParamsManager::applySavedParameter (int id, const juce::var& value, Me
         return;
     }
 
-    // a value of the wrong kind is left out, which keeps the current one
-    auto accepted = Drak_HubState::acceptSavedValue (id, value);
-    if (! accepted)
-        return;
+    auto conformed = conformToParameter (id, value);
 
     if (ParamId::screenOf (ParamId::screenMeterTypes, id) >= 0)
     {
         // a restored screen shows the quad VU, never the single one
-        juce::Array<juce::var> types (*accepted->getArray());
+        juce::Array<juce::var> types (*conformed.getArray());
         for (auto& type : types)
             if (type.isInt() && (int) type == toInt (ScreenType::singleVu))
                 type = toInt (ScreenType::quadVu);
 
-        accepted = juce::var (types);
+        conformed = juce::var (types);
     }
 
     if (auto* barrier = getBarrier (id))
-        barrier->setValue (*accepted);
+        barrier->setValue (conformed);
 }
 
 void Drak_ParamsManager::finishStateLoad (const MessageThreadPart& part)
 {
-    for (size_t n = 0; n < part.snapshotValues.size(); ++n)
-        if (part.snapshotValues[n])
-            snapshots.snapshotValues[n] = *part.snapshotValues[n];
-
     if (registryHooks.restoreSavedNodeIdConnection)
         for (const auto& [id, entryValue] : part.bindings)
             registryHooks.restoreSavedNodeIdConnection (id, juce::NodeEntry::fromVar (entryValue));
 
+    // A load made elsewhere set the host's parameter already, and whatever the host set since is
+    // newer: the manager follows the host's parameter and leaves it alone (it is the source).
+    auto value = part.engage;
+    juce::QvParamsManager::AutomatableParamListener* source = nullptr;
+
+    if (part.engageFromHostParameter)
+    {
+        if (auto* engage = getEngageParameter())
+        {
+            value = engage->getPlainValue();
+            source = engage;
+        }
+    }
+
     applyingSnapshotZero = true;
-    beginChangeGesture (nullptr, ParamId::engage);
-    setValue (nullptr, ParamId::engage, snapshots.snapshotValues[0]);
-    endChangeGesture (nullptr, ParamId::engage);
+    beginChangeGesture (source, ParamId::engage);
+    setValue (source, ParamId::engage, value);
+    endChangeGesture (source, ParamId::engage);
     applyingSnapshotZero = false;
 
     --loadsInFlight;

@@ -3,8 +3,13 @@
 #include "Drak_ParamsManager.h"
 #include "hub/node_link/NodeEntry.h"
 
+#include "Drak_HubState.h"
+
 #include <bitset>
+#include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -539,6 +544,7 @@ enum class DefaultKind : juce::uint8
     unset,
     boolean,
     integer,
+    colour, // an int holding 32-bit ARGB: every bit pattern is a colour
     integer64,
     real,
     text,
@@ -559,7 +565,7 @@ struct DefaultSpec
 
 DefaultSpec boolean (bool b) { return { DefaultKind::boolean, b ? 1 : 0 }; }
 DefaultSpec integer (juce::int64 i) { return { DefaultKind::integer, i }; }
-DefaultSpec colour (juce::uint32 argb) { return { DefaultKind::integer, (juce::int32) argb }; }
+DefaultSpec colour (juce::uint32 argb) { return { DefaultKind::colour, (juce::int32) argb }; }
 DefaultSpec integer64 (juce::int64 i) { return { DefaultKind::integer64, i }; }
 DefaultSpec real (double d) { return { DefaultKind::real, 0, d }; }
 DefaultSpec text (const char* t) { return { DefaultKind::text, 0, 0.0, t }; }
@@ -710,6 +716,7 @@ juce::var makeDefault (const DefaultSpec& spec, const juce::Time& localTime)
         case DefaultKind::boolean:
             return spec.number != 0;
         case DefaultKind::integer:
+        case DefaultKind::colour:
             return (int) spec.number;
         case DefaultKind::integer64:
             return (juce::int64) spec.number;
@@ -778,10 +785,138 @@ constexpr int settingsFileIds[] = { Drak_ParamId::editorSize,
                                     Drak_ParamId::clockTimeFormat.left,
                                     Drak_ParamId::clockTimeFormat.right };
 
+/** The ranges the screens and the hardware give numbers; other numbers take any value of their
+    kind. A choice whose other values keep a meaning of their own (VU style, screen variants, the
+    LED-bar type) has no range here. */
+struct ValueRange
+{
+    std::initializer_list<int> ids;
+    double min, max;
+};
+
+const ValueRange valueRanges[] = {
+    { { 18 }, 0.0, 100.0 }, // screen brightness, percent
+    { { 29, 35 }, 0.0, 2.0 }, // K-12, K-14, K-20
+    { { 34, 40 }, 0.0, 1.0 }, // ITU-R weighting off, on
+    { { 319, 332 }, 0.0, 1.0 }, // correlation mapped from -1..+1
+    { { 376, 383 }, 0.0, 4.0 }, // loudness property button
+    { { 377, 384 }, -33.0, -9.0 }, // loudness target
+    { { 378, 385 }, -90.0, -15.0 }, // short-term minimum
+    { { 379, 386 }, -36.0, -12.0 }, // short-term maximum
+    { { 380, 387 }, -8.0, 0.0 }, // true-peak limit
+    { { 388, 390 }, 0.0, 2.0 }, // integration time 5, 20, 45 s
+    { { 492, 493 }, 0.0, 4.0 }, // single VU 1..4, quad VU
+    { { 504, 505 }, 0.0, 1.0 }, // 12-hour, 24-hour clock
+    { { 506, 507 }, 0.0, 1440.0 }, // session duration, minutes
+    { { 508, 509 }, 0.0, 1440.0 }, // alarm lead, minutes
+};
+
+std::pair<double, double> rangeOf (int id, double kindMin, double kindMax)
+{
+    for (const auto& range : valueRanges)
+        for (auto rangeId : range.ids)
+            if (rangeId == id)
+                return { range.min, range.max };
+
+    return { kindMin, kindMax };
+}
+
+/** A finite number (bool excluded: it is a kind of its own), or nothing. */
+std::optional<double> finiteNumber (const juce::var& value)
+{
+    if (value.isInt() || value.isInt64() || value.isDouble())
+    {
+        const auto d = (double) value;
+        if (std::isfinite (d))
+            return d;
+    }
+
+    return std::nullopt;
+}
+
 bool isValidId (int id) noexcept { return id >= 0 && id < Drak_ParamsManager::numParameters; }
 } // namespace
 
 //==============================================================================
+juce::var Drak_ParamsManager::conformToParameter (int id, const juce::var& value)
+{
+    if (! isValidId (id))
+        return value;
+
+    const auto& spec = defaultTable()[id];
+    const auto fallback = [id] { return getDefaultValue (id); };
+    const auto number = finiteNumber (value);
+
+    switch (spec.kind)
+    {
+        case DefaultKind::boolean:
+            if (value.isBool())
+                return value;
+            if (number)
+                return juce::jlimit (0.0, 1.0, *number) >= 0.5;
+            return fallback();
+
+        case DefaultKind::integer:
+        case DefaultKind::localClock:
+        {
+            if (! number)
+                return fallback();
+
+            const auto [low, high] = rangeOf (id,
+                                              (double) std::numeric_limits<int>::min(),
+                                              (double) std::numeric_limits<int>::max());
+            return (int) std::round (juce::jlimit (low, high, *number));
+        }
+
+        case DefaultKind::colour:
+            // 64-bit and double forms wrap to the 32-bit pattern, as colours are stored unsigned
+            if (const auto argb = Drak_HubState::toInt32 (value); argb && ! value.isBool())
+                return *argb;
+            return fallback();
+
+        case DefaultKind::integer64:
+            if (value.isInt() || value.isInt64())
+                return (juce::int64) value;
+            if (number)
+                return (juce::int64) juce::jlimit (-9.0e18, 9.0e18, *number);
+            return fallback();
+
+        case DefaultKind::real:
+        {
+            if (! number)
+                return fallback();
+
+            const auto [low, high] =
+                rangeOf (id, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+            return juce::jlimit (low, high, *number);
+        }
+
+        case DefaultKind::text:
+            return value.isString() ? value : fallback();
+
+        case DefaultKind::rtaScale:
+        case DefaultKind::rtaBands:
+        case DefaultKind::nodeEntry:
+        {
+            const auto* block = value.getBinaryData();
+            const auto expected = makeDefault (spec, juce::Time());
+            if (block == nullptr || block->getSize() != expected.getBinaryData()->getSize())
+                return expected;
+
+            return spec.kind == DefaultKind::nodeEntry ? juce::NodeEntry::fromVar (value).toVar() : value;
+        }
+
+        case DefaultKind::zeros:
+            // the elements are the rules' to check (the screen types)
+            return value.isArray() ? value : fallback();
+
+        case DefaultKind::unset:
+            break;
+    }
+
+    return fallback();
+}
+
 juce::var Drak_ParamsManager::getDefaultValue (int id)
 {
     return getDefaultValue (id, juce::Time::getCurrentTime());

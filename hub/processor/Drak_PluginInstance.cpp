@@ -22,14 +22,6 @@ constexpr int constructionListenerIds[] = {
 };
 } // namespace
 
-Drak_PluginInstance::BusesProperties Drak_PluginInstance::makeBusesProperties()
-{
-    return BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
-        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
-}
-
 Drak_PluginInstance::Drak_PluginInstance()
     : juce::QvPluginInstance (std::make_unique<Drak_ParamsManager> (this),
                               makeBusesProperties(),
@@ -38,8 +30,8 @@ Drak_PluginInstance::Drak_PluginInstance()
     , isConnectedBarrier (paramsManager, ParamId::isConnected)
     , preparedBarrier (paramsManager, ParamId::preparedToPlay)
     , channelAudition (*paramsManager)
-    , lufsPlayBarrierLeft (paramsManager, ParamId::lufsPlay.left)
-    , lufsPlayBarrierRight (paramsManager, ParamId::lufsPlay.right)
+    , lufsPlayBarrierLeft (paramsManager, ParamId::lufsPlay.left, RealtimeHandOver::yes)
+    , lufsPlayBarrierRight (paramsManager, ParamId::lufsPlay.right, RealtimeHandOver::yes)
     , clockProcessorLeft (*this, 0)
     , clockProcessorRight (*this, 1)
 {
@@ -111,13 +103,6 @@ void Drak_PluginInstance::removeParameterListeners()
 }
 
 //==============================================================================
-bool Drak_PluginInstance::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto in = layouts.getMainInputChannels();
-    const auto out = layouts.getMainOutputChannels();
-    return (in == 1 && out == 1) || (in == 1 && out == 2) || (in == 2 && out == 2);
-}
-
 void Drak_PluginInstance::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     setNodeLinkProcessing (false);

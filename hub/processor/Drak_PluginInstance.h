@@ -38,7 +38,8 @@ class Drak_NodesManager;
 
     Thread contract: processBlock and processBlockBypassed run on the host's audio thread; they do
     not allocate (a main input of 32 channels or more would, and no accepted layout has one), take
-    no lock and never wait, except the brief spin of a play-state hand-over. prepareToPlay and
+    no lock, make no system call and never wait; a play-state change is two atomic stores that the
+    message thread picks up (real-time barriers). prepareToPlay and
     releaseResources may come from any thread the host uses; they hand the routing and parameter
     "IS DRAK PREPARED TO PLAY" to the message thread. updateTrackProperties may come from any
     thread; the label is guarded by a lock. The state calls may come from any host thread (see
@@ -72,8 +73,6 @@ public:
     Drak_ParamsManager& getDrakParamsManager() const noexcept { return *paramsManager; }
 
     //==============================================================================
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
@@ -89,8 +88,6 @@ public:
 
     /** True when the main output bus carries more than one channel. */
     bool isOutputStereo() const;
-
-    static BusesProperties makeBusesProperties();
 
     //==============================================================================
     /** Message thread. Stores the request of a screen (any value other than 0 means the right
@@ -341,7 +338,8 @@ private:
     std::array<juce::qv::dsp_meter::AudioCapture*, numAudioPathTypes> audioPathCaptures {};
 
     std::array<std::atomic<bool>, numScreens> lufsAutoPlay {};
-    juce::ThreadBarierNonAutomatableParameter lufsPlayBarrierLeft;
+    using RealtimeHandOver = juce::ThreadBarierNonAutomatableParameter::RealtimeHandOver;
+    juce::ThreadBarierNonAutomatableParameter lufsPlayBarrierLeft; // fed by the audio thread
     juce::ThreadBarierNonAutomatableParameter lufsPlayBarrierRight;
     std::array<std::atomic<std::int32_t>, numScreens> lufsPlayState {};
     std::atomic<bool> hostPlaying { false };

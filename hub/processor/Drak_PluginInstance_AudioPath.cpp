@@ -85,14 +85,14 @@ void Drak_PluginInstance::onHostPlayState (int screen) noexcept
             return;
 
         lufsPlayState[s].store (playing);
-        barrier.setValue (playing);
+        barrier.setValueFromAudioThread (playing);
         return;
     }
 
     if (lufsPlayState[s].load() == playing)
     {
         lufsPlayState[s].store (paused);
-        barrier.setValue (paused);
+        barrier.setValueFromAudioThread (paused);
     }
 
     hostPlaying.store (false);

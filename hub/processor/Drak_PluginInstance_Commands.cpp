@@ -76,7 +76,7 @@ void Drak_PluginInstance::commandFallback (std::unique_ptr<juce::QvCommand>& com
             params.beginChangeGesture (nullptr, ParamId::engage);
 
             if (name == juce::QvCommandIds::pasteToAll)
-                snapshots.snapshotValues.fill (value);
+                snapshots.fill (value);
 
             params.setValue (nullptr, ParamId::engage, value);
             params.endChangeGesture (nullptr, ParamId::engage);

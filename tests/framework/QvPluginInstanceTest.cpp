@@ -69,7 +69,7 @@ TEST (QvPluginInstance, NamesTheProductAndAnswersTheFixedQuestions)
         processor.setCurrentProgram (3);
         processor.changeProgramName (0, "renamed");
         EXPECT_EQ (processor.getCurrentProgram(), 0);
-        EXPECT_EQ (processor.getProgramName (0), String());
+        EXPECT_EQ (processor.getProgramName (0), "Default"); // hosts list the one program by name
         EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
         EXPECT_FALSE (processor.acceptsMidi());
         EXPECT_TRUE (processor.producesMidi());
@@ -162,4 +162,49 @@ TEST (QvPluginInstance, NotificationQueuedWhenTheProcessorGoesIsDropped)
     }
     qvtest::pumpPending();
     EXPECT_TRUE (log.empty());
+}
+
+TEST (QvPluginInstance, AcceptsExactlyMonoOrStereoMainBusesAndADisabledOrStereoSidechain)
+{
+    const auto mono = AudioChannelSet::mono();
+    const auto stereo = AudioChannelSet::stereo();
+    const auto off = AudioChannelSet::disabled();
+    // two channels, but not a stereo pair
+    const auto centreAndLfe =
+        AudioChannelSet::channelSetWithChannels ({ AudioChannelSet::centre, AudioChannelSet::LFE });
+
+    struct Case
+    {
+        const char* what;
+        Array<AudioChannelSet> inputs, outputs;
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "mono to mono", { mono, off }, { mono }, true },
+        { "mono to stereo", { mono, off }, { stereo }, true },
+        { "stereo to stereo", { stereo, off }, { stereo }, true },
+        { "stereo side-chain", { stereo, stereo }, { stereo }, true },
+        { "no side-chain bus", { stereo }, { stereo }, true },
+        { "stereo to mono", { stereo, off }, { mono }, false },
+        { "centre and LFE in", { centreAndLfe, off }, { stereo }, false },
+        { "centre and LFE out", { stereo, off }, { centreAndLfe }, false },
+        { "disabled main input", { off, off }, { stereo }, false },
+        { "disabled main output", { stereo, off }, { off }, false },
+        { "LCR", { AudioChannelSet::createLCR(), off }, { AudioChannelSet::createLCR() }, false },
+        { "mono side-chain", { stereo, mono }, { stereo }, false },
+        { "centre and LFE side-chain", { stereo, centreAndLfe }, { stereo }, false },
+        { "7.1 side-chain", { stereo, AudioChannelSet::create7point1() }, { stereo }, false },
+        { "no input bus", {}, { stereo }, false },
+        { "a third input bus", { stereo, off, stereo }, { stereo }, false },
+        { "a second output bus", { stereo, off }, { stereo, stereo }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        AudioProcessor::BusesLayout layout;
+        layout.inputBuses = c.inputs;
+        layout.outputBuses = c.outputs;
+        EXPECT_EQ (QvPluginInstance::isSupportedLayout (layout), c.accepted) << c.what;
+    }
 }

@@ -129,40 +129,93 @@ TEST_F (BarrierTest, DestructionCancelsAPendingDelivery)
 
 TEST_F (BarrierTest, HandOverFromAnotherThreadWhileDeliveringNeverLosesTheNewestValue)
 {
-    constexpr int lastValue = 20000;
-    manager.setNonAutomatableValue (&listener, 1, 0);
-    listener.calls.clear();
+    using Realtime = ThreadBarierNonAutomatableParameter::RealtimeHandOver;
 
-    ThreadBarierNonAutomatableParameter barrier (&manager, 1);
-    std::atomic<bool> senderDone { false };
+    for (const auto realtime : { Realtime::no, Realtime::yes })
+    {
+        SCOPED_TRACE (realtime == Realtime::yes ? "audio-thread path" : "posting path");
+        constexpr int lastValue = 20000;
+        manager.setNonAutomatableValue (&listener, 1, 0);
+        listener.calls.clear();
 
-    std::thread sender (
+        ThreadBarierNonAutomatableParameter barrier (&manager, 1, realtime);
+        std::atomic<bool> senderDone { false };
+
+        std::thread sender (
+            [&]
+            {
+                for (int i = 1; i <= lastValue; ++i)
+                {
+                    if (realtime == Realtime::yes)
+                        barrier.setValueFromAudioThread (i);
+                    else
+                        barrier.setValue (i);
+                }
+                senderDone.store (true, std::memory_order_release);
+            });
+
+        // deliver while the sender keeps handing over
+        while (! senderDone.load (std::memory_order_acquire))
+            MessageManager::getInstance()->runDispatchLoopUntil (1);
+        sender.join();
+
+        ASSERT_TRUE (
+            qvtest::pumpUntil ([&] { return (int) manager.getNonAutomatableValue (1) == lastValue; }));
+        qvtest::pumpPending();
+
+        // each delivery takes the newest value at that moment: strictly increasing, the last one last
+        ASSERT_FALSE (listener.calls.empty());
+        for (size_t i = 0; i < listener.calls.size(); ++i)
+        {
+            EXPECT_TRUE (listener.calls[i].onMessageThread);
+            if (i > 0)
+            {
+                ASSERT_LT ((int) listener.calls[i - 1].value, (int) listener.calls[i].value);
+            }
+        }
+        EXPECT_EQ ((int) listener.calls.back().value, lastValue);
+    }
+}
+
+TEST_F (BarrierTest, TheAudioThreadPathPostsNothingAndTheSharedTimerDelivers)
+{
+    using Realtime = ThreadBarierNonAutomatableParameter::RealtimeHandOver;
+    ThreadBarierNonAutomatableParameter first (&manager, 0, Realtime::yes);
+    ThreadBarierNonAutomatableParameter second (&manager, 1, Realtime::yes);
+
+    std::thread audio (
         [&]
         {
-            for (int i = 1; i <= lastValue; ++i)
-            {
-                barrier.setValue (i);
-            }
-            senderDone.store (true, std::memory_order_release);
+            first.setValueFromAudioThread (1);
+            second.setValueFromAudioThread (3);
         });
+    audio.join();
 
-    // deliver while the sender keeps handing over
-    while (! senderDone.load (std::memory_order_acquire))
-        MessageManager::getInstance()->runDispatchLoopUntil (1);
-    sender.join();
+    EXPECT_FALSE (first.isUpdatePending()); // no message was posted
+    EXPECT_TRUE (first.isDeliveryPending());
 
-    ASSERT_TRUE (qvtest::pumpUntil ([&] { return (int) manager.getNonAutomatableValue (1) == lastValue; }));
-    qvtest::pumpPending();
+    juce::var pendingValue;
+    ASSERT_TRUE (second.copyPendingValue (pendingValue));
+    EXPECT_EQ ((int) pendingValue, 3);
 
-    // each delivery takes the newest value at that moment: strictly increasing, the last one last
-    ASSERT_FALSE (listener.calls.empty());
-    for (size_t i = 0; i < listener.calls.size(); ++i)
+    ASSERT_TRUE (qvtest::pumpUntil ([&] { return listener.calls.size() == 2; }));
+    EXPECT_TRUE (listener.calls[0].onMessageThread);
+    EXPECT_TRUE ((bool) manager.getNonAutomatableValue (0));
+    EXPECT_EQ ((int) manager.getNonAutomatableValue (1), 3);
+    EXPECT_FALSE (first.isDeliveryPending());
+
+    // a barrier built without the path ignores it
+    ThreadBarierNonAutomatableParameter posting (&manager, 1);
+    posting.setValueFromAudioThread (5);
+    EXPECT_FALSE (posting.isDeliveryPending());
+
+    // a value still on its way when its barrier goes is dropped
     {
-        EXPECT_TRUE (listener.calls[i].onMessageThread);
-        if (i > 0)
-        {
-            ASSERT_LT ((int) listener.calls[i - 1].value, (int) listener.calls[i].value);
-        }
+        ThreadBarierNonAutomatableParameter leaving (&manager, 1, Realtime::yes);
+        leaving.setValueFromAudioThread (9);
     }
-    EXPECT_EQ ((int) listener.calls.back().value, lastValue);
+    second.setValueFromAudioThread (4); // delivered by a later timer pass than 9 would have been
+    ASSERT_TRUE (qvtest::pumpUntil ([&] { return (int) manager.getNonAutomatableValue (1) == 4; }));
+    for (const auto& call : listener.calls)
+        EXPECT_NE ((int) call.value, 9);
 }

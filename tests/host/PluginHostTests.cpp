@@ -1,18 +1,24 @@
 // Loads every built artefact of both plug-ins the way hosts do: VST3 and LV2 through JUCE's own
 // plug-in hosting, VST2 through our small loader. Checks identity, buses, layouts, the host
-// parameter, bit-exact pass-through and the state round trip.
+// parameter, the program, bit-exact pass-through, the state round trip and the editor on screen.
 
+#include "HostedPlugins.h"
 #include "HubProbeProtocol.h"
-#include "Vst2Loader.h"
+#include "OffThreadStateLoads.h"
+#include "QvMessagePump.h"
 
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+// The VST3 interfaces, declared only: JUCE's hosting library defines them.
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
+#include <atomic>
 #include <random>
 #include <thread>
 
 namespace
 {
+using namespace qvtest;
+
 // The plug-ins keep per-user files under the home folder: give them a temporary one.
 class TemporaryHome : public testing::Environment
 {
@@ -22,6 +28,7 @@ public:
         home = juce::File::createTempFile ("qv-host-home");
         home.createDirectory();
         setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        internWindowManagerAtoms();
     }
 
     void TearDown() override { home.deleteRecursively(); }
@@ -32,26 +39,45 @@ private:
 
 const auto* const temporaryHome = testing::AddGlobalTestEnvironment (new TemporaryHome());
 
-struct PluginUnderTest
+/** The names in the VST3 component's program lists, as a host's program menu shows them (JUCE's own
+    hosting lists programs only for plug-ins with more than one). */
+std::vector<juce::String> vst3ProgramNames (juce::AudioPluginInstance& instance)
 {
-    const char* label;
-    const char* name;
-    const char* artefacts;
-    const char* fileStem;
-    const char* lv2Uri;
-    const char* vst2UniqueId;
-    bool hasEngage;
-};
+    struct Reader : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override
+        {
+            auto* component = static_cast<Steinberg::Vst::IComponent*> (client.getIComponentPtr());
+            Steinberg::Vst::IUnitInfo* units = nullptr;
 
-const PluginUnderTest hub { "Hub",  "QV Dialrack", QV_HUB_ARTEFACTS, "QV Dialrack", QV_HUB_LV2_URI,
-                            "Qdrk", true };
-const PluginUnderTest node {
-    "Node", "QV Dialrack Node", QV_NODE_ARTEFACTS, "QV Dialrack Node", QV_NODE_LV2_URI, "Qdrn", false
-};
+            if (component == nullptr
+                || component->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &units)
+                       != Steinberg::kResultOk)
+                return;
 
-juce::File artefact (const PluginUnderTest& p, const juce::String& relative)
-{
-    return juce::File (p.artefacts).getChildFile (relative);
+            for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+            {
+                Steinberg::Vst::ProgramListInfo info {};
+                if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+                    continue;
+
+                for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+                {
+                    Steinberg::Vst::String128 name {};
+                    units->getProgramName (info.id, program, name);
+                    names.push_back (juce::String (
+                        juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) name)));
+                }
+            }
+
+            units->release();
+        }
+
+        std::vector<juce::String> names;
+    } reader;
+
+    instance.getExtensions (reader);
+    return reader.names;
 }
 
 juce::AudioBuffer<float> makeTestSignal (int numChannels, int numSamples)
@@ -75,12 +101,6 @@ bool sameBits (const float* a, const float* b, int numSamples)
 }
 
 //==============================================================================
-enum class Format
-{
-    vst3,
-    lv2
-};
-
 struct HostedCase
 {
     const PluginUnderTest* plugin;
@@ -97,38 +117,9 @@ class JuceHostedPlugin : public testing::TestWithParam<HostedCase>
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        const auto& p = *GetParam().plugin;
-        std::unique_ptr<juce::AudioPluginFormat> format;
-        juce::String identifier;
-
-        if (GetParam().format == Format::vst3)
-        {
-            format = std::make_unique<juce::VST3PluginFormat>();
-            identifier = artefact (p, "VST3/" + juce::String (p.fileStem) + ".vst3").getFullPathName();
-        }
-        else
-        {
-            format = std::make_unique<juce::LV2PluginFormat>();
-            format->searchPathsForPlugins (juce::FileSearchPath (artefact (p, "LV2").getFullPathName()),
-                                           true,
-                                           false);
-            identifier = p.lv2Uri;
-        }
-
-        juce::OwnedArray<juce::PluginDescription> types;
-        format->findAllTypesForFile (types, identifier);
-
-        if (types.size() != 1)
-        {
-            ADD_FAILURE() << "found " << types.size() << " plug-ins in " << identifier;
-            return {};
-        }
-
-        juce::String error;
-        auto instance = format->createInstanceFromDescription (*types[0], 48000.0, 512, error);
-        EXPECT_NE (instance, nullptr) << error;
-        formatKeptAlive = std::move (format);
-        return instance;
+        auto hosted = loadJuceHosted (*GetParam().plugin, GetParam().format);
+        formatKeptAlive = std::move (hosted.format);
+        return std::move (hosted.instance);
     }
 
     static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance,
@@ -185,6 +176,17 @@ TEST_P (JuceHostedPlugin, NameBusesAndParameters)
 
     EXPECT_EQ (instance->getName(), p.name);
 
+    // validators and hosts list the one program by name
+    if (GetParam().format == Format::vst3)
+    {
+        EXPECT_EQ (vst3ProgramNames (*instance), std::vector<juce::String> { "Default" });
+    }
+    else
+    {
+        EXPECT_EQ (instance->getNumPrograms(), 1);
+        EXPECT_EQ (instance->getProgramName (0), "Default");
+    }
+
     ASSERT_EQ (instance->getBusCount (true), 2);
     ASSERT_EQ (instance->getBusCount (false), 1);
     EXPECT_EQ (instance->getChannelCountOfBus (true, 0), 2);
@@ -220,25 +222,36 @@ TEST_P (JuceHostedPlugin, AcceptsOnlyTheMainLayoutsItSupports)
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto stereo = juce::AudioChannelSet::stereo();
+    const auto off = juce::AudioChannelSet::disabled();
+    // two channels, but not a stereo pair
+    const auto centreAndLfe = juce::AudioChannelSet::channelSetWithChannels (
+        { juce::AudioChannelSet::centre, juce::AudioChannelSet::LFE });
+
     struct Case
     {
-        juce::AudioChannelSet in, out;
+        juce::AudioChannelSet in, sidechain, out;
         bool accepted;
     };
 
-    const auto mono = juce::AudioChannelSet::mono();
-    const auto stereo = juce::AudioChannelSet::stereo();
-
-    for (const auto& c : { Case { mono, mono, true },
-                           Case { mono, stereo, true },
-                           Case { stereo, stereo, true },
-                           Case { stereo, mono, false } })
+    for (const auto& c : { Case { mono, off, mono, true },
+                           Case { mono, off, stereo, true },
+                           Case { stereo, off, stereo, true },
+                           Case { stereo, stereo, stereo, true },
+                           Case { stereo, off, mono, false },
+                           Case { centreAndLfe, off, stereo, false },
+                           Case { stereo, off, centreAndLfe, false },
+                           Case { stereo, mono, stereo, false },
+                           Case { stereo, juce::AudioChannelSet::create7point1(), stereo, false } })
     {
         auto layout = instance->getBusesLayout();
         layout.inputBuses.getReference (0) = c.in;
+        layout.inputBuses.getReference (1) = c.sidechain;
         layout.outputBuses.getReference (0) = c.out;
         EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+            << c.in.getDescription() << " + " << c.sidechain.getDescription() << " -> "
+            << c.out.getDescription();
     }
 }
 
@@ -274,27 +287,47 @@ TEST_P (JuceHostedPlugin, StateRoundTrips)
     EXPECT_EQ (first, second);
 }
 
+TEST_P (JuceHostedPlugin, EditorOpensAndClosesOnScreen)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    if (! GetParam().plugin->hasEditor)
+    {
+        EXPECT_FALSE (instance->hasEditor()); // the node's editor is not built yet
+        return;
+    }
+
+    ASSERT_TRUE (instance->hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    EXPECT_TRUE (pumpUntil ([&] { return editor->isShowing(); }));
+    pumpPending();
+
+    EXPECT_GT (editor->getWidth(), 0);
+    EXPECT_GT (editor->getHeight(), 0);
+
+    editor.reset();
+    pumpPending();
+    instance.reset();
+}
+
 INSTANTIATE_TEST_SUITE_P (Artefacts,
                           JuceHostedPlugin,
-                          testing::Values (HostedCase { &hub, Format::vst3 },
-                                           HostedCase { &hub, Format::lv2 },
-                                           HostedCase { &node, Format::vst3 },
-                                           HostedCase { &node, Format::lv2 }),
+                          testing::Values (HostedCase { &hubPlugin, Format::vst3 },
+                                           HostedCase { &hubPlugin, Format::lv2 },
+                                           HostedCase { &nodePlugin, Format::vst3 },
+                                           HostedCase { &nodePlugin, Format::lv2 }),
                           caseName);
 
 //==============================================================================
 class Vst2HostedPlugin : public testing::TestWithParam<const PluginUnderTest*>
 {
 protected:
-    std::unique_ptr<qvtest::Vst2Plugin> load()
-    {
-        const auto& p = *GetParam();
-        const auto path = artefact (p, "VST/" + juce::String (p.fileStem) + ".so").getFullPathName();
-        std::string error;
-        auto plugin = qvtest::Vst2Plugin::load (path.toStdString(), error);
-        EXPECT_NE (plugin, nullptr) << path << ": " << error;
-        return plugin;
-    }
+    std::unique_ptr<Vst2Plugin> load() { return loadVst2 (*GetParam()); }
 };
 
 std::string vst2CaseName (const testing::TestParamInfo<const PluginUnderTest*>& info)
@@ -314,6 +347,7 @@ TEST_P (Vst2HostedPlugin, IdentityAndParameters)
     EXPECT_EQ (plugin->getNumInputs(), 4); // main input and side-chain
     EXPECT_EQ (plugin->getNumOutputs(), 2);
     EXPECT_EQ (plugin->getNumPrograms(), 1);
+    EXPECT_EQ (plugin->getProgramName(), "Default");
 
     if (! p.hasEngage)
     {
@@ -359,7 +393,7 @@ TEST_P (Vst2HostedPlugin, PassesAudioUnchanged)
                         const_cast<float*> (signal.getReadPointer (1, start)) };
         output.clear();
         float* out[] = { output.getWritePointer (0), output.getWritePointer (1) };
-        plugin->processReplacing (in, out, block);
+        plugin->processReplacing (in, 2, out, 2, block);
 
         for (int ch = 0; ch < 2; ++ch)
             ASSERT_TRUE (sameBits (output.getReadPointer (ch), in[ch], block))
@@ -380,7 +414,72 @@ TEST_P (Vst2HostedPlugin, StateRoundTrips)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Artefacts, Vst2HostedPlugin, testing::Values (&hub, &node), vst2CaseName);
+// As validators do: the host's own thread sets "ENGAGE", saves, changes it, loads the saved chunk
+// and reads at once; then it saves again and compares the bytes.
+TEST_P (Vst2HostedPlugin, StateLoadedOffTheMessageThreadReadsBackAtOnce)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    auto* vst2 = plugin.get();
+
+    StateCalls calls;
+    if (GetParam()->hasEngage)
+    {
+        calls.setEngage = [vst2] (float v) { vst2->setParameter (0, v); };
+        calls.getEngage = [vst2] { return vst2->getParameter (0); };
+    }
+    calls.save = [vst2]
+    {
+        const auto chunk = vst2->getChunk (false);
+        return chunk.empty() ? juce::MemoryBlock() : juce::MemoryBlock (chunk.data(), chunk.size());
+    };
+    calls.load = [vst2] (const juce::MemoryBlock& state)
+    {
+        const auto* bytes = static_cast<const char*> (state.getData());
+        vst2->setChunk (std::vector<char> (bytes, bytes + state.getSize()), false);
+    };
+
+    for (const auto& failure : repeatStateLoadsOffTheMessageThread (calls))
+        ADD_FAILURE() << failure;
+}
+
+TEST_P (Vst2HostedPlugin, EditorOpensAndClosesInAHostWindow)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    if (! GetParam()->hasEditor)
+    {
+        EXPECT_FALSE (plugin->hasEditor()); // the node's editor is not built yet
+        return;
+    }
+
+    ASSERT_TRUE (plugin->hasEditor());
+
+    juce::Component hostWindow;
+    hostWindow.setSize (1300, 900);
+    hostWindow.addToDesktop (0);
+    hostWindow.setVisible (true);
+    ASSERT_TRUE (pumpUntil ([&] { return hostWindow.isShowing(); }));
+
+    const auto [width, height] = plugin->openEditor (hostWindow.getWindowHandle());
+    EXPECT_GT (width, 0);
+    EXPECT_GT (height, 0);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        plugin->idleEditor();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    plugin->closeEditor();
+    pumpPending();
+}
+
+INSTANTIATE_TEST_SUITE_P (Artefacts,
+                          Vst2HostedPlugin,
+                          testing::Values (&hubPlugin, &nodePlugin),
+                          vst2CaseName);
 //==============================================================================
 // The hub measures what a host feeds it: a VST2 test build of the hub (the shipped processor plus a
 // vendor-specific call) is routed to show levels and loudness measured by itself, fed a sine through
@@ -434,7 +533,7 @@ TEST (HubProbe, MeasuresASineFedThroughThePluginInterface)
 
         float* inputs[] = { in.getWritePointer (0), in.getWritePointer (1) };
         float* outputs[] = { out.getWritePointer (0), out.getWritePointer (1) };
-        probe->processReplacing (inputs, outputs, block);
+        probe->processReplacing (inputs, 2, outputs, 2, block);
         ASSERT_TRUE (sameBits (out.getReadPointer (0), in.getReadPointer (0), block));
     }
 
@@ -452,5 +551,27 @@ TEST (HubProbe, MeasuresASineFedThroughThePluginInterface)
     EXPECT_NEAR (readings.peakRightDb, expectedDb, 0.1f);
     EXPECT_NEAR (readings.momentaryLufs, expectedDb, 0.1f);
     EXPECT_NEAR (readings.shortTermLufs, expectedDb, 0.1f);
+}
+
+//==============================================================================
+TEST (Lv2Bundles, DescribeAnAnalyserWithALicenceANamedProgramAndStableParameterIds)
+{
+    for (const auto* p : { &hubPlugin, &nodePlugin })
+    {
+        SCOPED_TRACE (p->label);
+        const auto bundle = artefact (*p, "LV2/" + juce::String (p->fileStem) + ".lv2");
+        const auto description = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+        const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+
+        EXPECT_TRUE (description.contains ("a lv2:Plugin, lv2:AnalyserPlugin ;"));
+        EXPECT_TRUE (description.contains ("doap:license <http"));
+        EXPECT_TRUE (manifest.contains ("rdfs:label \"Default\""));
+
+        if (p->hasEngage)
+        {
+            EXPECT_TRUE (description.contains ("plug:engage"));
+            EXPECT_FALSE (description.contains ("plug:_"));
+        }
+    }
 }
 } // namespace

@@ -117,6 +117,33 @@ int Vst2Plugin::getNumParameters() const { return effect->numParams; }
 int Vst2Plugin::getNumPrograms() const { return effect->numPrograms; }
 bool Vst2Plugin::usesProgramChunks() const { return (effect->flags & effFlagsProgramChunks) != 0; }
 
+std::string Vst2Plugin::getProgramName() const
+{
+    char name[256] = {};
+    dispatch (effGetProgramName, 0, 0, name);
+    return name;
+}
+
+bool Vst2Plugin::hasEditor() const { return (effect->flags & effFlagsHasEditor) != 0; }
+
+std::pair<int, int> Vst2Plugin::openEditor (void* parentWindow)
+{
+    if (dispatch (effEditOpen, 0, 0, parentWindow) == 0)
+        return { 0, 0 };
+
+    ERect* rect = nullptr;
+    dispatch (effEditGetRect, 0, 0, &rect);
+
+    if (rect == nullptr)
+        return { 0, 0 };
+
+    return { rect->right - rect->left, rect->bottom - rect->top };
+}
+
+void Vst2Plugin::idleEditor() { dispatch (effEditIdle); }
+
+void Vst2Plugin::closeEditor() { dispatch (effEditClose); }
+
 std::string Vst2Plugin::getParameterName (int index) const
 {
     char text[256] = {};
@@ -165,9 +192,24 @@ void Vst2Plugin::release()
     prepared = false;
 }
 
-void Vst2Plugin::processReplacing (float** inputs, float** outputs, int numSamples)
+void Vst2Plugin::processReplacing (float** mainInputs,
+                                   int numMainInputs,
+                                   float** mainOutputs,
+                                   int numMainOutputs,
+                                   int numSamples)
 {
-    effect->processReplacing (effect, inputs, outputs, numSamples);
+    silence.assign ((size_t) numSamples, 0.0f);
+    scratch.resize ((size_t) numSamples);
+
+    std::vector<float*> inputs ((size_t) effect->numInputs, silence.data());
+    std::vector<float*> outputs ((size_t) effect->numOutputs, scratch.data());
+
+    for (int i = 0; i < numMainInputs && i < effect->numInputs; ++i)
+        inputs[(size_t) i] = mainInputs[i];
+    for (int i = 0; i < numMainOutputs && i < effect->numOutputs; ++i)
+        outputs[(size_t) i] = mainOutputs[i];
+
+    effect->processReplacing (effect, inputs.data(), outputs.data(), numSamples);
 }
 
 intptr_t Vst2Plugin::vendorSpecific (int index, intptr_t value, void* ptr)

@@ -26,6 +26,7 @@ public:
     int getNumParameters() const;
     int getNumPrograms() const;
     bool usesProgramChunks() const;
+    std::string getProgramName() const;
 
     std::string getParameterName (int index) const;
     std::string getParameterDisplay (int index) const;
@@ -37,7 +38,13 @@ public:
 
     void prepare (double sampleRate, int blockSize);
     void release();
-    void processReplacing (float** inputs, float** outputs, int numSamples);
+    /** Processes the main bus's channels; the plug-in's further inputs (the side-chain) get silence
+        and its further outputs a scratch buffer, as a host passes a pointer for every pin. */
+    void processReplacing (float** mainInputs,
+                           int numMainInputs,
+                           float** mainOutputs,
+                           int numMainOutputs,
+                           int numSamples);
 
     /** The host's vendor-specific call (effVendorSpecific). */
     intptr_t vendorSpecific (int index, intptr_t value, void* ptr = nullptr);
@@ -45,11 +52,20 @@ public:
     std::vector<char> getChunk (bool programOnly) const;
     void setChunk (const std::vector<char>& data, bool programOnly);
 
+    bool hasEditor() const;
+
+    /** Opens the editor inside the native (X11) parent window; returns its width and height as the
+        plug-in reports them, both 0 when it did not open. */
+    std::pair<int, int> openEditor (void* parentWindow);
+    void idleEditor();
+    void closeEditor();
+
 private:
     Vst2Plugin() = default;
     intptr_t
         dispatch (int opcode, int index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f) const;
 
+    std::vector<float> silence, scratch;
     void* library = nullptr;
     _fstEffect* effect = nullptr;
     bool prepared = false;

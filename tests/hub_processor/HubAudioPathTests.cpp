@@ -72,7 +72,7 @@ protected:
         hub.getDrakParamsManager().setNonAutomatableValue (nullptr, id, value);
     }
     int parameter (int id) { return (int) hub.getDrakParamsManager().getNonAutomatableValue (id); }
-    bool handOverPending (int screen) { return Access::lufsPlayBarrier (hub, screen).isUpdatePending(); }
+    bool handOverPending (int screen) { return Access::lufsPlayBarrier (hub, screen).isDeliveryPending(); }
 
     struct Capture
     {

@@ -178,7 +178,9 @@ TEST_F (HubCommands, ResetPresetTouchesOnlyEngageAndTheSelectedPreset)
     EXPECT_EQ (before.differingIds (after), std::vector<int> { 9 });
     EXPECT_EQ (params.getNonAutomatableValue (9).toString(), "Default");
     EXPECT_EQ (after.engage, 1.0f);
-    EXPECT_EQ (after.snapshots, before.snapshots);
+    auto snapshots = before.snapshots;
+    snapshots[0] = 1.0f; // the current snapshot keeps "ENGAGE"
+    EXPECT_EQ (after.snapshots, snapshots);
     EXPECT_TRUE (sameVar (params.getNonAutomatableValue (29), nonDefaultValue (29)));
 }
 
@@ -191,18 +193,20 @@ TEST_F (HubCommands, PasteSetsEngageAndPasteToAllEverySnapshotToo)
     ASSERT_TRUE (snapshots.clipboardValid);
     setEngage (1.0f);
 
-    for (size_t n = 0; n < snapshots.snapshotValues.size(); ++n)
-        snapshots.snapshotValues[n] = (n % 2 == 0) ? 1.0f : 0.0f;
-    const auto mixed = snapshots.snapshotValues;
+    for (int n = 0; n < Drak_ParamsManager::numSnapshots; ++n)
+        snapshots.set (n, (n % 2 == 0) ? 1.0f : 0.0f);
+    auto mixed = snapshots.getAll();
 
+    // "paste" changes "ENGAGE", which the current snapshot keeps; the others stay
     run ("paste");
     EXPECT_EQ (engage(), 0.0f);
-    EXPECT_EQ (snapshots.snapshotValues, mixed);
+    mixed[0] = 0.0f;
+    EXPECT_EQ (snapshots.getAll(), mixed);
 
     setEngage (1.0f);
     run ("pasteToAll");
     EXPECT_EQ (engage(), 0.0f);
-    for (const auto v : snapshots.snapshotValues)
+    for (const auto v : snapshots.getAll())
         EXPECT_EQ (v, 0.0f);
 }
 
@@ -210,12 +214,12 @@ TEST_F (HubCommands, PasteToAllWithAnEmptyClipboardKeepsTheSnapshots)
 {
     auto& snapshots = hub.getDrakParamsManager().getSnapshots();
     ASSERT_FALSE (snapshots.clipboardValid);
-    snapshots.snapshotValues[3] = 0.0f;
-    const auto kept = snapshots.snapshotValues;
+    snapshots.set (3, 0.0f);
+    const auto kept = snapshots.getAll();
 
     run ("pasteToAll");
 
-    EXPECT_EQ (snapshots.snapshotValues, kept);
+    EXPECT_EQ (snapshots.getAll(), kept);
     EXPECT_EQ (engage(), 1.0f);
 }
 

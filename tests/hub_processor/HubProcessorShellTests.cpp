@@ -16,6 +16,14 @@ TEST (HubProcessorShell, WhatTheHostSees)
 
     ASSERT_EQ (hub.getParameters().size(), 1);
     EXPECT_EQ (hub.getParameters()[0]->getName (32), "ENGAGE");
+
+    // VST3 and LV2 hosts keep automation and sessions under this ID
+    auto* engage = dynamic_cast<juce::AudioProcessorParameterWithID*> (hub.getParameters()[0]);
+    ASSERT_NE (engage, nullptr);
+    EXPECT_EQ (engage->getParameterID(), "engage");
+
+    EXPECT_EQ (hub.getNumPrograms(), 1);
+    EXPECT_EQ (hub.getProgramName (0), "Default");
 }
 
 TEST (HubProcessorShell, AcceptsMonoToMonoMonoToStereoAndStereoToStereoOnly)

@@ -33,7 +33,7 @@ inline juce::var nodeEntryVar (int slot, int nodeId, const juce::String& label)
     return entry.toVar();
 }
 
-/** A value of the id's own kind that differs from its default. */
+/** A value of the id's own kind, within its range, that differs from its default. */
 inline juce::var nonDefaultValue (int id)
 {
     const auto d = Drak_ParamsManager::getDefaultValue (id);
@@ -41,14 +41,27 @@ inline juce::var nonDefaultValue (int id)
     if (id == 502 || id == 503)
         return juce::Array<juce::var> { 0, 9, 3 };
 
+    // a step up, or down where the default sits at the top of the range
+    const auto numberAway = [&] (double step) -> juce::var
+    {
+        const auto up = Drak_ParamsManager::conformToParameter (
+            id,
+            d.isDouble() ? juce::var ((double) d + step) : juce::var ((int) d + (int) step));
+        if (! up.equals (d))
+            return up;
+        return Drak_ParamsManager::conformToParameter (id,
+                                                       d.isDouble() ? juce::var ((double) d - step)
+                                                                    : juce::var ((int) d - (int) step));
+    };
+
     if (d.isBool())
         return ! (bool) d;
     if (d.isInt())
-        return (int) d + 7;
+        return numberAway (7.0);
     if (d.isInt64())
         return (juce::int64) d + 7;
     if (d.isDouble())
-        return (double) d + 1.5;
+        return numberAway (1.5);
     if (d.isString())
         return d.toString() + " changed " + juce::String (id);
 
@@ -81,8 +94,7 @@ struct HubSnapshot
         HubSnapshot s;
         for (int id = 0; id < Drak_ParamsManager::numParameters; ++id)
             s.values.push_back (params.getNonAutomatableValue (id));
-        for (size_t n = 0; n < s.snapshots.size(); ++n)
-            s.snapshots[n] = params.getSnapshots().snapshotValues[n];
+        s.snapshots = params.getSnapshots().getAll();
         s.engage = params.getValue (0);
         s.label = hub.getInstanceLabel();
         s.colour = hub.getInstanceColour();
@@ -106,10 +118,11 @@ struct HubSnapshot
     }
 };
 
-/** Waits until every hand-over of a load has reached the parameters. */
+/** Waits until every hand-over of a load has reached the parameters (hundreds of deliveries, slow
+    under the thread sanitizer: the time-out only guards against a hang). */
 inline bool waitForStateLoad (Drak_ParamsManager& params)
 {
-    return pumpUntil ([&params] { return ! params.isStateLoading(); });
+    return pumpUntil ([&params] { return ! params.isStateLoading(); }, 60000);
 }
 
 inline juce::MemoryBlock stateOf (Drak_PluginInstance& hub)

@@ -1,4 +1,5 @@
 #include "HubStateTestSupport.h"
+#include "OffThreadStateLoads.h"
 
 #include <set>
 #include <thread>
@@ -32,8 +33,10 @@ struct ChangedHub
         // a screen showing the single VU is saved with type 13 in its list
         params.setNonAutomatableValue (nullptr, 503, juce::Array<juce::var> { 0, 13 });
 
+        // legal values of "ENGAGE"; the current snapshot (0) holds what "ENGAGE" shows
         for (int n = 0; n < Drak_ParamsManager::numSnapshots; ++n)
-            params.getSnapshots().snapshotValues[(size_t) n] = (float) n / 31.0f;
+            params.getSnapshots().set (n, n % 3 == 0 ? 0.0f : 1.0f);
+        params.setValue (nullptr, 0, 0.0f);
 
         hub.setInstanceLabel ("Mix Bus");
         hub.setInstanceColour (0x80123456u);
@@ -96,7 +99,7 @@ TEST (HubState, TreeLayoutIsExact)
         EXPECT_TRUE (param["PARAM_ID"].isInt());
         EXPECT_EQ ((int) param["PARAM_ID"], 0);
         EXPECT_TRUE (param["VALUE"].isDouble());
-        EXPECT_EQ ((double) param["VALUE"], (double) ((float) n / 31.0f));
+        EXPECT_EQ ((double) param["VALUE"], n % 3 == 0 ? 0.0 : 1.0);
         EXPECT_EQ (param.getNumChildren(), 0);
     }
 
@@ -182,7 +185,7 @@ TEST (HubState, RoundTripRestoresEverySavedValueSnapshotsAndIdentity)
     }
 
     EXPECT_EQ (boundIds.size(), 24u); // 407-422 and 435-442
-    EXPECT_EQ (params.getSnapshots().snapshotValues, expected.snapshots);
+    EXPECT_EQ (params.getSnapshots().getAll(), expected.snapshots);
     EXPECT_EQ (params.getValue (0), expected.snapshots[0]); // "ENGAGE" follows snapshot 0
 
     EXPECT_EQ (restored.getInstanceLabel(), "Mix Bus");
@@ -235,7 +238,7 @@ TEST (HubState, EngageFollowsSnapshotZeroWhateverWasCurrent)
 {
     Drak_PluginInstance hub;
     auto& params = hub.getDrakParamsManager();
-    params.getSnapshots().snapshotValues[4] = 1.0f;
+    params.getSnapshots().set (4, 1.0f);
     params.selectSnapshot (4);
     pumpPending();
     ASSERT_EQ (params.getValue (0), 1.0f);
@@ -251,8 +254,9 @@ TEST (HubState, EngageFollowsSnapshotZeroWhateverWasCurrent)
     tree.addChild (snapshot, 0, nullptr);
 
     load (hub, tree);
-    EXPECT_EQ (params.getSnapshots().snapshotValues[0], 0.0f);
+    EXPECT_EQ (params.getSnapshots().get (0), 0.0f);
     EXPECT_EQ (params.getValue (0), 0.0f);
+    EXPECT_EQ (params.getSnapshots().getCurrent(), 0); // later changes are kept in snapshot 0
     EXPECT_FALSE (params.isApplyingSnapshotZero());
 }
 
@@ -332,6 +336,58 @@ juce::MemoryBlock deeplyNested (int depth)
     return out.getMemoryBlock();
 }
 
+/** The tree's stream with the root's child count replaced, its children written as they are. */
+juce::MemoryBlock withRootChildCount (const juce::ValueTree& tree, int count)
+{
+    juce::MemoryOutputStream out;
+    out.writeString (tree.getType().toString());
+    out.writeCompressedInt (tree.getNumProperties());
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        out.writeString (tree.getPropertyName (i).toString());
+        tree[tree.getPropertyName (i)].writeToStream (out);
+    }
+    out.writeCompressedInt (count);
+    for (const auto& child : tree)
+        child.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+/** A root with one label property written with the given value bytes. */
+juce::MemoryBlock withRawLabelValue (std::initializer_list<int> valueBytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeString (Drak_HubState::rootType);
+    out.writeCompressedInt (1);
+    out.writeString ("THIS_INSTANCE_LABEL");
+    for (auto b : valueBytes)
+        out.writeByte ((char) b);
+    out.writeCompressedInt (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withInserted (const juce::MemoryBlock& block, size_t at, juce::uint8 byte)
+{
+    juce::MemoryBlock result (block);
+    result.insert (&byte, 1, at);
+    return result;
+}
+
+juce::MemoryBlock concatenated (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    juce::MemoryBlock result (a);
+    result.append (b.getData(), b.getSize());
+    return result;
+}
+
+/** A well-formed tree that holds more of something than any state of ours. */
+juce::MemoryBlock bloated (const std::function<void (juce::ValueTree&)>& fill)
+{
+    auto tree = stateTree();
+    fill (tree);
+    return Drak_HubState::toBinary (tree);
+}
+
 juce::MemoryBlock seededGarbage (int size, juce::int64 seed)
 {
     juce::Random random (seed);
@@ -350,6 +406,17 @@ TEST (HubState, UnusableDataChangesNothing)
 
     auto oversized = valid;
     oversized.setSize (Drak_HubState::maxStateBytes + 1, true);
+
+    const auto validTree = juce::ValueTree::readFromData (valid.getData(), valid.getSize());
+    const auto many = [] (int count, const std::function<void (juce::ValueTree&, int)>& add)
+    {
+        return bloated (
+            [&] (juce::ValueTree& tree)
+            {
+                for (int i = 0; i < count; ++i)
+                    add (tree, i);
+            });
+    };
 
     const struct
     {
@@ -377,6 +444,54 @@ TEST (HubState, UnusableDataChangesNothing)
         { "invalid UTF-8 in a name", afterRootType ({ 0x01, 0xc3, 0x28, 0, 0x00, 0x00 }) },
         { "nesting a hundred thousand deep", deeplyNested (100000) },
         { "oversized", oversized },
+        // damage that leaves a shorter tree readable, which would mix old and new settings
+        { "a trailing byte", concatenated (valid, bytesOf ({ 0 })) },
+        { "two states back to back", concatenated (valid, valid) },
+        { "a lowered child count", withRootChildCount (validTree, validTree.getNumChildren() - 1) },
+        { "a stray zero byte in the settings", withInserted (valid, valid.getSize() / 2, 0) },
+        { "an unknown value marker", withRawLabelValue ({ 0x01, 0x0a }) },
+        // well-formed, but far beyond what a state of ours holds
+        { "forty root properties",
+          many (40, [] (juce::ValueTree& t, int i) { t.setProperty ("P" + juce::String (i), i, nullptr); }) },
+        { "a label of 8 kilobytes",
+          bloated (
+              [] (juce::ValueTree& t)
+              {
+                  t.setProperty (Drak_HubState::instanceLabelProperty,
+                                 juce::String::repeatedString ("x", 8192),
+                                 nullptr);
+              }) },
+        { "a property name of 8 kilobytes",
+          bloated ([] (juce::ValueTree& t)
+                   { t.setProperty (juce::String::repeatedString ("N", 8192), 1, nullptr); }) },
+        { "a binary of 8 kilobytes",
+          bloated ([] (juce::ValueTree& t)
+                   { t.setProperty ("B", juce::MemoryBlock (8192, true), nullptr); }) },
+        { "an array of 300 elements",
+          bloated (
+              [] (juce::ValueTree& t)
+              {
+                  juce::Array<juce::var> elements;
+                  elements.resize (300);
+                  t.setProperty ("A", elements, nullptr);
+              }) },
+        { "two thousand settings",
+          bloated (
+              [] (juce::ValueTree& t)
+              {
+                  auto settings = t.getChildWithName (Drak_HubState::settingsType);
+                  for (int i = 0; i < 2000; ++i)
+                      settings.appendChild (savedEntry ("SCREEN BRIGHTNESS", 18, i % 100), nullptr);
+              }) },
+        { "three thousand trees",
+          many (3,
+                [] (juce::ValueTree& t, int)
+                {
+                    juce::ValueTree group ("G");
+                    for (int i = 0; i < 1000; ++i)
+                        group.appendChild (juce::ValueTree ("X"), nullptr);
+                    t.appendChild (group, nullptr);
+                }) },
     };
 
     for (const auto& c : cases)
@@ -401,7 +516,7 @@ TEST (HubState, UnusableDataChangesNothing)
     hub.setStateInformation (valid.getData(), -5);
 }
 
-TEST (HubState, HostileEntriesNeverStoreAValueOfTheWrongKind)
+TEST (HubState, ValuesAreClampedToTheirParameterOrTakeItsDefault)
 {
     const juce::var nan (std::numeric_limits<double>::quiet_NaN());
     const auto badSlotEntry = [&]
@@ -411,6 +526,7 @@ TEST (HubState, HostileEntriesNeverStoreAValueOfTheWrongKind)
         block[4] = 5;
         return juce::var (block);
     }();
+    const auto defaultOf = [] (int id) { return Drak_ParamsManager::getDefaultValue (id); };
 
     const struct
     {
@@ -419,40 +535,57 @@ TEST (HubState, HostileEntriesNeverStoreAValueOfTheWrongKind)
         int id;
         juce::var expected; // void: unchanged
     } cases[] = {
-        { "text for a number", savedEntry ("SCREEN BRIGHTNESS", 18, "bright"), 18, {} },
-        { "NaN for a double", savedEntry ("LUFS TARGET SCREEN-L", 377, nan), 377, {} },
+        // a number out of its range is clamped into it
+        { "brightness below 0", savedEntry ("SCREEN BRIGHTNESS", 18, -5), 18, 0 },
+        { "huge double for an int", savedEntry ("SCREEN BRIGHTNESS", 18, 1.0e300), 18, 100 },
+        { "loudness target of 1e300", savedEntry ("LUFS TARGET SCREEN-L", 377, 1.0e300), 377, -9.0 },
+        { "99 for an on/off choice", savedEntry ("KMRT CFG ITUR SCR-L", 34, 99), 34, 1 },
+        { "99 for a bool", savedEntry ("CLOCK ALARM SCR-L", 23, 99), 23, true },
+        { "int where a double belongs", savedEntry ("LUFS TARGET SCREEN-L", 377, -18), 377, -18.0 },
+        { "double where an int belongs", savedEntry ("SCREEN BRIGHTNESS", 18, 40.4), 18, 40 },
+        { "64-bit colour",
+          savedEntry ("LEVEL CFG 1 RGB 0", 77, (juce::int64) 0xff00ff00),
+          77,
+          (int) 0xff00ff00 },
+        // anything of another kind, or not finite, takes the default
+        { "bool in a colour", savedEntry ("LEVEL CFG 1 RGB 0", 77, true), 77, defaultOf (77) },
+        { "text for a number", savedEntry ("SCREEN BRIGHTNESS", 18, "bright"), 18, defaultOf (18) },
+        { "NaN for a double", savedEntry ("LUFS TARGET SCREEN-L", 377, nan), 377, defaultOf (377) },
         { "infinity for a double",
           savedEntry ("LUFS TARGET SCREEN-L", 377, std::numeric_limits<double>::infinity()),
           377,
-          {} },
-        { "huge double for an int", savedEntry ("SCREEN BRIGHTNESS", 18, 1.0e300), 18, {} },
-        { "number for a text", savedEntry ("LEVEL CFG 1 NAME 0", 73, 12), 73, {} },
+          defaultOf (377) },
+        { "number for a text", savedEntry ("LEVEL CFG 1 NAME 0", 73, 12), 73, defaultOf (73) },
         { "binary of the wrong size",
           savedEntry ("RTA CFG SCALE SCR-L", 293, juce::MemoryBlock (3, true)),
           293,
-          {} },
+          defaultOf (293) },
         { "text for the types array",
           savedEntry ("SCREEN METER TYPES ARRAY - SCR L", 502, "[0, 3]"),
           502,
-          {} },
-        { "array for a bool", savedEntry ("CLOCK ALARM SCR-L", 23, juce::Array<juce::var> { 1 }), 23, {} },
+          defaultOf (502) },
+        { "array for a bool", savedEntry ("CLOCK ALARM SCR-L", 23, juce::Array<juce::var> { 1 }), 23, false },
         { "unreadable node entry",
           savedEntry ("NODE ENTRY OF SINGLE VU", 501, badSlotEntry),
           501,
           juce::NodeEntry::defaultVar() },
+        // entries that cannot be placed change nothing
         { "missing value", savedEntry ("SCREEN BRIGHTNESS", 18, {}), 18, {} },
         { "name that is no key", savedEntry ("SCREEN BRIGHTNES", 18, 70), 18, {} },
         { "name that is not text", savedEntry (18, 18, 70), 18, {} },
-        { "id that does not match the name", savedEntry ("SCREEN BRIGHTNESS", 9, 71), 18, 71 },
-        { "id out of range", savedEntry ("SCREEN BRIGHTNESS", 100000, 72), 18, 72 },
-        { "id of the wrong type", savedEntry ("SCREEN BRIGHTNESS", "eighteen", 73), 18, 73 },
+        { "id that does not match the name", savedEntry ("SCREEN BRIGHTNESS", 9, 71), 18, {} },
+        { "id out of range", savedEntry ("SCREEN BRIGHTNESS", 100000, 72), 18, {} },
+        { "id of the wrong type", savedEntry ("SCREEN BRIGHTNESS", "eighteen", 73), 18, {} },
+        { "no id", savedEntry ("SCREEN BRIGHTNESS", {}, 74), 18, {} },
+        { "shared name without its id, first", savedEntry ("DORROUGH CFG NAME 0 RIGHT", {}, "L?"), 360, {} },
+        { "shared name without its id, second", savedEntry ("DORROUGH CFG NAME 0 RIGHT", {}, "R?"), 361, {} },
         { "unsaved parameter", savedEntry ("SCREEN METER TYPE LEFT", 16, 9), 16, {} },
+        // the load's own rules
         { "transient control", savedEntry ("IS METER CHOOSER PANEL OPENED", 475, false), 475, true },
         { "single VU in the types",
           savedEntry ("SCREEN METER TYPES ARRAY - SCR L", 502, juce::Array<juce::var> { 3, 13 }),
           502,
           juce::Array<juce::var> { 3, 14 } },
-        { "int where a double belongs", savedEntry ("LUFS TARGET SCREEN-L", 377, -18), 377, -18 },
     };
 
     for (const auto& c : cases)
@@ -461,6 +594,7 @@ TEST (HubState, HostileEntriesNeverStoreAValueOfTheWrongKind)
         Drak_PluginInstance hub;
         auto& params = hub.getDrakParamsManager();
         params.setNonAutomatableValue (nullptr, 18, 33);
+        params.setNonAutomatableValue (nullptr, 23, true);
         params.setNonAutomatableValue (nullptr, 475, false);
         const auto before = params.getNonAutomatableValue (c.id);
 
@@ -479,7 +613,7 @@ TEST (HubState, DuplicateEntriesAndHostileSnapshots)
 {
     Drak_PluginInstance hub;
     auto& params = hub.getDrakParamsManager();
-    params.getSnapshots().snapshotValues.fill (0.5f);
+    params.getSnapshots().fill (0.5f);
 
     auto tree =
         stateTree ({ savedEntry ("SCREEN BRIGHTNESS", 18, 60), savedEntry ("SCREEN BRIGHTNESS", 18, 61) });
@@ -502,25 +636,25 @@ TEST (HubState, DuplicateEntriesAndHostileSnapshots)
     };
 
     addSnapshot (1, std::numeric_limits<double>::quiet_NaN()); // ignored
-    addSnapshot (2, 5.0); // kept within the parameter's range
+    addSnapshot (2, 5.0); // made a legal value of "ENGAGE": 1
     addSnapshot (3, "high"); // ignored
     addSnapshot (4, {}); // missing: 1.0 for a first child
     addSnapshot (32, 0.0); // no such snapshot
     addSnapshot (-1, 0.0);
     addSnapshot (5, 0.25);
-    addSnapshot (5, 0.75); // the later one wins
+    addSnapshot (5, 0.75); // the later one wins, as a legal value
 
     load (hub, tree);
     ASSERT_TRUE (waitForStateLoad (params));
 
     EXPECT_EQ ((int) params.getNonAutomatableValue (18), 61);
-    const auto& values = params.getSnapshots().snapshotValues;
+    const auto values = params.getSnapshots().getAll();
     EXPECT_EQ (values[0], 0.5f);
     EXPECT_EQ (values[1], 0.5f);
     EXPECT_EQ (values[2], 1.0f);
     EXPECT_EQ (values[3], 0.5f);
     EXPECT_EQ (values[4], 1.0f);
-    EXPECT_EQ (values[5], 0.75f);
+    EXPECT_EQ (values[5], 1.0f);
     EXPECT_EQ (values[31], 0.5f);
 
     EXPECT_EQ (params.getInstanceId(), 0);
@@ -529,7 +663,41 @@ TEST (HubState, DuplicateEntriesAndHostileSnapshots)
 }
 
 //==============================================================================
-TEST (HubState, LoadOnAnotherThreadHandsEverythingToTheMessageThread)
+// As validators do: the host's own thread sets "ENGAGE", saves, changes it, loads the saved state
+// and reads at once, while the message thread runs; then it saves again and compares the bytes.
+TEST (HubState, ALoadOffTheMessageThreadIsVisibleAtOnce)
+{
+    Drak_PluginInstance hub;
+    auto& params = hub.getDrakParamsManager();
+    auto* engage = hub.getParameters()[0];
+
+    // a state with other settings too, all of which must read back at once
+    Drak_PluginInstance source;
+    source.getDrakParamsManager().setNonAutomatableValue (nullptr, 18, 77);
+    source.getDrakParamsManager().setNonAutomatableValue (nullptr, 73, "Kick");
+    const auto sourceState = stateOf (source);
+
+    std::thread other ([&] { hub.setStateInformation (sourceState.getData(), (int) sourceState.getSize()); });
+    other.join(); // the message thread has not run meanwhile
+    EXPECT_EQ (stateOf (hub), sourceState) << "another hub's state does not read back at once";
+
+    StateCalls calls;
+    calls.setEngage = [engage] (float v) { engage->setValue (v); };
+    calls.getEngage = [engage] { return engage->getValue(); };
+    calls.save = [&hub] { return stateOf (hub); };
+    calls.load = [&hub] (const juce::MemoryBlock& state) { load (hub, state); };
+
+    for (const auto& failure : repeatStateLoadsOffTheMessageThread (calls))
+        ADD_FAILURE() << failure;
+
+    // the message thread's part follows what the host set last
+    ASSERT_TRUE (waitForStateLoad (params));
+    EXPECT_EQ (params.getValue (0), engage->getValue());
+    EXPECT_EQ ((int) params.getNonAutomatableValue (18), 77);
+    EXPECT_EQ (params.getNonAutomatableValue (73).toString(), "Kick");
+}
+
+TEST (HubState, ALoadOffTheMessageThreadLeavesListenersAndBindingsToIt)
 {
     ChangedHub source;
     const auto bytes = stateOf (source.hub);
@@ -537,6 +705,16 @@ TEST (HubState, LoadOnAnotherThreadHandsEverythingToTheMessageThread)
 
     Drak_PluginInstance restored;
     auto& params = restored.getDrakParamsManager();
+
+    struct ThreadCheck : juce::QvParamsManager::NonAutomatableParamListener
+    {
+        void nonAutomatableParamValueChanged (int, const juce::var&) override
+        {
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        }
+        std::atomic<bool> onMessageThread { true };
+    } listener;
+    auto listening = params.addNonAutomatableParamListener (&listener, Drak_ParamId::screenBrightness, true);
 
     std::atomic<bool> bindingsOnMessageThread { true };
     std::atomic<int> numBindings { 0 };
@@ -546,21 +724,19 @@ TEST (HubState, LoadOnAnotherThreadHandsEverythingToTheMessageThread)
         ++numBindings;
     };
 
-    std::atomic<bool> done { false };
-    std::thread host (
-        [&]
-        {
-            load (restored, bytes);
-            done = true;
-        });
+    std::thread host ([&] { load (restored, bytes); });
+    host.join(); // the message thread has not run meanwhile
 
-    ASSERT_TRUE (pumpUntil ([&] { return done.load(); }));
-    host.join();
+    EXPECT_EQ (numBindings, 0);
+    EXPECT_EQ (restored.getParameters()[0]->getValue(), expected.snapshots[0]);
+    EXPECT_EQ (params.getSnapshots().getAll(), expected.snapshots);
+
     ASSERT_TRUE (waitForStateLoad (params));
+    listening.reset();
 
+    EXPECT_TRUE (listener.onMessageThread);
     EXPECT_TRUE (bindingsOnMessageThread);
     EXPECT_EQ (numBindings, 24);
-    EXPECT_EQ (params.getSnapshots().snapshotValues, expected.snapshots);
     EXPECT_EQ (params.getValue (0), expected.snapshots[0]);
 
     for (int id = 0; id < Drak_ParamsManager::numParameters; ++id)
@@ -571,6 +747,49 @@ TEST (HubState, LoadOnAnotherThreadHandsEverythingToTheMessageThread)
         }
 
     EXPECT_EQ (restored.getInstanceLabel(), "Mix Bus");
+}
+
+// ENGAGE is kept in the current snapshot whoever changes it; a load applies snapshot 0.
+TEST (HubState, ASessionSavedWithEngageOffReopensWithItOff)
+{
+    for (const bool fromHost : { true, false })
+    {
+        SCOPED_TRACE (fromHost ? "the host switched it off" : "the user switched it off");
+        Drak_PluginInstance saved;
+
+        if (fromHost)
+            saved.getParameters()[0]->setValue (0.0f); // reaches the manager only later
+        else
+            saved.getDrakParamsManager().setValue (nullptr, 0, 0.0f);
+
+        const auto session = stateOf (saved);
+
+        Drak_PluginInstance reopened;
+        load (reopened, session);
+        EXPECT_EQ (reopened.getParameters()[0]->getValue(), 0.0f);
+        EXPECT_EQ (reopened.getDrakParamsManager().getValue (0), 0.0f);
+        EXPECT_EQ (stateOf (reopened), session);
+    }
+}
+
+TEST (HubState, AChangeWhileAnotherSnapshotIsCurrentStaysInThatSnapshot)
+{
+    Drak_PluginInstance saved;
+    auto& params = saved.getDrakParamsManager();
+    params.selectSnapshot (3);
+    pumpPending();
+    params.setValue (nullptr, 0, 0.0f);
+
+    Drak_PluginInstance reopened;
+    load (reopened, stateOf (saved));
+    auto& reopenedParams = reopened.getDrakParamsManager();
+
+    EXPECT_EQ (reopenedParams.getSnapshots().get (3), 0.0f);
+    EXPECT_EQ (reopenedParams.getSnapshots().get (0), 1.0f);
+    EXPECT_EQ (reopenedParams.getValue (0), 1.0f); // snapshot 0
+    reopenedParams.selectSnapshot (3);
+    pumpPending();
+    EXPECT_EQ (reopenedParams.getValue (0), 0.0f);
 }
 
 TEST (HubState, ALaterLoadOnTheMessageThreadWinsOverAnEarlierOneStillOnItsWay)
@@ -598,7 +817,7 @@ TEST (HubState, ALaterLoadOnTheMessageThreadWinsOverAnEarlierOneStillOnItsWay)
     load (hub, newer);
     ASSERT_TRUE (waitForStateLoad (params));
 
-    EXPECT_EQ (params.getSnapshots().snapshotValues[0], 1.0f);
+    EXPECT_EQ (params.getSnapshots().get (0), 1.0f);
     EXPECT_EQ (params.getValue (0), 1.0f);
     EXPECT_EQ ((int) params.getNonAutomatableValue (18), 20);
 }

@@ -153,7 +153,7 @@ TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
     auto& params = hub.getDrakParamsManager();
     params.setNonAutomatableValue (nullptr, 18, 21);
     params.setNonAutomatableValue (nullptr, 73, "Kick");
-    params.getSnapshots().snapshotValues[0] = 0.0f;
+    params.setValue (nullptr, 0, 0.0f); // kept in the current snapshot, 0
     ASSERT_TRUE (hub.savePresetFile (folder.getChildFile ("Drums")));
 
     Drak_PluginInstance other;

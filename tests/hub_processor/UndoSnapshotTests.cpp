@@ -171,7 +171,7 @@ TEST_F (UndoAndSnapshots, ApplyingASnapshotIsOneRecordedBatchOnTheMessageThread)
     manager.onHardwareBatchEnd = [&] { calls += "end;"; };
 
     nowMs = 5000;
-    manager.getSnapshots().snapshotValues[7] = 0.0f;
+    manager.getSnapshots().set (7, 0.0f);
     manager.selectSnapshot (7);
     EXPECT_FLOAT_EQ (manager.getValue (0), 1.0f); // asynchronous
 
@@ -182,7 +182,7 @@ TEST_F (UndoAndSnapshots, ApplyingASnapshotIsOneRecordedBatchOnTheMessageThread)
 
     // an index outside the store applies nothing but still closes the batch
     calls.clear();
-    manager.getSnapshots().currentSnapshot = 40;
+    manager.getSnapshots().setCurrent (40);
     manager.handleAsyncUpdate();
     EXPECT_EQ (calls, "begin;end;");
     EXPECT_FLOAT_EQ (manager.getValue (0), 0.0f);
