@@ -92,6 +92,7 @@ constexpr Pair lufsIntegrationTime { 388, 390 };
 constexpr Pair lufsHoldAllWarnings { 389, 391 };
 
 constexpr Pair clockStopperStart { 401, 403 };
+constexpr Pair clockStopperReset { 402, 404 }; // a request: any notification resets the session timer
 
 //==============================================================================
 // Meter slots: each holds the node entry of the node bound to it.
@@ -136,6 +137,8 @@ constexpr int quadVuVariant = 4;
 constexpr int chooserLayoutBarPosition = 498;
 constexpr int singleVuNodeEntry = 501;
 constexpr Pair screenMeterTypes { 502, 503 }; // the screen's shown types, most recent last
-constexpr Pair clockTimeFormat { 504, 505 };
+constexpr Pair clockTimeFormat { 504, 505 }; // 0: 12-hour, any other value: 24-hour
+constexpr Pair clockSessionDuration { 506, 507 }; // minutes
+constexpr Pair clockAlarmThreshold { 508, 509 }; // minutes before the session's end
 constexpr int preparedToPlay = 512;
 } // namespace Drak_ParamId

@@ -1,0 +1,27 @@
+#include "QVTL_FramedNeedleFace.h"
+
+QVTL_FramedNeedleFace::QVTL_FramedNeedleFace (const QVTL_NeedleLaw::Stops& faceStops,
+                                              Law faceLaw,
+                                              const char* family,
+                                              const char* style,
+                                              juce::Colour activeNeedleColour,
+                                              juce::Colour inactiveNeedleColour)
+    : QVTL_AnalogMeterInterface (faceStops, faceLaw, family, style)
+    , activeNeedle (activeNeedleColour)
+    , inactiveNeedle (inactiveNeedleColour)
+    , needleColour (inactiveNeedleColour)
+{
+}
+
+void QVTL_FramedNeedleFace::setFaceVariant (bool active)
+{
+    needleColour = active ? activeNeedle : inactiveNeedle;
+    QVTL_AnalogMeterInterface::setFaceVariant (active);
+}
+
+void QVTL_FramedNeedleFace::paint (juce::Graphics& g)
+{
+    drawPicture (g, *currentFace);
+    fillNeedle (g, needlePath, needleAngle, needleColour);
+    drawPicture (g, overlayImage);
+}
