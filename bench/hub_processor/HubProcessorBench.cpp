@@ -12,7 +12,9 @@
 #include <cmath>
 #include <ctime>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -199,11 +201,16 @@ int main (int argc, char** argv)
     const auto settings = juce::File::createTempFile ("qv-bench-settings");
     juce::QvSettingsFile::setLocationOverride (settings.getChildFile ("QV_Dialrack.qvs"));
 
+    // the hubs measured here must not meet a hub the user runs
+    const juce::String segmentName = "/com.quorvane.bench.hub." + juce::String (getpid());
+    Drak_NodesManager::setSegmentNameOverride (segmentName);
+
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     juce::QvSettingsFile::deleteInstance();
     settings.deleteRecursively();
+    shm_unlink (segmentName.toRawUTF8());
     return 0;
 }

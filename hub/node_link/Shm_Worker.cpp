@@ -44,6 +44,12 @@ int Shm_Worker::getNumPipelines() const
     return (int) pipelines.size();
 }
 
+std::vector<Shm_Pipeline*> Shm_Worker::getPipelines() const
+{
+    std::shared_lock list (listLock);
+    return pipelines;
+}
+
 void Shm_Worker::setEnabled (bool shouldBeEnabled)
 {
     enabled.store (shouldBeEnabled);

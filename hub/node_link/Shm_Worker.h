@@ -32,6 +32,9 @@ public:
     void clearPipelines();
     int getNumPipelines() const;
 
+    /** A copy of the list, in order. */
+    std::vector<Shm_Pipeline*> getPipelines() const;
+
     /** The list lock, for callers that change the list together with other state. */
     std::shared_mutex& getListLock() noexcept { return listLock; }
 

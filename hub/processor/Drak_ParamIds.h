@@ -60,6 +60,10 @@ constexpr Pair clockAlarmColour { 22, 27 };
 constexpr Pair clockAlarm { 23, 28 };
 
 constexpr Pair kMeterMode { 29, 35 }; // "KMRT CFG MODE": the K-meter scale
+constexpr Pair kMeterScaleColour { 30, 36 }; // "KMRT CFG SD COLOR"
+constexpr Pair kMeterShowOvers { 31, 37 };
+constexpr Pair kMeterShowPeaks { 32, 38 };
+constexpr Pair kMeterShowDbfs { 33, 39 };
 constexpr Pair kMeterItur { 34, 40 }; // "KMRT CFG ITUR": 1 selects the K-weighting
 
 // "LEVEL CFG g ... b": four groups of four bars (groups 1 and 2 on the left screen, 3 and 4 on
@@ -67,9 +71,29 @@ constexpr Pair kMeterItur { 34, 40 }; // "KMRT CFG ITUR": 1 selects the K-weight
 constexpr int numLevelBars = 16;
 constexpr int levelConfigName (int bar) noexcept { return 73 + 20 * (bar / 4) + bar % 4; }
 constexpr int levelConfigRgb (int bar) noexcept { return levelConfigName (bar) + 4; }
+constexpr int levelConfigRms (int bar) noexcept { return levelConfigName (bar) + 12; }
 constexpr int levelConfigStereo (int bar) noexcept { return levelConfigName (bar) + 16; }
 
+// Loudness display settings, each a pair of neighbouring ids.
+constexpr Pair lufsMessageA { 271, 272 };
+constexpr Pair lufsMessageB { 273, 274 };
+constexpr Pair lufsNumbersColour { 275, 276 };
+constexpr Pair lufsWarningColour { 277, 278 };
+constexpr Pair lufsIntegralWarning { 279, 280 };
+constexpr Pair lufsUnit { 281, 282 };
+constexpr Pair lufsEbuScale { 283, 284 };
+constexpr Pair lufsShowRelative { 285, 286 }; // "LUFS SHOW RELATIVE VALUES [LU]"
+constexpr Pair lufsTruePeakWarning { 287, 288 };
+constexpr Pair lufsShowLra { 289, 290 };
+constexpr Pair lufsEnableWarnMessage { 291, 292 };
+
 constexpr Pair spectrumScale { 293, 299 }; // "RTA CFG SCALE": a block whose byte 8 is the speed
+constexpr Pair spectrumScaleColour { 296, 302 }; // "RTA CFG SD COLOR"
+constexpr Pair spectrumShowPeaks { 297, 303 };
+constexpr Pair spectrumMode { 298, 304 };
+
+constexpr Pair correlationShowPhase { 320, 333 };
+constexpr Pair correlationScaleColour { 321, 334 }; // "CORR SD COLOR"
 
 // "VU CFG NAME i" / "VU CFG RGB i": cells 0-3 on the left screen, 4-7 on the right.
 constexpr int numVuCells = 8;
@@ -85,11 +109,14 @@ constexpr Pair ledBarType { 364, 365 };
 
 constexpr Pair lufsPlay { 374, 381 }; // a LoudnessPlayState
 constexpr Pair lufsAutoPlay { 375, 382 };
+constexpr Pair lufsPropertyButton { 376, 383 };
 constexpr Pair lufsTarget { 377, 384 };
 constexpr Pair lufsShortMin { 378, 385 };
 constexpr Pair lufsShortMax { 379, 386 };
+constexpr Pair lufsTruePeakLimit { 380, 387 }; // "LUFS DBTP LIMIT"
 constexpr Pair lufsIntegrationTime { 388, 390 };
 constexpr Pair lufsHoldAllWarnings { 389, 391 };
+constexpr int kMeterPeakHoldTime = 392; // "WINDOW K-METER PEAK HOLD TIME", for both screens
 
 constexpr Pair clockStopperStart { 401, 403 };
 constexpr Pair clockStopperReset { 402, 404 }; // a request: any notification resets the session timer
