@@ -14,19 +14,22 @@ namespace juce::qv::dsp_meter
 
     Real-time contract: prepare allocates (call it while the audio thread is not pushing);
     push is noexcept and never allocates, locks or waits: it copies the block, advances the
-    write position with a release store and calls the data-arrived callback. The worker drains
+    write position with a release store and calls the data-arrived callback, telling it
+    whether a whole hop is now waiting. The worker drains
     it with readHop. The storage is touched through raw pointers taken in prepare, so the
     audio thread never writes the buffer object the worker reads.
 */
 class AudioCapture
 {
 public:
-    /** Receiver of the data-arrived signal; called on the audio thread, must not block. */
+    /** Receiver of the data-arrived signal; called on the audio thread, must not block.
+        wholeHopWaiting is true when the capture now holds at least its wake threshold (the
+        pipeline's hop), so the worker has a frame to compute. */
     class DataArrivedListener
     {
     public:
         virtual ~DataArrivedListener() = default;
-        virtual void dataArrived() noexcept = 0;
+        virtual void dataArrived (bool wholeHopWaiting) noexcept = 0;
     };
 
     /** The capture's data-arrived callback: one atomically exchanged listener pointer, so the
@@ -42,10 +45,10 @@ public:
         void clear() noexcept { set (nullptr); }
         DataArrivedListener* get() const noexcept { return listener.load (std::memory_order_acquire); }
 
-        void operator()() const noexcept
+        void operator() (bool wholeHopWaiting) const noexcept
         {
             if (auto* l = get())
-                l->dataArrived();
+                l->dataArrived (wholeHopWaiting);
         }
 
     private:
@@ -66,6 +69,11 @@ public:
     /** Worker: when at least numSamples are waiting, hands exactly numSamples to the frame
         provider (in at most two stretches of the ring) and returns true. */
     bool readHop (int numSamples, FrameProvider& destination) noexcept;
+
+    /** Samples that make a whole hop for the worker (1 until a pipeline sets its hop). Set
+        while the audio thread is not pushing. */
+    void setWakeThreshold (int samples) noexcept { wakeThreshold = juce::jmax (1, samples); }
+    int getWakeThreshold() const noexcept { return wakeThreshold; }
 
     int getCapacity() const noexcept { return fifo.getTotalSize(); }
     int getNumChannels() const noexcept { return numChannels; }
@@ -88,5 +96,6 @@ protected:
     juce::AudioBuffer<float> buffer;
     std::vector<float*> writePointers;
     int numChannels = 0;
+    int wakeThreshold = 1;
 };
 } // namespace juce::qv::dsp_meter

@@ -114,7 +114,7 @@ TEST (PublishBuffer, WriterSkipsWhenReadersHoldEveryOtherSlot)
     EXPECT_NE (held2, held3);
 
     // Now the three slots other than the newest are all held.
-    EXPECT_EQ (buffer.claimSlot(), -1);
+    EXPECT_FALSE (buffer.write()) << "no slot to claim";
     EXPECT_FALSE (buffer.publishRecord ({ 4.0f, 0.0f }, 4.0));
 
     Rec out;
