@@ -241,14 +241,18 @@ TEST (CorrelationEngine, RegisteredReaderBlendsEveryBand)
 TEST (CorrelationEngine, SameResultsForOneBlockAndIrregularBlocks)
 {
     const auto signal = mixedNoise (0.6, 0.8, 48000, 8u);
-    Correlator one (30, 48000.0, signal.getNumSamples()), irregular (30);
-    one.feed (signal, { signal.getNumSamples() });
-    irregular.feed (signal, { 1, 7, 64, 4095, 509, 31 });
-    ASSERT_EQ (one.trace.size(), irregular.trace.size());
-    for (size_t k = 0; k < one.trace.size(); ++k)
-    {
-        ASSERT_EQ (one.trace[k].mainPhase, irregular.trace[k].mainPhase) << k;
-        for (size_t b = 0; b < 30; ++b)
-            ASSERT_EQ (one.trace[k].bands[b], irregular.trace[k].bands[b]) << k;
-    }
+    qvtest::expectSameRecordsForAnyBlockSizes (
+        signal,
+        [&] (int blockSize, const std::vector<int>& sizes)
+        {
+            Correlator m (30, 48000.0, blockSize);
+            m.feed (signal, sizes);
+            return m.trace;
+        },
+        [] (const MData_Correl_WMB& whole, const MData_Correl_WMB& split)
+        {
+            ASSERT_EQ (whole.mainPhase, split.mainPhase);
+            for (size_t b = 0; b < 30; ++b)
+                ASSERT_EQ (whole.bands[b], split.bands[b]) << "band " << b;
+        });
 }

@@ -114,20 +114,21 @@ TEST (KMeterEngine, ScaleChangeMovesHeldLevelsAndWeightingCutsLowTones)
 TEST (KMeterEngine, SameResultsForOneBlockAndIrregularBlocks)
 {
     const auto signal = qvtest::makeNoise (2, 96000, 5u, 0.7f);
-    KMeter one (48000.0, signal.getNumSamples()), irregular;
-    for (auto* m : { &one, &irregular })
-    {
-        m->engine().setWeighting (true);
-        m->pass (0.0);
-    }
-    one.feed (signal, { signal.getNumSamples() });
-    irregular.feed (signal, { 1, 7, 64, 4095, 509, 31 });
-    ASSERT_EQ (one.trace.size(), irregular.trace.size());
-    for (size_t k = 0; k < one.trace.size(); ++k)
-    {
-        ASSERT_EQ (one.trace[k].peak[0], irregular.trace[k].peak[0]) << k;
-        ASSERT_EQ (one.trace[k].rms[1], irregular.trace[k].rms[1]) << k;
-    }
+    qvtest::expectSameRecordsForAnyBlockSizes (
+        signal,
+        [&] (int blockSize, const std::vector<int>& sizes)
+        {
+            KMeter m (48000.0, blockSize);
+            m.engine().setWeighting (true);
+            m.pass (0.0);
+            m.feed (signal, sizes);
+            return m.trace;
+        },
+        [] (const MData_KMTR<2>& whole, const MData_KMTR<2>& split)
+        {
+            ASSERT_EQ (whole.peak[0], split.peak[0]);
+            ASSERT_EQ (whole.rms[1], split.rms[1]);
+        });
 }
 
 TEST (KMeterCapture, WeightedShadowFollowsTheRingOnlyWhenEnabled)

@@ -387,30 +387,27 @@ TEST (NeedleEngine, LedBarEngineMeasuresLikeTheNeedleEngine)
     EXPECT_GT (dorr.getEngine().heldRecord.peak[0], -10.0f) << "setting the type it has does not reset";
 }
 
-// The same stream in one block or in irregular blocks (1, primes, 4095) gives the same record
-// after every hop.
+// The same stream in one block or in irregular blocks gives the same record after every hop.
 TEST (NeedleEngine, BlockSizeDoesNotChangeTheResult)
 {
     const auto signal = qvtest::makeNoise (2, 48000, 42u, 0.8f);
-
-    auto run = [&] (const std::vector<int>& sizes)
-    {
-        VuPipeline pipeline;
-        pipeline.prepare (48000, 2, sampleRate);
-        std::vector<MData_VU_dbfs<2>> records;
-        qvtest::feed (pipeline, signal, sizes, [&] { records.push_back (pipeline.getEngine().heldRecord); });
-        return records;
-    };
-
-    const auto whole = run ({ 48000 });
-    ASSERT_EQ (whole.size(), 60u);
-    for (const auto& sizes : { std::vector<int> { 1, 7, 64, 4095 }, std::vector<int> { 13, 1, 97, 2, 3001 } })
-    {
-        const auto split = run (sizes);
-        ASSERT_EQ (split.size(), whole.size());
-        for (size_t i = 0; i < whole.size(); ++i)
-            ASSERT_EQ (std::memcmp (&whole[i], &split[i], sizeof (whole[i])), 0) << "hop " << i;
-    }
+    const auto whole = qvtest::expectSameRecordsForAnyBlockSizes (
+        signal,
+        [&] (int blockSize, const std::vector<int>& sizes)
+        {
+            VuPipeline pipeline;
+            pipeline.prepare (blockSize, 2, sampleRate);
+            std::vector<MData_VU_dbfs<2>> records;
+            qvtest::feed (pipeline,
+                          signal,
+                          sizes,
+                          [&] { records.push_back (pipeline.getEngine().heldRecord); });
+            return records;
+        },
+        [] (const MData_VU_dbfs<2>& a, const MData_VU_dbfs<2>& b)
+        { ASSERT_EQ (std::memcmp (&a, &b, sizeof (a)), 0); },
+        { qvtest::irregularBlockSizes(), { 13, 1, 97, 2, 3001 } });
+    EXPECT_EQ (whole.size(), 60u);
 }
 
 TEST (NeedleEngine, NaNAndInfinityDoNotStick)
