@@ -159,6 +159,24 @@ TEST (WorkerThread, WaitsLongerAfterFourSecondsWithoutAudio)
     EXPECT_EQ (worker.getLastWaitMs(), 20);
 }
 
+// While audio flows, a block that leaves less than a hop waiting gives a pass nothing to do and
+// does not wake the worker; the block that completes a hop does.
+TEST (WorkerThread, WakesWhenAWholeHopIsWaiting)
+{
+    MManualClock clock (100.0);
+    MPipeline_VU_dbfs<2, 2> pipeline (clock); // hop: 800 samples
+    MWorkerThread<2> worker (clock);
+    serve (pipeline, worker);
+    ASSERT_TRUE (eventually ([&] { return worker.getPassCount() >= 1 && worker.getLastWaitMs() == 20; }));
+
+    const double before = worker.getLastActivity();
+    clock.set (101.0);
+    pipeline.getCapture().push (qvtest::makeNoise (2, 512, 6u, 0.1f));
+    EXPECT_EQ (worker.getLastActivity(), before) << "part of a hop: no wake-up";
+    pipeline.getCapture().push (qvtest::makeNoise (2, 512, 7u, 0.1f));
+    EXPECT_EQ (worker.getLastActivity(), 101.0) << "a whole hop waits";
+}
+
 TEST (WorkerThread, HeldValuesKeepFallingWithoutAudio)
 {
     MPipeline_VU_dbfs<2, 2> pipeline;
