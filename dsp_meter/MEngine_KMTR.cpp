@@ -10,7 +10,7 @@ namespace juce::qv::dsp_meter
 template <int NumChannels, int NumLevels>
 float MEngine_KMTR<NumChannels, NumLevels>::offsetOfScale (unsigned int scale) noexcept
 {
-    return scale == 2 ? 20.0f : (scale == 1 ? 14.0f : 12.0f);
+    return scaleOffsetsDb[scale <= 2 ? scale : 0];
 }
 
 template <int NumChannels, int NumLevels>

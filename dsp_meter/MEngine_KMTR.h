@@ -38,7 +38,10 @@ public:
     static constexpr float highestAmplitude = 17.782799f; // +25 dBFS
     static constexpr double frameMs = 600.0;
 
-    /** Offset in dB of a scale: 0 K-12, 1 K-14, 2 K-20. */
+    /** Where each scale's 0 lies below full scale, dB: K-12, K-14, K-20 (scales 0, 1, 2). */
+    static constexpr float scaleOffsetsDb[] = { 12.0f, 14.0f, 20.0f };
+
+    /** Offset in dB of a scale; an unknown scale reads as K-12. */
     static float offsetOfScale (unsigned int scale) noexcept;
 
     explicit MEngine_KMTR (const MClock& clockToUse = MClock::system());

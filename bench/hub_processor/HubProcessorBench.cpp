@@ -1,7 +1,7 @@
 // Cost of the hub's own measurement with every meter type shown on both screens, stereo at
-// 48 kHz: processBlock per 64-frame block (the audio thread's share), and the worker's CPU time
-// per second of audio, once as the worker's passes run inline and once on the real
-// "Qv Meter Worker" thread fed in real time.
+// 48 kHz: processBlock per 64-frame block (the audio thread's share, beside the block's real-time
+// budget), and the worker's CPU time per second of audio, once as the worker's passes run inline
+// (batch) and once on the real "Qv Meter Worker" thread fed in real time, with their ratio.
 
 #include "hub/processor/QvSettingsFile.h"
 #include "tests/hub_processor/HubProcessorTestAccess.h"
@@ -10,8 +10,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <map>
 #include <pthread.h>
+#include <string>
 #include <thread>
 
 namespace
@@ -156,7 +159,11 @@ void BM_WorkerPassesPerSecondOfAudio (benchmark::State& state)
         state.SetIterationTime (cpu);
     }
 }
-BENCHMARK (BM_WorkerPassesPerSecondOfAudio)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WorkerPassesPerSecondOfAudio)
+    ->UseManualTime()
+    ->Repetitions (3)
+    ->ReportAggregatesOnly (true)
+    ->Unit (benchmark::kMillisecond);
 
 // The real worker thread, fed in real time for three seconds; its own CPU clock is read.
 void BM_WorkerThreadRealTime (benchmark::State& state)
@@ -190,7 +197,49 @@ void BM_WorkerThreadRealTime (benchmark::State& state)
 
     state.counters["passes"] = (double) worker.getPassCount();
 }
-BENCHMARK (BM_WorkerThreadRealTime)->UseManualTime()->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WorkerThreadRealTime)
+    ->UseManualTime()
+    ->Iterations (1)
+    ->Repetitions (3)
+    ->ReportAggregatesOnly (true)
+    ->Unit (benchmark::kMillisecond);
+
+// Keeps each benchmark's time (the median where there are repetitions) for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        for (const auto& run : runs)
+            if (run.aggregate_name.empty() || run.aggregate_name == "median")
+                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns (runs);
+    }
+
+    void printSummary() const
+    {
+        const auto block = times.find ("BM_ProcessBlockAllTypesBothScreens");
+        if (block != times.end())
+            std::printf (
+                "processBlock, every type on both screens: %.2f us per 64-frame block, %.2f %% of its "
+                "%.0f us budget\n",
+                block->second / 1000.0,
+                100.0 * block->second / budgetNs,
+                budgetNs / 1000.0);
+
+        const auto batch = times.find ("BM_WorkerPassesPerSecondOfAudio");
+        const auto live = times.find ("BM_WorkerThreadRealTime");
+        if (batch != times.end() && live != times.end() && batch->second > 0.0)
+            std::printf ("worker per second of audio: batch %.2f ms, real time %.2f ms, ratio %.2f\n",
+                         batch->second,
+                         live->second,
+                         live->second / batch->second);
+    }
+
+private:
+    static constexpr double budgetNs = 1.0e9 * blockSize / sampleRate;
+    std::map<std::string, double> times;
+};
 } // namespace
 
 int main (int argc, char** argv)
@@ -200,7 +249,9 @@ int main (int argc, char** argv)
     juce::QvSettingsFile::setLocationOverride (settings.getChildFile ("QV_Dialrack.qvs"));
 
     benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    reporter.printSummary();
     benchmark::Shutdown();
 
     juce::QvSettingsFile::deleteInstance();
