@@ -168,8 +168,12 @@ float MEngine_LUFS<NumChannels>::loudnessOf (double power) noexcept
 template <int NumChannels>
 void MEngine_LUFS<NumChannels>::runTransport (double elapsedSeconds) noexcept
 {
-    followRequestedPlayState();
-    followIntegrationTime();
+    // The requests as one snapshot, the integration time read first: the message thread stores
+    // a play state before a later integration time, so this pass sees both or the play state.
+    const int requestedMs = requestedIntegrationTimeMs.load();
+    const int requested = requestedPlayState.load();
+    followRequestedPlayState (requested);
+    followIntegrationTime (requestedMs, requested);
     advancePlayingTime (elapsedSeconds);
     updatePeakExtremes();
     checkTarget();
@@ -179,9 +183,8 @@ void MEngine_LUFS<NumChannels>::runTransport (double elapsedSeconds) noexcept
 // Play starts a new measurement from ready or stopped and resumes one that is paused; ready
 // also clears the values.
 template <int NumChannels>
-void MEngine_LUFS<NumChannels>::followRequestedPlayState() noexcept
+void MEngine_LUFS<NumChannels>::followRequestedPlayState (int r) noexcept
 {
-    const int r = requestedPlayState.load();
     if (r == playState)
         return;
 
@@ -204,19 +207,19 @@ void MEngine_LUFS<NumChannels>::followRequestedPlayState() noexcept
     }
 }
 
-// A new integration time stops a running or paused measurement and starts it afresh.
+// A new integration time stops a running or paused measurement and starts it afresh. The stop
+// replaces the request only if no newer one came meanwhile, which then goes on from stopped.
 template <int NumChannels>
-void MEngine_LUFS<NumChannels>::followIntegrationTime() noexcept
+void MEngine_LUFS<NumChannels>::followIntegrationTime (int requestedMs, int requestSeen) noexcept
 {
-    const int requestedTime = requestedIntegrationTimeMs.load();
-    if (requestedTime == integrationTimeMs)
+    if (requestedMs == integrationTimeMs)
         return;
 
-    integrationTimeMs = requestedTime;
+    integrationTimeMs = requestedMs;
     measuredMs = 0.0;
     if (playState == playing || playState == paused)
     {
-        requestedPlayState.store (stopped);
+        requestedPlayState.compare_exchange_strong (requestSeen, stopped);
         playState = stopped;
     }
     applyReset();

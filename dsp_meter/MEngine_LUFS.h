@@ -102,8 +102,8 @@ private:
 
     // One worker pass of the measurement transport, job by job, in this order.
     void runTransport (double elapsedSeconds) noexcept;
-    void followRequestedPlayState() noexcept;
-    void followIntegrationTime() noexcept;
+    void followRequestedPlayState (int requested) noexcept;
+    void followIntegrationTime (int requestedMs, int requestSeen) noexcept;
     void advancePlayingTime (double elapsedSeconds) noexcept;
     void updatePeakExtremes() noexcept;
     void checkTarget() noexcept;

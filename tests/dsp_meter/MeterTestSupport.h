@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qvtest
@@ -49,6 +51,19 @@ inline juce::AudioBuffer<float> slice (const juce::AudioBuffer<float>& source, i
     for (int c = 0; c < source.getNumChannels(); ++c)
         b.copyFrom (c, 0, source, c, start, n);
     return b;
+}
+
+/** Waits for a condition another thread brings about; the time-out only guards against a hang. */
+inline bool eventually (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 /** One worker pass that serves every waiting hop, then publishes. */

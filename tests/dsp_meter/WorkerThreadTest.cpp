@@ -10,23 +10,11 @@
 #include <thread>
 
 using namespace juce::qv::dsp_meter;
+using qvtest::eventually;
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-// Waits for a condition the worker brings about; the time-out only guards against a hang.
-bool eventually (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (! done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // Prepares the pipeline, attaches it and lets the worker run, as a processor's prepareToPlay does.
 template <typename Pipeline>
