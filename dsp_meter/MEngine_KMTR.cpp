@@ -70,21 +70,20 @@ double MEngine_KMTR<NumChannels, NumLevels>::windowSumOf (int channel,
                                                           int n,
                                                           int hop) noexcept
 {
+    // A frame longer than prepare allowed for is measured unweighted.
+    const bool weigh = weighting && (size_t) n <= scratch.size();
     auto& window = rmsWindows[channel];
-    if (windowWeighted[channel] != weighting)
+    if (windowWeighted[channel] != weigh)
     {
         window.invalidate();
-        windowWeighted[channel] = weighting;
+        windowWeighted[channel] = weigh;
     }
 
-    if (! weighting)
+    if (! weigh)
         return window.update (data, n, hop);
 
     // The filter sees every sample once, in stream order; only a window that starts afresh
     // weights the whole frame, from a cleared filter.
-    if ((size_t) n > scratch.size())
-        return window.update (data, n, hop); // not prepared for this frame: unweighted
-
     auto& filter = weightingFilters[channel];
     if (window.needsWholeFrame (n, hop))
     {

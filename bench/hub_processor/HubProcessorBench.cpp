@@ -14,6 +14,7 @@
 #include <ctime>
 #include <map>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 
@@ -165,7 +166,10 @@ BENCHMARK (BM_WorkerPassesPerSecondOfAudio)
     ->ReportAggregatesOnly (true)
     ->Unit (benchmark::kMillisecond);
 
-// The real worker thread, fed in real time for three seconds; its own CPU clock is read.
+// The real worker thread, fed in real time for three seconds; its own CPU clock is read. With
+// argument 1 the worker and the feeding (audio) thread share one core, as the batch passes do:
+// what remains of the difference to batch is then not the passes' own work but the captured
+// audio crossing from the audio thread's core to the worker's.
 void BM_WorkerThreadRealTime (benchmark::State& state)
 {
     BusyHub busy (true);
@@ -175,6 +179,18 @@ void BM_WorkerThreadRealTime (benchmark::State& state)
     {
         state.SkipWithError ("no CPU clock for the worker");
         return;
+    }
+
+    cpu_set_t previous {};
+    const bool oneCore = state.range (0) != 0;
+    if (oneCore)
+    {
+        pthread_getaffinity_np (pthread_self(), sizeof (previous), &previous);
+        cpu_set_t here {};
+        CPU_ZERO (&here);
+        CPU_SET ((size_t) sched_getcpu(), &here);
+        pthread_setaffinity_np (pthread_self(), sizeof (here), &here);
+        pthread_setaffinity_np ((pthread_t) worker.getThreadId(), sizeof (here), &here);
     }
 
     constexpr double seconds = 3.0;
@@ -195,9 +211,13 @@ void BM_WorkerThreadRealTime (benchmark::State& state)
         state.SetIterationTime (cpu / seconds);
     }
 
+    if (oneCore)
+        pthread_setaffinity_np (pthread_self(), sizeof (previous), &previous);
     state.counters["passes"] = (double) worker.getPassCount();
 }
 BENCHMARK (BM_WorkerThreadRealTime)
+    ->Arg (0)
+    ->Arg (1)
     ->UseManualTime()
     ->Iterations (1)
     ->Repetitions (3)
@@ -212,7 +232,9 @@ public:
     {
         for (const auto& run : runs)
             if (run.aggregate_name.empty() || run.aggregate_name == "median")
-                times[run.run_name.function_name] = run.GetAdjustedRealTime();
+                times[run.run_name.function_name
+                      + (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args)] =
+                    run.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns (runs);
     }
 
@@ -228,12 +250,18 @@ public:
                 budgetNs / 1000.0);
 
         const auto batch = times.find ("BM_WorkerPassesPerSecondOfAudio");
-        const auto live = times.find ("BM_WorkerThreadRealTime");
-        if (batch != times.end() && live != times.end() && batch->second > 0.0)
-            std::printf ("worker per second of audio: batch %.2f ms, real time %.2f ms, ratio %.2f\n",
-                         batch->second,
-                         live->second,
-                         live->second / batch->second);
+        for (const auto& [key, label] :
+             { std::pair { "BM_WorkerThreadRealTime/0", "real time" },
+               std::pair { "BM_WorkerThreadRealTime/1", "real time on one core" } })
+        {
+            const auto live = times.find (key);
+            if (batch != times.end() && live != times.end() && batch->second > 0.0)
+                std::printf ("worker per second of audio: batch %.2f ms, %s %.2f ms, ratio %.2f\n",
+                             batch->second,
+                             label,
+                             live->second,
+                             live->second / batch->second);
+        }
     }
 
 private:
