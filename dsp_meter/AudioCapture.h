@@ -14,22 +14,21 @@ namespace juce::qv::dsp_meter
 
     Real-time contract: prepare allocates (call it while the audio thread is not pushing);
     push is noexcept and never allocates, locks or waits: it copies the block, advances the
-    write position with a release store and calls the data-arrived callback, telling it
-    whether a whole hop is now waiting. The worker drains
+    write position with a release store and calls the data-arrived callback. The worker drains
     it with readHop. The storage is touched through raw pointers taken in prepare, so the
     audio thread never writes the buffer object the worker reads.
 */
 class AudioCapture
 {
 public:
-    /** Receiver of the data-arrived signal; called on the audio thread, must not block.
-        wholeHopWaiting is true when the capture now holds at least its wake threshold (the
-        pipeline's hop), so the worker has a frame to compute. */
+    /** Receiver of the data-arrived signal; called on the audio thread, must not block. The
+        capture that stored the samples tells how much waits (getNumReady) against its wake
+        threshold (the pipeline's hop), i.e. whether the worker has a frame to compute. */
     class DataArrivedListener
     {
     public:
         virtual ~DataArrivedListener() = default;
-        virtual void dataArrived (bool wholeHopWaiting) noexcept = 0;
+        virtual void dataArrived (const AudioCapture& capture) noexcept = 0;
     };
 
     /** The capture's data-arrived callback: one atomically exchanged listener pointer, so the
@@ -45,10 +44,10 @@ public:
         void clear() noexcept { set (nullptr); }
         DataArrivedListener* get() const noexcept { return listener.load (std::memory_order_acquire); }
 
-        void operator() (bool wholeHopWaiting) const noexcept
+        void operator() (const AudioCapture& capture) const noexcept
         {
             if (auto* l = get())
-                l->dataArrived (wholeHopWaiting);
+                l->dataArrived (capture);
         }
 
     private:
@@ -74,6 +73,9 @@ public:
         while the audio thread is not pushing. */
     void setWakeThreshold (int samples) noexcept { wakeThreshold = juce::jmax (1, samples); }
     int getWakeThreshold() const noexcept { return wakeThreshold; }
+
+    /** True when at least the wake threshold waits. Any thread. */
+    bool isWholeHopWaiting() const noexcept { return fifo.getNumReady() >= wakeThreshold; }
 
     int getCapacity() const noexcept { return fifo.getTotalSize(); }
     int getNumChannels() const noexcept { return numChannels; }

@@ -41,6 +41,7 @@ void MPipeline<NumChannels, Record>::prepare (int blockSize, int numChannels, do
     capture.setWakeThreshold (hop);
 
     maxHopsPerPass.store (hop > 0 ? capacity / hop + 1 : 1, std::memory_order_relaxed);
+    hopSamples.store (hop, std::memory_order_relaxed);
 }
 
 template class MPipeline<2, MData_LUFS>;

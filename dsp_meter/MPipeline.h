@@ -35,6 +35,7 @@ public:
     {
         return maxHopsPerPass.load (std::memory_order_relaxed);
     }
+    int getHop() const noexcept override { return hopSamples.load (std::memory_order_relaxed); }
 
     /** Prepares provider, publish state, engine and capture, in this order. The capture holds
         at least twice the larger of the host block and four hops, so host blocks of any size
@@ -62,5 +63,6 @@ protected:
 
 private:
     std::atomic<int> maxHopsPerPass { 1 };
+    std::atomic<int> hopSamples { 0 };
 };
 } // namespace juce::qv::dsp_meter

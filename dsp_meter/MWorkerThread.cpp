@@ -24,12 +24,31 @@ void MWorkerThread<NumChannels>::wakeUp() noexcept
 }
 
 template <int NumChannels>
-void MWorkerThread<NumChannels>::dataArrived (bool wholeHopWaiting) noexcept
+void MWorkerThread<NumChannels>::dataArrived (const AudioCapture& capture) noexcept
 {
-    // A block shorter than a hop gives no pass anything to compute, unless the worker is
-    // idle: then the first audio brings the 20 ms cadence back at once.
-    if (wholeHopWaiting || this->isWaitingIdle())
+    // An idle worker wakes for any audio: the 20 ms cadence comes back at once.
+    if (this->isWaitingIdle())
+    {
         wakeUp();
+        return;
+    }
+
+    // Otherwise a whole hop wakes it, once per pass: a shorter block gives a pass nothing to
+    // compute; a pipeline with a longer hop than another's rides on the passes the shortest
+    // hop brings; the captures completing their hops in one host block share the wake-up; and
+    // a hop completed soon after a pass began waits for the next, at most the active wait away.
+    if (capture.isWholeHopWaiting()
+        && hopWakes (capture.getWakeThreshold(),
+                     shortestHop.load (std::memory_order_relaxed),
+                     this->getClock().now() - lastPassStart.load (std::memory_order_relaxed))
+        && ! wakePending.exchange (true))
+        wakeUp();
+}
+
+template <int NumChannels>
+bool MWorkerThread<NumChannels>::hopWakes (int hop, int shortest, double sincePassStartSeconds) noexcept
+{
+    return (shortest <= 0 || hop <= shortest) && sincePassStartSeconds >= minWakeIntervalSeconds;
 }
 
 template <int NumChannels>
@@ -50,8 +69,18 @@ template <int NumChannels>
 typename MWorkerThread<NumChannels>::Pass
     MWorkerThread<NumChannels>::serve (const std::vector<Pipeline*>& pipelines, double lastPassTime)
 {
+    lastPassStart.store (this->getClock().now(), std::memory_order_relaxed);
+    wakePending.store (false);
+
+    int shortest = 0;
     for (auto* p : pipelines)
+    {
         p->beginPass();
+        const int hop = p->getHop();
+        if (hop > 0 && (shortest == 0 || hop < shortest))
+            shortest = hop;
+    }
+    shortestHop.store (shortest, std::memory_order_relaxed);
 
     for (auto* p : pipelines)
     {

@@ -15,8 +15,11 @@ namespace juce::qv::dsp_meter
 
     Cadence: while enabled and with pipelines, a pass every 20 ms while audio arrived within
     the last 4 s, else every 100 ms. A capture wakes the worker at once when it holds a whole
-    hop, or on any audio while the worker waits idle (after 4 s without audio, or asleep), so
-    small host blocks do not each cost a pass. Disabled or empty, it sleeps until woken. Each
+    hop of the shortest hop among the pipelines, the last pass began at least 10 ms ago and no
+    such wake-up is pending; and on any audio while the worker waits idle (after 4 s without
+    audio, or asleep). So small host blocks do not each cost a pass and the pipelines share
+    wake-ups (on some systems a wake-up costs more than a pass's own work); a hop that does not
+    wake the worker is served by the next pass, at most the active wait later. Disabled or empty, it sleeps until woken. Each
     pass processes every whole hop waiting in a capture (at most what a full capture holds),
     so large host blocks lose nothing, and publishes every pipeline.
 
@@ -41,6 +44,10 @@ public:
     static constexpr int idleWaitMs = 100;
     static constexpr double idleAfterSeconds = 4.0;
     static constexpr int stopTimeoutMs = 2000;
+    /** A whole hop wakes the worker only this long after a pass began: three quarters of the
+        active wait, so hops that fall out of step with the shortest (a pass ran while the
+        audio thread was between captures) wait for the next pass instead of adding one. */
+    static constexpr double minWakeIntervalSeconds = 0.001 * activeWaitMs * 3 / 4;
 
     explicit MWorkerThread (const MClock& clockToUse = MClock::system());
     ~MWorkerThread() override;
@@ -64,8 +71,13 @@ public:
 
     double getLastActivity() const noexcept { return lastActivity.load(); }
 
+    /** Whether a capture holding a whole hop of hop samples wakes a worker that is not idle,
+        given the shortest hop among its pipelines (0: not known yet) and the time since its
+        latest pass began (leaving aside a wake-up already pending). */
+    static bool hopWakes (int hop, int shortestHop, double sincePassStartSeconds) noexcept;
+
 private:
-    void dataArrived (bool wholeHopWaiting) noexcept override;
+    void dataArrived (const AudioCapture& capture) noexcept override;
 
     void onAdded (Pipeline& p) override;
     void onRemoved (Pipeline& p) override;
@@ -74,6 +86,9 @@ private:
     void aboutToStart() override { lastActivity.store (this->getClock().now()); }
 
     std::atomic<double> lastActivity { 0.0 };
+    std::atomic<double> lastPassStart { 0.0 };
+    std::atomic<bool> wakePending { false }; // a whole hop has woken the worker for its next pass
+    std::atomic<int> shortestHop { 0 }; // of the pipelines the latest pass served (0: unknown)
 };
 
 extern template class MWorkerThread<2>;
