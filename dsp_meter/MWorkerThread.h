@@ -15,13 +15,14 @@ namespace juce::qv::dsp_meter
 
     Cadence: while enabled and with pipelines, a pass every 20 ms while audio arrived within
     the last 4 s, else every 100 ms. A capture wakes the worker at once when it holds a whole
-    hop of the shortest hop among the pipelines, the last pass began at least 10 ms ago and no
-    such wake-up is pending; and on any audio while the worker waits idle (after 4 s without
+    hop of the shortest hop among the pipelines, the last pass began at least 15 ms ago and
+    no such wake-up is pending; and on any audio while the worker waits idle (after 4 s without
     audio, or asleep). So small host blocks do not each cost a pass and the pipelines share
     wake-ups (on some systems a wake-up costs more than a pass's own work); a hop that does not
-    wake the worker is served by the next pass, at most the active wait later. Disabled or empty, it sleeps until woken. Each
-    pass processes every whole hop waiting in a capture (at most what a full capture holds),
-    so large host blocks lose nothing, and publishes every pipeline.
+    wake the worker is served by the next pass, at most the active wait later. Disabled or
+    empty, it sleeps until woken. Each pass processes every whole hop waiting in a capture (at
+    most what a full capture holds), so large host blocks lose nothing, and publishes every
+    pipeline.
 
     Threads: addPipeline, removePipeline, clearPipelines, enableProcessing and
     disableProcessing on the message thread; the wake-up (data arrived) on the audio thread,

@@ -3,11 +3,13 @@
 // budget), and the worker's CPU time per second of audio, once as the worker's passes run inline
 // (batch) and once on the real "Qv Meter Worker" thread fed in real time, with their ratio.
 
+#include "dsp_meter/MWakeEvent.h"
 #include "hub/processor/QvSettingsFile.h"
 #include "tests/hub_processor/HubProcessorTestAccess.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -214,6 +216,7 @@ void BM_WorkerThreadRealTime (benchmark::State& state)
     if (oneCore)
         pthread_setaffinity_np (pthread_self(), sizeof (previous), &previous);
     state.counters["passes"] = (double) worker.getPassCount();
+    state.counters["passes_per_s"] = (double) worker.getPassCount() / seconds;
 }
 BENCHMARK (BM_WorkerThreadRealTime)
     ->Arg (0)
@@ -224,6 +227,49 @@ BENCHMARK (BM_WorkerThreadRealTime)
     ->ReportAggregatesOnly (true)
     ->Unit (benchmark::kMillisecond);
 
+// What waking a sleeping thread costs that thread, alone: a thread waits on the worker's event
+// and is woken 60 times a second (the worker's pace while audio flows); its CPU time per
+// wake-up is reported. The worker pays this on every pass, the batch figure never.
+void BM_WakeUpOfASleepingThread (benchmark::State& state)
+{
+    constexpr int wakesPerSecond = 60;
+    constexpr double seconds = 2.0;
+    juce::qv::dsp_meter::MWakeEvent event;
+    std::atomic<bool> done { false };
+    std::thread sleeper (
+        [&]
+        {
+            while (! done.load())
+                event.wait (-1);
+        });
+    clockid_t sleeperClock {};
+    pthread_getcpuclockid (sleeper.native_handle(), &sleeperClock);
+
+    for (auto _ : state)
+    {
+        const double cpuStart = threadCpuSeconds (sleeperClock);
+        const auto start = std::chrono::steady_clock::now();
+        const int wakes = (int) (seconds * wakesPerSecond);
+        for (int i = 1; i <= wakes; ++i)
+        {
+            std::this_thread::sleep_until (start
+                                           + std::chrono::duration<double> ((double) i / wakesPerSecond));
+            event.signal();
+        }
+        state.SetIterationTime ((threadCpuSeconds (sleeperClock) - cpuStart) / wakes);
+    }
+
+    done.store (true);
+    event.signal();
+    sleeper.join();
+}
+BENCHMARK (BM_WakeUpOfASleepingThread)
+    ->UseManualTime()
+    ->Iterations (1)
+    ->Repetitions (3)
+    ->ReportAggregatesOnly (true)
+    ->Unit (benchmark::kMicrosecond);
+
 // Keeps each benchmark's time (the median where there are repetitions) for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter
 {
@@ -232,9 +278,13 @@ public:
     {
         for (const auto& run : runs)
             if (run.aggregate_name.empty() || run.aggregate_name == "median")
-                times[run.run_name.function_name
-                      + (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime();
+            {
+                const auto key = run.run_name.function_name
+                                 + (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);
+                times[key] = run.GetAdjustedRealTime();
+                if (const auto passes = run.counters.find ("passes_per_s"); passes != run.counters.end())
+                    passesPerSecond[key] = passes->second;
+            }
         ConsoleReporter::ReportRuns (runs);
     }
 
@@ -262,11 +312,20 @@ public:
                              live->second,
                              live->second / batch->second);
         }
+
+        const auto wake = times.find ("BM_WakeUpOfASleepingThread");
+        const auto passes = passesPerSecond.find ("BM_WorkerThreadRealTime/0");
+        if (wake != times.end() && passes != passesPerSecond.end())
+            std::printf ("wake-ups: %.0f per second x %.1f us = %.2f ms per second\n",
+                         passes->second,
+                         wake->second,
+                         passes->second * wake->second / 1000.0);
     }
 
 private:
     static constexpr double budgetNs = 1.0e9 * blockSize / sampleRate;
     std::map<std::string, double> times;
+    std::map<std::string, double> passesPerSecond;
 };
 } // namespace
 
