@@ -1,3 +1,8 @@
+# The warnings every target of ours compiles with, tests included (JUCE's own flags come on top).
+function(qv_enable_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
 # One static library per source folder. Sources are picked up from the folder itself, so adding
 # a class is adding its file pair.
 #
@@ -15,7 +20,7 @@ function(qv_add_folder_library target folder)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/${folder}" "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC ${ARG_DEPS} qv_juce)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    qv_enable_warnings(${target})
     set_target_properties(${target} PROPERTIES
         POSITION_INDEPENDENT_CODE ON
         VISIBILITY_INLINES_HIDDEN ON
@@ -33,6 +38,7 @@ function(qv_add_test_folder target folder)
     endif()
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} qv_test_main)
+    qv_enable_warnings(${target})
     gtest_discover_tests(${target}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ${ARG_PROPERTIES})

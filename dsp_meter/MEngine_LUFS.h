@@ -3,6 +3,7 @@
 #include "LoudnessHistogram.h"
 #include "MEngine.h"
 #include "MResponse_LUFS.h"
+#include "shared_names/LoudnessPlayState.h"
 
 #include <array>
 #include <atomic>
@@ -41,12 +42,13 @@ public:
     static constexpr double warningHoldMs = 3000.0;
     static constexpr float targetToleranceLu = 1.0f;
 
+    // The transport's numbers are those of the play parameters that request them.
     enum PlayState : int
     {
-        ready = 0,
-        stopped = 1,
-        playing = 2,
-        paused = 3
+        ready = toInt (LoudnessPlayState::ready),
+        stopped = toInt (LoudnessPlayState::stopped),
+        playing = toInt (LoudnessPlayState::playing),
+        paused = toInt (LoudnessPlayState::paused)
     };
 
     /** BS.1770 weight of a channel (L, R, C 1.0; surrounds 1.41). */

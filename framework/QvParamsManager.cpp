@@ -42,8 +42,17 @@ void QvParamsManager::AutomatableParameter::timerCallback()
 //==============================================================================
 QvParamsManager::QvParamsManager (QvPluginInstance* ownerProcessor) : owner (ownerProcessor) {}
 
+namespace
+{
+    std::atomic<int> registrationsLeftAtDestruction { 0 };
+}
+
 QvParamsManager::~QvParamsManager()
 {
+    // A handle that outlives the manager is harmless (it finds its record gone), but a processor
+    // whose own registrations are still here when its manager goes has lost track of one.
+    registrationsLeftAtDestruction += countListenerRegistrations();
+
     nonAutomatableParameters.clear();
 
     // last first
@@ -138,7 +147,7 @@ void QvParamsManager::addAutomatableParameter (AudioProcessorParameter* paramete
         record->value = dawParameter->getPlainValue();
 
     if (auto* listener = dynamic_cast<AutomatableParamListener*> (parameter))
-        record->listeners.add (listener);
+        record->listeners.addOwn (listener);
 }
 
 void QvParamsManager::addNonAutomatableParameter (const var& initialValue)
@@ -166,46 +175,61 @@ float QvParamsManager::getValue (int index) const
     return 0.0f;
 }
 
-void QvParamsManager::NonAutomatableParameter::addListener (NonAutomatableParamListener* listener,
-                                                            int index,
-                                                            bool skipInitialCall)
+QvParamsManager::NonAutomatableListenerHandle
+    QvParamsManager::NonAutomatableParameter::addListener (NonAutomatableParamListener* listener,
+                                                           int index,
+                                                           bool skipInitialCall)
 {
-    if (listener == nullptr)
-        return;
+    if (! listeners.add (listener))
+        return {};
 
-    listeners.addIfNotAlreadyThere (listener);
+    NonAutomatableListenerHandle handle (*this, *listener);
 
     if (! skipInitialCall)
     {
         const var current (value);
         listener->nonAutomatableParamValueChanged (index, current);
     }
+
+    return handle;
 }
 
-void QvParamsManager::addNonAutomatableParamListener (NonAutomatableParamListener* listener,
-                                                      int index,
-                                                      bool skipInitialCall)
+QvParamsManager::NonAutomatableListenerHandle
+    QvParamsManager::addNonAutomatableParamListener (NonAutomatableParamListener* listener,
+                                                     int index,
+                                                     bool skipInitialCall)
 {
     if (auto* record = nonAutomatableParameters[index])
-        record->addListener (listener, index, skipInitialCall);
+        return record->addListener (listener, index, skipInitialCall);
+
+    return {};
 }
 
-void QvParamsManager::removeNonAutomatableParamListener (NonAutomatableParamListener* listener, int index)
+QvParamsManager::AutomatableListenerHandle
+    QvParamsManager::addAutomatableParamListener (AutomatableParamListener* listener, int index)
 {
-    if (auto* record = nonAutomatableParameters[index])
-        record->removeListener (listener);
+    if (auto* record = automatableParameters[index]; record != nullptr && record->listeners.add (listener))
+        return { *record, *listener };
+
+    return {};
 }
 
-void QvParamsManager::addAutomatableParamListener (AutomatableParamListener* listener, int index)
+int QvParamsManager::countListenerRegistrations() const noexcept
 {
-    if (auto* record = automatableParameters[index]; record != nullptr && listener != nullptr)
-        record->listeners.addIfNotAlreadyThere (listener);
+    int n = 0;
+
+    for (auto* record : nonAutomatableParameters)
+        n += record->listeners.countRegistrations();
+
+    for (auto* record : automatableParameters)
+        n += record->listeners.countRegistrations();
+
+    return n;
 }
 
-void QvParamsManager::removeAutomatableParamListener (AutomatableParamListener* listener, int index)
+int QvParamsManager::getRegistrationsLeftAtDestruction() noexcept
 {
-    if (auto* record = automatableParameters[index])
-        record->listeners.removeAllInstancesOf (listener);
+    return registrationsLeftAtDestruction.load();
 }
 
 } // namespace juce

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QvListenerHandle.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace juce
@@ -18,6 +20,8 @@ class QvPluginInstance;
 
     Parameters are only added while the plug-in is built, before any listener registers; the
     record arrays never change afterwards, so a record's address stays valid for the manager's life.
+    A listener stays registered exactly as long as the handle its registration returned: keep the
+    handle beside the listener (as a member), and nothing has to be removed by hand.
 */
 class QvParamsManager
 {
@@ -49,6 +53,10 @@ public:
     };
 
     //==============================================================================
+    template <typename ListenerType>
+    using ListenerRegistry = QvListenerRegistry<ListenerType>;
+
+    //==============================================================================
     /** One automatable parameter. Its timer, when someone starts it, closes a gesture that was
         opened earlier. */
     class AutomatableParameter : public Timer
@@ -60,28 +68,39 @@ public:
         void timerCallback() override;
 
         AudioProcessorParameter* parameter = nullptr; // owned by the processor's parameter list
-        Array<AutomatableParamListener*> listeners;
+        ListenerRegistry<AutomatableParamListener> listeners;
         QvParamsManager* manager = nullptr;
         int paramId = 0;
         float value = 0.0f; // plain units, not normalised
         int gestureDepth = 0;
         bool gestureEndPending = false;
 
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (AutomatableParameter)
         JUCE_DECLARE_NON_COPYABLE (AutomatableParameter)
     };
 
+    struct NonAutomatableParameter;
+    using NonAutomatableListenerHandle =
+        QvListenerHandle<NonAutomatableParamListener, NonAutomatableParameter>;
+    using AutomatableListenerHandle = QvListenerHandle<AutomatableParamListener, AutomatableParameter>;
+
     struct NonAutomatableParameter
     {
-        /** Adds the listener unless it is already there; unless skipInitialCall is set, calls it at
-            once with the current value (as parameter index), also when it was already registered. */
-        void addListener (NonAutomatableParamListener* listener, int index, bool skipInitialCall);
-        void removeListener (NonAutomatableParamListener* listener)
-        {
-            listeners.removeAllInstancesOf (listener);
-        }
+        NonAutomatableParameter() = default;
+
+        /** Registers the listener (null gives an empty handle); unless skipInitialCall is set,
+            calls it at once with the current value (as parameter index), also when it was already
+            registered. */
+        NonAutomatableListenerHandle
+            addListener (NonAutomatableParamListener* listener, int index, bool skipInitialCall);
 
         var value;
-        Array<NonAutomatableParamListener*> listeners;
+        ListenerRegistry<NonAutomatableParamListener> listeners;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (NonAutomatableParameter)
+        JUCE_DECLARE_NON_COPYABLE (NonAutomatableParameter)
     };
 
     //==============================================================================
@@ -118,16 +137,26 @@ public:
     /** The automatable parameter's current plain value, or 0 for an index outside the table. */
     float getValue (int index) const;
 
-    /** Adds the listener unless it is already there; unless skipInitialCall is set, calls it at once
-        with the current value, also when it was already registered. */
-    void addNonAutomatableParamListener (NonAutomatableParamListener* listener,
-                                         int index,
-                                         bool skipInitialCall = false);
-    void removeNonAutomatableParamListener (NonAutomatableParamListener* listener, int index);
+    /** Registers the listener on the parameter until the returned handle goes or is reset. The
+        listener is in the parameter's list once, however often it is registered, and leaves it
+        with its last registration. Unless skipInitialCall is set, calls it at once with the
+        current value, also when it was already registered. A null listener or an index outside
+        the table registers nothing and gives an empty handle. */
+    [[nodiscard]] NonAutomatableListenerHandle
+        addNonAutomatableParamListener (NonAutomatableParamListener* listener,
+                                        int index,
+                                        bool skipInitialCall = false);
 
-    /** No initial call. */
-    void addAutomatableParamListener (AutomatableParamListener* listener, int index);
-    void removeAutomatableParamListener (AutomatableParamListener* listener, int index);
+    /** The same for an automatable parameter, without an initial call. */
+    [[nodiscard]] AutomatableListenerHandle addAutomatableParamListener (AutomatableParamListener* listener,
+                                                                         int index);
+
+    /** Registrations on every parameter that no handle has released yet. */
+    int countListenerRegistrations() const noexcept;
+
+    /** Registrations that managers of this process still held when they were destroyed, summed.
+        A plug-in whose listeners all belong to its processor leaves it unchanged. */
+    static int getRegistrationsLeftAtDestruction() noexcept;
 
     int getNumAutomatableParameters() const noexcept { return automatableParameters.size(); }
     int getNumNonAutomatableParameters() const noexcept { return nonAutomatableParameters.size(); }
@@ -144,6 +173,14 @@ public:
         before each step so that callbacks may set, add and remove listeners. A listener that
         removes itself (or an earlier one) from inside its callback does not make the next one miss
         its call. */
+    template <typename ListenerType, typename Callback>
+    static void callListeners (const ListenerRegistry<ListenerType>& registry,
+                               const ListenerType* excluded,
+                               Callback&& call)
+    {
+        callListeners (registry.getListeners(), excluded, std::forward<Callback> (call));
+    }
+
     template <typename ListenerType, typename Callback>
     static void
         callListeners (const Array<ListenerType*>& list, const ListenerType* excluded, Callback&& call)

@@ -37,19 +37,15 @@ var QvPluginEditor::getEditorParameter (int index) const
     return var (-1);
 }
 
-void QvPluginEditor::addEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
-                                                 int index,
-                                                 bool skipInitialCall)
+QvParamsManager::NonAutomatableListenerHandle
+    QvPluginEditor::addEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
+                                                int index,
+                                                bool skipInitialCall)
 {
     if (auto* record = editorParameters[index])
-        record->addListener (listener, index, skipInitialCall);
-}
+        return record->addListener (listener, index, skipInitialCall);
 
-void QvPluginEditor::removeEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
-                                                    int index)
-{
-    if (auto* record = editorParameters[index])
-        record->removeListener (listener);
+    return {};
 }
 
 void QvPluginEditor::clearEditorParameters() { editorParameters.clear(); }

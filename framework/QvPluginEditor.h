@@ -30,16 +30,24 @@ public:
 
     int getNumEditorParameters() const noexcept { return editorParameters.size(); }
 
-    /** Same rules as QvParamsManager::addNonAutomatableParamListener. */
-    void addEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
-                                     int index,
-                                     bool skipInitialCall = false);
-    void removeEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener, int index);
+    /** Same rules as QvParamsManager::addNonAutomatableParamListener; the handle undoes the
+        registration, and does nothing once the editor's parameters are gone. */
+    [[nodiscard]] QvParamsManager::NonAutomatableListenerHandle
+        addEditorParameterListener (QvParamsManager::NonAutomatableParamListener* listener,
+                                    int index,
+                                    bool skipInitialCall = false);
 
     void clearEditorParameters();
 
+    /** Names the editor value that holds the window's display scale (a number, 1 at design size);
+        negative when the editor keeps none. The index is not checked against the list; what an index
+        past the list means is up to each reader. */
+    void setScaleParameterIndex (int index) noexcept { scaleParameterIndex = index; }
+    int getScaleParameterIndex() const noexcept { return scaleParameterIndex; }
+
 private:
     OwnedArray<QvParamsManager::NonAutomatableParameter> editorParameters;
+    int scaleParameterIndex = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvPluginEditor)
 };

@@ -1,50 +1,13 @@
 #pragma once
 
 #include "NodeEntry.h"
+#include "hub/processor/Drak_ParamIds.h"
+#include "shared_names/MeterTypeBits.h"
 
 #include <array>
 
 namespace juce::qv::node_link
 {
-/** One bit per meter kind. The same numbering selects the hub's pipelines, tags the result blocks of
-    the shared-memory segment (block index = bit number) and labels the editor's drop targets. */
-namespace MeterType
-{
-    constexpr uint16 none = 1; // drop targets bound to no meter-slot parameter
-    constexpr uint16 kMeter = 2;
-    constexpr uint16 levels = 4;
-    constexpr uint16 loudness = 16;
-    constexpr uint16 spectrum = 32;
-    constexpr uint16 correlation30 = 64;
-    constexpr uint16 correlation10 = 128;
-    constexpr uint16 correlation3 = 256;
-    constexpr uint16 vu = 512;
-    constexpr uint16 ledBar = 1024;
-
-    constexpr std::array<uint16, 9> all { kMeter,        levels,       loudness, spectrum, correlation30,
-                                          correlation10, correlation3, vu,       ledBar };
-
-    /** True for the nine masks that name a meter kind. */
-    constexpr bool isMeterKind (uint16 mask) noexcept
-    {
-        for (auto m : all)
-            if (m == mask)
-                return true;
-
-        return false;
-    }
-
-    /** The bit number of a single-bit mask (the segment's block index), or -1. */
-    constexpr int bitNumber (uint16 mask) noexcept
-    {
-        for (int bit = 0; bit < 16; ++bit)
-            if (mask == (uint16) (1u << bit))
-                return bit;
-
-        return -1;
-    }
-} // namespace MeterType
-
 enum class Screen
 {
     left = 0,
@@ -62,74 +25,126 @@ struct MeterSlotInfo
     int stereoParamId;
 };
 
-constexpr int firstMeterSlotParamId = 405;
-constexpr int lastMeterSlotParamId = 444;
-constexpr int numMeterSlots = lastMeterSlotParamId - firstMeterSlotParamId + 1;
+constexpr int firstMeterSlotParamId = Drak_ParamId::meterSlots.first;
+constexpr int lastMeterSlotParamId = Drak_ParamId::meterSlots.last();
+constexpr int numMeterSlots = Drak_ParamId::meterSlots.count;
 
-// clang-format off
-constexpr std::array<MeterSlotInfo, numMeterSlots> meterSlots { {
-    { 405, Screen::left,  MeterType::kMeter,        476, 484, -1 },
-    { 406, Screen::right, MeterType::kMeter,        477, 485, -1 },
-    { 407, Screen::left,  MeterType::levels,         73,  77, 89 },
-    { 408, Screen::left,  MeterType::levels,         74,  78, 90 },
-    { 409, Screen::left,  MeterType::levels,         75,  79, 91 },
-    { 410, Screen::left,  MeterType::levels,         76,  80, 92 },
-    { 411, Screen::left,  MeterType::levels,         93,  97, 109 },
-    { 412, Screen::left,  MeterType::levels,         94,  98, 110 },
-    { 413, Screen::left,  MeterType::levels,         95,  99, 111 },
-    { 414, Screen::left,  MeterType::levels,         96, 100, 112 },
-    { 415, Screen::right, MeterType::levels,        113, 117, 129 },
-    { 416, Screen::right, MeterType::levels,        114, 118, 130 },
-    { 417, Screen::right, MeterType::levels,        115, 119, 131 },
-    { 418, Screen::right, MeterType::levels,        116, 120, 132 },
-    { 419, Screen::right, MeterType::levels,        133, 137, 149 },
-    { 420, Screen::right, MeterType::levels,        134, 138, 150 },
-    { 421, Screen::right, MeterType::levels,        135, 139, 151 },
-    { 422, Screen::right, MeterType::levels,        136, 140, 152 },
-    { 423, Screen::left,  MeterType::loudness,      478, 486, -1 },
-    { 424, Screen::left,  MeterType::loudness,      478, 486, -1 },
-    { 425, Screen::right, MeterType::loudness,      479, 487, -1 },
-    { 426, Screen::right, MeterType::loudness,      479, 487, -1 },
-    { 427, Screen::left,  MeterType::spectrum,      480, 488, -1 },
-    { 428, Screen::right, MeterType::spectrum,      481, 489, -1 },
-    { 429, Screen::left,  MeterType::correlation30, 482, 490, -1 },
-    { 430, Screen::right, MeterType::correlation30, 483, 491, -1 },
-    { 431, Screen::left,  MeterType::correlation10, 482, 490, -1 },
-    { 432, Screen::right, MeterType::correlation10, 483, 491, -1 },
-    { 433, Screen::left,  MeterType::correlation3,  482, 490, -1 },
-    { 434, Screen::right, MeterType::correlation3,  483, 491, -1 },
-    { 435, Screen::left,  MeterType::vu,            335, 336, -1 },
-    { 436, Screen::left,  MeterType::vu,            337, 338, -1 },
-    { 437, Screen::left,  MeterType::vu,            339, 340, -1 },
-    { 438, Screen::left,  MeterType::vu,            341, 342, -1 },
-    { 439, Screen::right, MeterType::vu,            343, 344, -1 },
-    { 440, Screen::right, MeterType::vu,            345, 346, -1 },
-    { 441, Screen::right, MeterType::vu,            347, 348, -1 },
-    { 442, Screen::right, MeterType::vu,            349, 350, -1 },
-    { 443, Screen::left,  MeterType::ledBar,        360, 362, -1 },
-    { 444, Screen::right, MeterType::ledBar,        361, 363, -1 },
-} };
+namespace detail
+{
+    /** A meter slot that each screen has once, with the parameters that show its node. */
+    struct SlotPairRow
+    {
+        Drak_ParamId::Pair slot;
+        uint16 mask;
+        Drak_ParamId::Pair name, colour;
+    };
+
+    namespace ParamId = Drak_ParamId;
+
+    // LUFS A and B, and the three correlation resolutions, show their node in one place.
+    // clang-format off
+    constexpr SlotPairRow slotPairRows[] {
+        { ParamId::kMeterSlot,        MeterType::kMeter,        ParamId::kMeterNodeName,      ParamId::kMeterNodeColour },
+        { ParamId::lufsSlotA,         MeterType::loudness,      ParamId::lufsNodeName,        ParamId::lufsNodeColour },
+        { ParamId::lufsSlotB,         MeterType::loudness,      ParamId::lufsNodeName,        ParamId::lufsNodeColour },
+        { ParamId::spectrumSlot,      MeterType::spectrum,      ParamId::spectrumNodeName,    ParamId::spectrumNodeColour },
+        { ParamId::correlation30Slot, MeterType::correlation30, ParamId::correlationNodeName, ParamId::correlationNodeColour },
+        { ParamId::correlation10Slot, MeterType::correlation10, ParamId::correlationNodeName, ParamId::correlationNodeColour },
+        { ParamId::correlation3Slot,  MeterType::correlation3,  ParamId::correlationNodeName, ParamId::correlationNodeColour },
+        { ParamId::ledBarSlot,        MeterType::ledBar,        ParamId::ledBarConfigName,    ParamId::ledBarConfigRgb },
+    };
+    // clang-format on
+
+    constexpr std::array<MeterSlotInfo, numMeterSlots> makeMeterSlots() noexcept
+    {
+        std::array<MeterSlotInfo, numMeterSlots> rows {};
+
+        auto set = [&rows] (const MeterSlotInfo& row)
+        { rows[(size_t) (row.paramId - firstMeterSlotParamId)] = row; };
+
+        for (int s = 0; s < 2; ++s)
+        {
+            const auto screen = s == 0 ? Screen::left : Screen::right;
+
+            for (const auto& r : slotPairRows)
+                set ({ r.slot.of (s), screen, r.mask, r.name.of (s), r.colour.of (s), -1 });
+
+            // levels bars and VU cells count across both screens
+            const auto& levels = ParamId::levelsSlots.of (s);
+            for (int i = 0, bar = s * levels.count; i < levels.count; ++i, ++bar)
+                set ({ levels.at (i),
+                       screen,
+                       MeterType::levels,
+                       ParamId::levelConfigName (bar),
+                       ParamId::levelConfigRgb (bar),
+                       ParamId::levelConfigStereo (bar) });
+
+            const auto& quadVu = ParamId::quadVuSlots.of (s);
+            for (int i = 0, cell = s * quadVu.count; i < quadVu.count; ++i, ++cell)
+                set ({ quadVu.at (i),
+                       screen,
+                       MeterType::vu,
+                       ParamId::vuConfigName (cell),
+                       ParamId::vuConfigRgb (cell),
+                       -1 });
+        }
+
+        return rows;
+    }
+
+    /** The order is the bit order of the registry's follower maps: levels bars, VU cells, LED
+        bars, then the K-meter, loudness, spectrum and correlation node parameters, left first. */
+    template <typename LevelsId, typename VuId>
+    constexpr std::array<int, 34>
+        makeFollowers (LevelsId levelsId, VuId vuId, const Drak_ParamId::Pair (&screens)[5]) noexcept
+    {
+        std::array<int, 34> ids {};
+        size_t n = 0;
+
+        for (int bar = 0; bar < Drak_ParamId::numLevelBars; ++bar)
+            ids[n++] = levelsId (bar);
+        for (int cell = 0; cell < Drak_ParamId::numVuCells; ++cell)
+            ids[n++] = vuId (cell);
+        for (const auto& pair : screens)
+        {
+            ids[n++] = pair.left;
+            ids[n++] = pair.right;
+        }
+
+        return ids;
+    }
+} // namespace detail
+
+constexpr std::array<MeterSlotInfo, numMeterSlots> meterSlots = detail::makeMeterSlots();
 
 // A position in these lists is the bit position of the registry's follower maps: the order is fixed.
-constexpr std::array<int, 34> nodeNameFollowers {
-    73, 74, 75, 76, 93, 94, 95, 96, 113, 114, 115, 116, 133, 134, 135, 136, 335,
-    337, 339, 341, 343, 345, 347, 349, 360, 361, 476, 477, 478, 479, 480, 481, 482, 483
-};
+constexpr std::array<int, 34> nodeNameFollowers =
+    detail::makeFollowers (Drak_ParamId::levelConfigName,
+                           Drak_ParamId::vuConfigName,
+                           { Drak_ParamId::ledBarConfigName,
+                             Drak_ParamId::kMeterNodeName,
+                             Drak_ParamId::lufsNodeName,
+                             Drak_ParamId::spectrumNodeName,
+                             Drak_ParamId::correlationNodeName });
 
-constexpr std::array<int, 34> nodeColourFollowers {
-    77, 78, 79, 80, 97, 98, 99, 100, 117, 118, 119, 120, 137, 138, 139, 140, 336,
-    338, 340, 342, 344, 346, 348, 350, 362, 363, 484, 485, 486, 487, 488, 489, 490, 491
-};
+constexpr std::array<int, 34> nodeColourFollowers =
+    detail::makeFollowers (Drak_ParamId::levelConfigRgb,
+                           Drak_ParamId::vuConfigRgb,
+                           { Drak_ParamId::ledBarConfigRgb,
+                             Drak_ParamId::kMeterNodeColour,
+                             Drak_ParamId::lufsNodeColour,
+                             Drak_ParamId::spectrumNodeColour,
+                             Drak_ParamId::correlationNodeColour });
 
-constexpr std::array<int, 16> stereoFollowers {
-    89, 90, 91, 92, 109, 110, 111, 112, 129, 130, 131, 132, 149, 150, 151, 152
-};
-// clang-format on
-
-constexpr bool isMeterSlotParam (int paramId) noexcept
+constexpr std::array<int, Drak_ParamId::numLevelBars> stereoFollowers = []
 {
-    return paramId >= firstMeterSlotParamId && paramId <= lastMeterSlotParamId;
-}
+    std::array<int, Drak_ParamId::numLevelBars> ids {};
+    for (int bar = 0; bar < Drak_ParamId::numLevelBars; ++bar)
+        ids[(size_t) bar] = Drak_ParamId::levelConfigStereo (bar);
+    return ids;
+}();
+
+constexpr bool isMeterSlotParam (int paramId) noexcept { return Drak_ParamId::isMeterSlot (paramId); }
 
 /** The row of a meter-slot parameter, or null for any other id. */
 constexpr const MeterSlotInfo* findMeterSlot (int paramId) noexcept
@@ -137,11 +152,11 @@ constexpr const MeterSlotInfo* findMeterSlot (int paramId) noexcept
     return isMeterSlotParam (paramId) ? &meterSlots[(size_t) (paramId - firstMeterSlotParamId)] : nullptr;
 }
 
-/** The meter-type mask of a meter-slot parameter; any other id (or none) gives MeterType::none. */
+/** The meter-type mask of a meter-slot parameter; any other id (or none) gives MeterType::noMeterSlot. */
 constexpr uint16 meterTypeMaskOf (int paramId) noexcept
 {
     const auto* slot = findMeterSlot (paramId);
-    return slot != nullptr ? slot->mask : MeterType::none;
+    return slot != nullptr ? slot->mask : MeterType::noMeterSlot;
 }
 
 /** Position of a parameter in a follower list, or -1. */

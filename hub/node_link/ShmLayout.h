@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "shared_names/MeterTypeBits.h"
+
 /*  Byte layout of the segment that the hub creates and its nodes attach to. Both deliverables
     compile this header; every offset below is part of the format and checked at compile time.
 
@@ -50,13 +52,7 @@ constexpr char magic[4] = { 'D', 'K', 'R', 'X' };
     exactly one bit of the low 16. */
 constexpr int blockIndexForBit (uint32_t meterTypeBit) noexcept
 {
-    if (meterTypeBit == 0 || meterTypeBit > 0xffffu || (meterTypeBit & (meterTypeBit - 1)) != 0)
-        return -1;
-
-    int index = 0;
-    while ((meterTypeBit >> index) != 1u)
-        ++index;
-    return index;
+    return juce::qv::MeterType::bitNumber (meterTypeBit);
 }
 } // namespace ShmFormat
 

@@ -2,6 +2,7 @@
 
 #include "Shm_Pipeline.h"
 #include "Shm_Updaters.h"
+#include "shared_names/MeterTypeBits.h"
 
 /** A node pipeline with its updater embedded. */
 template <typename Updater>
@@ -31,7 +32,7 @@ public:
                          int indexInGroup,
                          juce::QvSharedMemoryReader& readerToUse,
                          const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
-        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 512, clock)
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, juce::qv::MeterType::vu, clock)
     {
     }
 };
@@ -43,7 +44,7 @@ public:
                       int indexInGroup,
                       juce::QvSharedMemoryReader& readerToUse,
                       const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
-        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 1024, clock)
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, juce::qv::MeterType::ledBar, clock)
     {
     }
 };
@@ -55,7 +56,7 @@ public:
                      int indexInGroup,
                      juce::QvSharedMemoryReader& readerToUse,
                      const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
-        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 4, clock)
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, juce::qv::MeterType::levels, clock)
     {
     }
 };
@@ -67,7 +68,7 @@ public:
                       int indexInGroup,
                       juce::QvSharedMemoryReader& readerToUse,
                       const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
-        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 16, clock)
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, juce::qv::MeterType::loudness, clock)
     {
     }
 };
@@ -79,7 +80,7 @@ public:
                       int indexInGroup,
                       juce::QvSharedMemoryReader& readerToUse,
                       const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
-        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 2, clock)
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, juce::qv::MeterType::kMeter, clock)
     {
     }
 };
@@ -91,7 +92,7 @@ public:
                      int indexInGroup,
                      juce::QvSharedMemoryReader& readerToUse,
                      const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
-        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 32, clock)
+        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, juce::qv::MeterType::spectrum, clock)
     {
     }
 };
@@ -105,11 +106,15 @@ public:
                       int indexInGroup,
                       juce::QvSharedMemoryReader& readerToUse,
                       const juce::qv::dsp_meter::MClock& clock = juce::qv::dsp_meter::MClock::system())
-        : Shm_PipelineWith (paramIdToUse, indexInGroup, readerToUse, 64, clock)
+        : Shm_PipelineWith (paramIdToUse,
+                            indexInGroup,
+                            readerToUse,
+                            juce::qv::MeterType::correlation30,
+                            clock)
     {
     }
 
-    /** Meter-type bit 64, 128 or 256 with band count 30, 10 or 3. */
+    /** MeterType::correlation30, correlation10 or correlation3 with band count 30, 10 or 3. */
     void setVariant (uint16_t bit, int bandCount) noexcept
     {
         setMeterTypeBit (bit);

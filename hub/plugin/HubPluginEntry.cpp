@@ -1,6 +1,8 @@
+#include "hub/hardware/link/Drak_HidManagerLink.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    Drak_HidManagerLink::install();
     return new Drak_PluginInstance();
 }

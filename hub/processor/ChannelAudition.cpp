@@ -1,25 +1,14 @@
 #include "ChannelAudition.h"
 
+#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
 
-ChannelAudition::ChannelAudition (Drak_ParamsManager& paramsManager) : params (&paramsManager)
+ChannelAudition::ChannelAudition (Drak_ParamsManager& params)
+    : registration (params.addNonAutomatableParamListener (this, Drak_ParamId::auditionId, true))
 {
-    if (hasParameter())
-        params->addNonAutomatableParamListener (this, auditionIdParameter, true);
-}
-
-ChannelAudition::~ChannelAudition()
-{
-    if (hasParameter())
-        params->removeNonAutomatableParamListener (this, auditionIdParameter);
 }
 
 void ChannelAudition::nonAutomatableParamValueChanged (int, const juce::var& newValue)
 {
     value.exchange ((int) newValue);
-}
-
-bool ChannelAudition::hasParameter() const noexcept
-{
-    return auditionIdParameter < params->getNumNonAutomatableParameters();
 }

@@ -6,7 +6,7 @@
 
 class Drak_ParamsManager;
 
-/** Keeps the value of parameter 450 "AUDITION ID" where any thread can read it.
+/** Keeps the value of parameter "AUDITION ID" where any thread can read it.
 
     Thread contract: construction and destruction on the message thread; the callback runs on
     whichever thread sets the parameter and stores with one atomic exchange; getValue from any
@@ -15,20 +15,15 @@ class Drak_ParamsManager;
 class ChannelAudition : public juce::QvParamsManager::NonAutomatableParamListener
 {
 public:
-    static constexpr int auditionIdParameter = 450;
-
     explicit ChannelAudition (Drak_ParamsManager& params);
-    ~ChannelAudition() override;
 
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 
     int getValue() const noexcept { return value.load(); }
 
 private:
-    bool hasParameter() const noexcept;
-
-    Drak_ParamsManager* params = nullptr;
     std::atomic<int> value { 0 };
+    juce::QvParamsManager::NonAutomatableListenerHandle registration;
 
     JUCE_DECLARE_NON_COPYABLE (ChannelAudition)
 };

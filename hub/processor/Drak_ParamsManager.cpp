@@ -2,17 +2,14 @@
 
 #include "framework/QvDawParameter.h"
 #include "hub/node_link/NodeEntry.h"
+#include "shared_names/ScreenType.h"
 
 #include <cmath>
-#include <map>
-#include <vector>
 
 namespace
 {
-constexpr int engageIndex = 0;
-constexpr int stateLoadPollMs = 100;
-
-bool isMeterSlotId (int id) noexcept { return id >= 405 && id <= 444; }
+namespace ParamId = Drak_ParamId;
+using juce::qv::ScreenType;
 
 /** A stored settings value is used only when it is of the default's kind; anything else in the
     file (a text where a colour belongs, a non-finite size) leaves the default. */
@@ -30,18 +27,18 @@ bool isUsableSetting (const juce::var& stored, const juce::var& defaultValue)
 /** A screen type read from a types array, or -1 when the element is not one. */
 int screenTypeOf (const juce::var& element)
 {
+    constexpr auto last = toInt (ScreenType::service);
+
     if (element.isInt() || element.isInt64())
     {
         const auto type = (juce::int64) element;
-        return type >= 0 && type <= Drak_ParamsManager::lastScreenType ? (int) type : -1;
+        return type >= 0 && type <= last ? (int) type : -1;
     }
 
     if (element.isDouble())
     {
         const auto d = (double) element;
-        return std::isfinite (d) && d >= 0.0 && d <= Drak_ParamsManager::lastScreenType && d == std::floor (d)
-                   ? (int) d
-                   : -1;
+        return std::isfinite (d) && d >= 0.0 && d <= last && d == std::floor (d) ? (int) d : -1;
     }
 
     return -1;
@@ -78,11 +75,11 @@ juce::var sanitisedScreenTypes (const juce::var& value, bool& replaced)
     return valid;
 }
 
-void removeFirst (juce::Array<juce::var>& list, int type)
+void removeFirst (juce::Array<juce::var>& list, ScreenType type)
 {
     for (int i = 0; i < list.size(); ++i)
     {
-        if (screenTypeOf (list.getReference (i)) == type)
+        if (screenTypeOf (list.getReference (i)) == toInt (type))
         {
             list.remove (i);
             return;
@@ -100,15 +97,16 @@ Drak_ParamsManager::Drak_ParamsManager (Drak_PluginInstance* owningProcessor)
     if (settingsFile != nullptr)
         settingsFile->attach();
 
-    addAutomatableParameter (new juce::QvDawParameterBool (this, engageIndex, "ENGAGE", { "OFF", "ON" }, 1));
-    undoHistory.setCurrentStepValue (engageIndex, 1.0f);
-    addAutomatableParamListener (&undoHistory, engageIndex);
+    addAutomatableParameter (
+        new juce::QvDawParameterBool (this, ParamId::engage, "ENGAGE", { "OFF", "ON" }, 1));
+    undoHistory.setCurrentStepValue (ParamId::engage, 1.0f);
+    undoHistoryRegistration = addAutomatableParamListener (&undoHistory, ParamId::engage);
 
     for (int id = 0; id < numParameters; ++id)
     {
         addNonAutomatableParameter (initialValue (id));
 
-        if (isSavedInState (id) && ! isMeterSlotId (id))
+        if (isSavedInState (id) && ! ParamId::isMeterSlot (id))
             barriers[id] = std::make_unique<juce::ThreadBarierNonAutomatableParameter> (this, id);
     }
 }
@@ -117,13 +115,13 @@ Drak_ParamsManager::~Drak_ParamsManager()
 {
     stopTimer();
     cancelPendingUpdate();
-    removeAutomatableParamListener (&undoHistory, engageIndex);
+    undoHistoryRegistration.reset();
     settingsFile = nullptr;
     barriers.clear();
 
     // Without a processor nobody took the host parameter over; it is ours to delete.
     if (getOwner() == nullptr)
-        if (auto* record = getAutomatableParameter (engageIndex))
+        if (auto* record = getAutomatableParameter (ParamId::engage))
             delete record->parameter;
 }
 
@@ -144,7 +142,7 @@ void Drak_ParamsManager::setNonAutomatableValue (juce::QvParamsManager::NonAutom
                                                  int id,
                                                  const juce::var& value)
 {
-    if (id == screenMeterTypesLeftId || id == screenMeterTypesRightId)
+    if (ParamId::screenOf (ParamId::screenMeterTypes, id) >= 0)
     {
         applyScreenMeterTypes (excluded, id, value);
         return;
@@ -152,7 +150,7 @@ void Drak_ParamsManager::setNonAutomatableValue (juce::QvParamsManager::NonAutom
 
     if (isSettingsFileParameter (id))
         writeSettingThrough (id, value);
-    else if (id == vuVariantLeftId || id == vuVariantRightId)
+    else if (ParamId::screenOf (ParamId::vuVariant, id) >= 0)
         applyVuVariant (id, value);
 
     QvParamsManager::setNonAutomatableValue (excluded, id, value);
@@ -172,35 +170,38 @@ void Drak_ParamsManager::writeSettingThrough (int id, const juce::var& value)
     settingsFile->setSetting (getSettingsPropertyName (id), value);
 }
 
-void Drak_ParamsManager::applyVuVariant (int id, const juce::var& value)
+void Drak_ParamsManager::applyVuVariant (int variantId, const juce::var& value)
 {
     const auto variant = (int) value;
-    const auto singleVuEmpty = ! juce::NodeEntry::holdsNode (getNonAutomatableValue (singleVuNodeEntryId));
+    const auto screen = ParamId::screenOf (ParamId::vuVariant, variantId);
+    const auto singleVuEmpty =
+        ! juce::NodeEntry::holdsNode (getNonAutomatableValue (ParamId::singleVuNodeEntry));
 
-    if (variant == quadVuVariant)
+    if (variant == ParamId::quadVuVariant)
     {
         if (! singleVuEmpty)
-            setInternal (singleVuNodeEntryId, juce::NodeEntry::defaultVar());
+            setInternal (ParamId::singleVuNodeEntry, juce::NodeEntry::defaultVar());
 
         return;
     }
 
     if (singleVuEmpty)
     {
-        const auto firstSlot = id == vuVariantLeftId ? firstQuadVuSlotLeftId : firstQuadVuSlotRightId;
-        setInternal (singleVuNodeEntryId,
-                     variant >= 0 && variant < 4 ? getNonAutomatableValue (firstSlot + variant)
-                                                 : juce::var (-1));
+        const auto& quadSlots = ParamId::quadVuSlots.of (screen);
+        setInternal (ParamId::singleVuNodeEntry,
+                     juce::isPositiveAndBelow (variant, quadSlots.count)
+                         ? getNonAutomatableValue (quadSlots.at (variant))
+                         : juce::var (-1));
     }
 
     // Only one screen shows a single VU.
-    const auto otherId = id == vuVariantLeftId ? vuVariantRightId : vuVariantLeftId;
-    if ((int) getNonAutomatableValue (otherId) != quadVuVariant)
-        setInternal (otherId, quadVuVariant);
+    const auto otherId = ParamId::vuVariant.of (1 - screen);
+    if ((int) getNonAutomatableValue (otherId) != ParamId::quadVuVariant)
+        setInternal (otherId, ParamId::quadVuVariant);
 }
 
 void Drak_ParamsManager::applyScreenMeterTypes (juce::QvParamsManager::NonAutomatableParamListener* excluded,
-                                                int id,
+                                                int typesId,
                                                 const juce::var& value)
 {
     // The list arrives from host state and presets too. What is not a non-empty list of screen
@@ -209,28 +210,30 @@ void Drak_ParamsManager::applyScreenMeterTypes (juce::QvParamsManager::NonAutoma
     auto types = sanitisedScreenTypes (value, replaced);
 
     if (types.isVoid())
-        types = getDefaultValue (id);
+        types = getDefaultValue (typesId);
 
-    QvParamsManager::setNonAutomatableValue (replaced ? nullptr : excluded, id, types);
+    QvParamsManager::setNonAutomatableValue (replaced ? nullptr : excluded, typesId, types);
 
-    const auto screenTypeId = id == screenMeterTypesLeftId ? screenMeterTypeLeftId : screenMeterTypeRightId;
+    const auto screenTypeId =
+        ParamId::screenMeterType.of (ParamId::screenOf (ParamId::screenMeterTypes, typesId));
     const auto last = types.getArray()->getLast();
     const auto current = (int) getNonAutomatableValue (screenTypeId);
+    const auto singleVu = toInt (ScreenType::singleVu);
 
-    if (current == singleVuScreenType && (int) last != singleVuScreenType)
+    if (current == singleVu && (int) last != singleVu)
     {
         // Leaving the single VU: the views that follow the variants choose the screen type.
         auto leftChanged = false;
 
-        if ((int) getNonAutomatableValue (vuVariantLeftId) != quadVuVariant)
+        if ((int) getNonAutomatableValue (ParamId::vuVariant.left) != ParamId::quadVuVariant)
         {
-            setInternal (vuVariantLeftId, quadVuVariant);
+            setInternal (ParamId::vuVariant.left, ParamId::quadVuVariant);
             leftChanged = true;
         }
 
-        if ((int) getNonAutomatableValue (vuVariantRightId) != quadVuVariant)
+        if ((int) getNonAutomatableValue (ParamId::vuVariant.right) != ParamId::quadVuVariant)
         {
-            setInternal (vuVariantRightId, quadVuVariant);
+            setInternal (ParamId::vuVariant.right, ParamId::quadVuVariant);
             return;
         }
 
@@ -243,7 +246,7 @@ void Drak_ParamsManager::applyScreenMeterTypes (juce::QvParamsManager::NonAutoma
 
 void Drak_ParamsManager::pushScreenMeterType (int paramId, int type)
 {
-    if (paramId != screenMeterTypesLeftId && paramId != screenMeterTypesRightId)
+    if (ParamId::screenOf (ParamId::screenMeterTypes, paramId) < 0)
         return;
 
     const auto current = getNonAutomatableValue (paramId);
@@ -257,20 +260,23 @@ void Drak_ParamsManager::pushScreenMeterType (int paramId, int type)
 
     // a copy: the stored array object is shared with the parameter's value
     juce::Array<juce::var> list (*elements);
+    const auto pushed = juce::qv::toScreenType (type);
 
-    static const std::map<int, std::vector<int>> familyVariants {
-        { 5, { 6, 7, 8 } }, { 6, { 5, 7, 8 } }, { 7, { 5, 6, 8 } }, { 8, { 5, 6, 7 } },
-        { 10, { 11, 12 } }, { 11, { 10, 12 } }, { 12, { 10, 11 } },
-    };
+    // A screen shows one variant of the loudness and of the correlation family.
+    for (int other = 0; juce::qv::isScreenType (other); ++other)
+    {
+        const auto candidate = juce::qv::toScreenType (other);
+        const auto sameFamily = (isLoudnessScreen (pushed) && isLoudnessScreen (candidate))
+                                || (isCorrelationScreen (pushed) && isCorrelationScreen (candidate));
 
-    if (const auto family = familyVariants.find (type); family != familyVariants.end())
-        for (auto variant : family->second)
-            removeFirst (list, variant);
+        if (sameFamily && candidate != pushed)
+            removeFirst (list, candidate);
+    }
 
-    if (type != singleVuScreenType)
-        removeFirst (list, singleVuScreenType);
+    if (pushed != ScreenType::singleVu)
+        removeFirst (list, ScreenType::singleVu);
 
-    removeFirst (list, type);
+    removeFirst (list, pushed);
     list.add (type);
 
     setInternal (paramId, list);
@@ -281,9 +287,9 @@ bool Drak_ParamsManager::handleCommand (const juce::QvCommand& command)
 {
     if (command.identifier == juce::QvCommandIds::copy)
     {
-        snapshots.clipboardValue = getValue (engageIndex);
+        snapshots.clipboardValue = getValue (ParamId::engage);
         snapshots.clipboardValid = true;
-        setInternal (canPasteId, true);
+        setInternal (ParamId::canPaste, true);
         return true;
     }
 
@@ -319,9 +325,9 @@ void Drak_ParamsManager::applySnapshot()
 
     if (index >= 0 && index < numSnapshots)
     {
-        beginChangeGesture (nullptr, engageIndex);
-        setValue (nullptr, engageIndex, snapshots.snapshotValues[(size_t) index]);
-        endChangeGesture (nullptr, engageIndex);
+        beginChangeGesture (nullptr, ParamId::engage);
+        setValue (nullptr, ParamId::engage, snapshots.snapshotValues[(size_t) index]);
+        endChangeGesture (nullptr, ParamId::engage);
     }
 
     if (onHardwareBatchEnd)

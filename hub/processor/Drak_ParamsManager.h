@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Drak_ParamIds.h"
 #include "Kestrel2UndoManager.h"
 #include "QvSettingsFile.h"
 #include "framework/CommandManager.h"
@@ -39,26 +40,8 @@ class Drak_ParamsManager
     , public juce::Timer
 {
 public:
-    static constexpr int numParameters = 513;
+    static constexpr int numParameters = Drak_ParamId::numParameters;
     static constexpr int numSnapshots = 32;
-
-    // Ids the manager's own rules use.
-    static constexpr int canPasteId = 5;
-    static constexpr int editorSizeId = 7;
-    static constexpr int screenMeterTypeLeftId = 16;
-    static constexpr int screenMeterTypeRightId = 17;
-    static constexpr int firstQuadVuSlotLeftId = 435;
-    static constexpr int firstQuadVuSlotRightId = 439;
-    static constexpr int vuVariantLeftId = 492;
-    static constexpr int vuVariantRightId = 493;
-    static constexpr int singleVuNodeEntryId = 501;
-    static constexpr int screenMeterTypesLeftId = 502;
-    static constexpr int screenMeterTypesRightId = 503;
-
-    static constexpr int quadVuVariant = 4;
-    static constexpr int singleVuScreenType = 13;
-    static constexpr int quadVuScreenType = 14;
-    static constexpr int lastScreenType = 17;
 
     /** The snapshots of "ENGAGE" and the clipboard of "copy". */
     struct SnapshotStore
@@ -77,15 +60,15 @@ public:
     ~Drak_ParamsManager() override;
 
     //==============================================================================
-    /** A fresh default of the id; ids outside 0..512 give the int -1. The clock defaults (19 and
-        24) read the local time now, or the given time. */
+    /** A fresh default of the id; ids outside the table give the int -1. The defaults of
+        "CLOCK DATA" read the local time now, or the given time. */
     static juce::var getDefaultValue (int id);
     static juce::var getDefaultValue (int id, const juce::Time& localTime);
 
     static bool isSavedInState (int id);
     static bool isSettingsFileParameter (int id);
 
-    /** The id's key as persisted (empty outside 0..512). Some keys are shared by two ids. */
+    /** The id's key as persisted (empty outside the table). Some keys are shared by two ids. */
     static juce::String getKey (int id);
 
     /** The first id whose key equals the text exactly, or -1. */
@@ -96,7 +79,8 @@ public:
 
     //==============================================================================
     /** Adds the type to the screen's list of shown types (most recent last), dropping the other
-        variants of its family and the single VU, then sets paramId (502 or 503) to the new list. */
+        variants of its family and the single VU, then sets paramId (one of
+        Drak_ParamId::screenMeterTypes) to the new list. */
     void pushScreenMeterType (int paramId, int type);
 
     void setNonAutomatableValue (juce::QvParamsManager::NonAutomatableParamListener* excluded,
@@ -169,6 +153,8 @@ public:
     std::function<void()> onHardwareBatchEnd;
 
 private:
+    static constexpr int stateLoadPollMs = 100;
+
     void writeSettingThrough (int id, const juce::var& value);
     void applyVuVariant (int id, const juce::var& value);
     void applyScreenMeterTypes (juce::QvParamsManager::NonAutomatableParamListener* excluded,
@@ -208,6 +194,7 @@ private:
     Drak_NodesManager* nodesManager = nullptr;
     juce::QvSettingsFile* settingsFile = nullptr;
     Kestrel2UndoManager undoHistory;
+    juce::QvParamsManager::AutomatableListenerHandle undoHistoryRegistration;
     SnapshotStore snapshots;
     std::map<int, std::unique_ptr<juce::ThreadBarierNonAutomatableParameter>> barriers;
     std::atomic<bool> applyingSnapshotZero { false };

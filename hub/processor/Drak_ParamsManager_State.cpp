@@ -3,20 +3,20 @@
 #include "Drak_PluginInstance.h"
 #include "framework/QvDawParameter.h"
 #include "hub/node_link/NodeEntry.h"
+#include "shared_names/ScreenType.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr int engageIndex = 0;
-constexpr int stateLoadPollMs = 100;
-
-bool isMeterSlotId (int id) noexcept { return id >= 405 && id <= 444; }
+namespace ParamId = Drak_ParamId;
+using juce::qv::ScreenType;
 
 /** Transient controls that a restored state never starts with. */
 bool restoresToDefault (int id) noexcept
 {
-    return id == 401 || id == 403 || id == 446 || id == 447 || id == 475;
+    return ParamId::screenOf (ParamId::clockStopperStart, id) >= 0 || id == ParamId::windowWidgetRmsIn
+           || id == ParamId::windowWidgetCrestFactorIn || id == ParamId::meterChooserPanelOpened;
 }
 
 /** The parameter a saved entry belongs to. Three key pairs are shared by two ids; the saved id
@@ -48,7 +48,7 @@ std::optional<float> snapshotValueOf (const juce::var& value, const juce::QvPara
         return std::nullopt;
 
     auto low = 0.0, high = 1.0;
-    if (auto* record = manager.getAutomatableParameter (engageIndex))
+    if (auto* record = manager.getAutomatableParameter (ParamId::engage))
         if (auto* dawParameter = dynamic_cast<juce::QvDawParameter*> (record->parameter))
             low = dawParameter->getRange().start, high = dawParameter->getRange().end;
 
@@ -172,7 +172,7 @@ void Drak_ParamsManager::applySavedParameter (int id, const juce::var& value, Me
     if (isSettingsFileParameter (id) && settingsFile != nullptr)
         return;
 
-    if (isMeterSlotId (id))
+    if (ParamId::isMeterSlot (id))
     {
         part.bindings.emplace_back (id, juce::NodeEntry::fromVar (value).toVar());
         return;
@@ -183,13 +183,13 @@ void Drak_ParamsManager::applySavedParameter (int id, const juce::var& value, Me
     if (! accepted)
         return;
 
-    if (id == screenMeterTypesLeftId || id == screenMeterTypesRightId)
+    if (ParamId::screenOf (ParamId::screenMeterTypes, id) >= 0)
     {
         // a restored screen shows the quad VU, never the single one
         juce::Array<juce::var> types (*accepted->getArray());
         for (auto& type : types)
-            if (type.isInt() && (int) type == singleVuScreenType)
-                type = quadVuScreenType;
+            if (type.isInt() && (int) type == toInt (ScreenType::singleVu))
+                type = toInt (ScreenType::quadVu);
 
         accepted = juce::var (types);
     }
@@ -209,9 +209,9 @@ void Drak_ParamsManager::finishStateLoad (const MessageThreadPart& part)
             registryHooks.restoreSavedNodeIdConnection (id, juce::NodeEntry::fromVar (entryValue));
 
     applyingSnapshotZero = true;
-    beginChangeGesture (nullptr, engageIndex);
-    setValue (nullptr, engageIndex, snapshots.snapshotValues[0]);
-    endChangeGesture (nullptr, engageIndex);
+    beginChangeGesture (nullptr, ParamId::engage);
+    setValue (nullptr, ParamId::engage, snapshots.snapshotValues[0]);
+    endChangeGesture (nullptr, ParamId::engage);
     applyingSnapshotZero = false;
 
     --loadsInFlight;

@@ -767,7 +767,16 @@ std::bitset<Drak_ParamsManager::numParameters> makeSavedSet()
     return saved;
 }
 
-constexpr int settingsFileIds[] = { 7, 10, 21, 22, 26, 27, 498, 504, 505 };
+// The per-user settings, also kept in the settings file.
+constexpr int settingsFileIds[] = { Drak_ParamId::editorSize,
+                                    Drak_ParamId::hintsVisible,
+                                    Drak_ParamId::clockColour.left,
+                                    Drak_ParamId::clockAlarmColour.left,
+                                    Drak_ParamId::clockColour.right,
+                                    Drak_ParamId::clockAlarmColour.right,
+                                    Drak_ParamId::chooserLayoutBarPosition,
+                                    Drak_ParamId::clockTimeFormat.left,
+                                    Drak_ParamId::clockTimeFormat.right };
 
 bool isValidId (int id) noexcept { return id >= 0 && id < Drak_ParamsManager::numParameters; }
 } // namespace

@@ -1,19 +1,25 @@
 #include "Drak_PluginInstance.h"
 
 #include "Drak_HubState.h"
+#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginEditor.h"
+#include "shared_names/LoudnessPlayState.h"
+#include "shared_names/MeterTypeBits.h"
 
 namespace
 {
-// The processor listens to these from construction on; the routing adds and removes the
-// settings of the pipelines it runs. Destruction removes every one it may have registered.
-constexpr int constructionListenerIds[] = { 16, 17, 374, 381, 375, 382, 293, 299, 351 };
+namespace ParamId = Drak_ParamId;
+using juce::qv::LoudnessPlayState;
+namespace MeterType = juce::qv::MeterType;
 
-constexpr int destructionListenerIds[] = { 16,  17,  374, 381, 375, 382, 388, 390, 389, 391, 377, 384,
-                                           378, 385, 379, 386, 29,  35,  34,  40,  293, 299, 351 };
-constexpr int firstResetListenerId = 453;
-constexpr int lastResetListenerId = 474;
+// The processor listens to these from construction on, in this order; the routing adds and
+// removes the settings of the pipelines it runs.
+constexpr int constructionListenerIds[] = {
+    ParamId::screenMeterType.left, ParamId::screenMeterType.right, ParamId::lufsPlay.left,
+    ParamId::lufsPlay.right,       ParamId::lufsAutoPlay.left,     ParamId::lufsAutoPlay.right,
+    ParamId::spectrumScale.left,   ParamId::spectrumScale.right,   ParamId::vuStyle
+};
 } // namespace
 
 Drak_PluginInstance::BusesProperties Drak_PluginInstance::makeBusesProperties()
@@ -29,11 +35,11 @@ Drak_PluginInstance::Drak_PluginInstance()
                               makeBusesProperties(),
                               "QV Dialrack")
     , paramsManager (&static_cast<Drak_ParamsManager&> (getParamsManager()))
-    , isConnectedBarrier (paramsManager, isConnectedId)
-    , preparedBarrier (paramsManager, preparedToPlayId)
+    , isConnectedBarrier (paramsManager, ParamId::isConnected)
+    , preparedBarrier (paramsManager, ParamId::preparedToPlay)
     , channelAudition (*paramsManager)
-    , lufsPlayBarrierLeft (paramsManager, lufsPlayLeftId)
-    , lufsPlayBarrierRight (paramsManager, lufsPlayRightId)
+    , lufsPlayBarrierLeft (paramsManager, ParamId::lufsPlay.left)
+    , lufsPlayBarrierRight (paramsManager, ParamId::lufsPlay.right)
     , clockProcessorLeft (*this, 0)
     , clockProcessorRight (*this, 1)
 {
@@ -58,32 +64,25 @@ Drak_PluginInstance::Drak_PluginInstance()
     correlPipelines[2].setBandCount (3);
 
     for (auto& requests : internalMeterRequests)
-        for (const std::uint16_t bit : { clockBit,
-                                         kmeterBit,
-                                         levelsBit,
-                                         loudnessBit,
-                                         spectrumBit,
-                                         correlation30Bit,
-                                         correlation10Bit,
-                                         correlation3Bit,
-                                         vuBit,
-                                         ledBarBit })
+    {
+        requests[MeterType::noMeterSlot] = InternalMeterRequest {};
+        for (const auto bit : MeterType::all)
             requests[bit] = InternalMeterRequest {};
+    }
 
     setInstanceLabel ("Dialrack");
 
     showPresetMessage = [] (const juce::String& title, const juce::String& message)
     { juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, title, message); };
 
-    hidManagerHolder = Drak_HidManager::getInstance();
-    if (hidManagerHolder != nullptr)
-        ++hidManagerHolder->referenceCount;
+    hardwareLink = Drak_HardwareLink::open (*this);
 
     // Registered first, so every later listener (editor components) sees a command before it.
     addCommandListener (paramsManager);
 
-    for (const auto id : constructionListenerIds)
-        paramsManager->addNonAutomatableParamListener (this, id);
+    constructionListeners.reserve (std::size (constructionListenerIds));
+    for (const auto listenedId : constructionListenerIds)
+        constructionListeners.push_back (paramsManager->addNonAutomatableParamListener (this, listenedId));
 
     startTimer (autoConnectTimerId, autoConnectIntervalMs);
 }
@@ -92,9 +91,7 @@ Drak_PluginInstance::~Drak_PluginInstance()
 {
     stopTimer (autoConnectTimerId);
 
-    if (hidManagerHolder != nullptr)
-        Drak_HidManager::releaseReference (*hidManagerHolder);
-    hidManagerHolder = nullptr;
+    hardwareLink.reset();
 
     removeCommandListener (paramsManager);
 
@@ -106,15 +103,11 @@ Drak_PluginInstance::~Drak_PluginInstance()
 
 void Drak_PluginInstance::removeParameterListeners()
 {
-    for (const auto id : destructionListenerIds)
-        paramsManager->removeNonAutomatableParamListener (this, id);
-    for (int id = firstResetListenerId; id <= lastResetListenerId; ++id)
-        paramsManager->removeNonAutomatableParamListener (this, id);
+    constructionListeners.clear();
 
-    // The LED-bar type is registered by the routing as well; a listener left behind would
-    // point at a half-destroyed processor while the members go.
-    for (const int id : { 364, 365 })
-        paramsManager->removeNonAutomatableParamListener (this, id);
+    for (auto& screen : settingListeners)
+        for (auto& registrations : screen)
+            registrations.clear();
 }
 
 //==============================================================================
@@ -304,25 +297,28 @@ void Drak_PluginInstance::nonAutomatableParamValueChanged (int index, const juce
 {
     switch (index)
     {
-        case screenMeterTypeLeftId:
-        case screenMeterTypeRightId:
+        case ParamId::screenMeterType.left:
+        case ParamId::screenMeterType.right:
         {
-            const int screen = index == screenMeterTypeLeftId ? 0 : 1;
+            const int screen = ParamId::screenOf (ParamId::screenMeterType, index);
             screenMeterType[(size_t) screen].store ((int) value);
             rebuildInternalPipelines (screen);
             break;
         }
 
-        case lufsPlayLeftId:
-        case lufsPlayRightId:
+        case ParamId::lufsPlay.left:
+        case ParamId::lufsPlay.right:
         {
-            const auto screen = screenIndex (index == lufsPlayLeftId ? 0 : 1);
+            const auto screen = screenIndex (ParamId::screenOf (ParamId::lufsPlay, index));
             const int state = (int) value;
             const int previous = lufsPlayState[screen].load();
             auto& engine = lufsPipeline.getEngine();
 
-            // The engine's reset is a request the worker carries out at its next pass.
-            if (state == 2 && (previous == 0 || previous == 1))
+            // Playing from ready or stopped starts a new measurement; from paused it resumes. The
+            // engine's reset is a request the worker carries out at its next pass.
+            if (state == toInt (LoudnessPlayState::playing)
+                && (previous == toInt (LoudnessPlayState::ready)
+                    || previous == toInt (LoudnessPlayState::stopped)))
                 engine.reset();
 
             lufsPlayState[screen].store (state);
@@ -330,9 +326,9 @@ void Drak_PluginInstance::nonAutomatableParamValueChanged (int index, const juce
             break;
         }
 
-        case lufsAutoPlayLeftId:
-        case lufsAutoPlayRightId:
-            lufsAutoPlay[screenIndex (index == lufsAutoPlayLeftId ? 0 : 1)].store ((bool) value);
+        case ParamId::lufsAutoPlay.left:
+        case ParamId::lufsAutoPlay.right:
+            lufsAutoPlay[screenIndex (ParamId::screenOf (ParamId::lufsAutoPlay, index))].store ((bool) value);
             break;
 
         default:

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChannelAudition.h"
-#include "Drak_HidManager.h"
+#include "Drak_HardwareLink.h"
 #include "QVTL_ClockProcessor.h"
 #include "dsp_meter/MPipeline_Correl_WMB.h"
 #include "dsp_meter/MPipeline_Dorr.h"
@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class Drak_ParamsManager;
 class Drak_PluginEditor;
@@ -28,7 +29,7 @@ class Drak_NodesManager;
 
 /** The hub's audio processor: the object the host creates when it loads "QV Dialrack". It owns
     the parameter manager, the hub's own measurement pipelines and their worker "Qv Meter Worker",
-    the two screen clocks, a reference on the process-wide device manager and the editors it
+    the two screen clocks, its hold on the hardware link (Drak_HardwareLink) and the editors it
     creates.
 
     The hub measures its own main input like a node: a pipeline runs only while a screen shows its
@@ -39,9 +40,9 @@ class Drak_NodesManager;
     not allocate (a main input of 32 channels or more would, and no accepted layout has one), take
     no lock and never wait, except the brief spin of a play-state hand-over. prepareToPlay and
     releaseResources may come from any thread the host uses; they hand the routing and parameter
-    512 to the message thread. updateTrackProperties may come from any thread; the label is
-    guarded by a lock. The state calls may come from any host thread (see there). Everything else
-    runs on the message thread.
+    "IS DRAK PREPARED TO PLAY" to the message thread. updateTrackProperties may come from any
+    thread; the label is guarded by a lock. The state calls may come from any host thread (see
+    there). Everything else runs on the message thread.
 */
 class Drak_PluginInstance
     : public juce::QvPluginInstance
@@ -54,28 +55,6 @@ public:
     static constexpr int numScreens = 2;
     static constexpr int autoConnectTimerId = 0;
     static constexpr int autoConnectIntervalMs = 1000;
-
-    // Meter-type bits, as in the node meter-type masks.
-    static constexpr std::uint16_t clockBit = 0x0001;
-    static constexpr std::uint16_t kmeterBit = 0x0002;
-    static constexpr std::uint16_t levelsBit = 0x0004;
-    static constexpr std::uint16_t loudnessBit = 0x0010;
-    static constexpr std::uint16_t spectrumBit = 0x0020;
-    static constexpr std::uint16_t correlation30Bit = 0x0040;
-    static constexpr std::uint16_t correlation10Bit = 0x0080;
-    static constexpr std::uint16_t correlation3Bit = 0x0100;
-    static constexpr std::uint16_t vuBit = 0x0200;
-    static constexpr std::uint16_t ledBarBit = 0x0400;
-
-    // Parameter ids the processor reads or keeps.
-    static constexpr int isConnectedId = 0;
-    static constexpr int screenMeterTypeLeftId = 16;
-    static constexpr int screenMeterTypeRightId = 17;
-    static constexpr int lufsPlayLeftId = 374;
-    static constexpr int lufsAutoPlayLeftId = 375;
-    static constexpr int lufsPlayRightId = 381;
-    static constexpr int lufsAutoPlayRightId = 382;
-    static constexpr int preparedToPlayId = 512;
 
     /** Which of the hub's own meter types a screen asks for: the index, within its type, of the
         slot bound to the hub (-1 none) and the bound entry's stereo flag. */
@@ -115,7 +94,7 @@ public:
 
     //==============================================================================
     /** Message thread. Stores the request of a screen (any value other than 0 means the right
-        screen) for one meter-type bit, then rebuilds that screen's routing. */
+        screen) for one meter-type bit (juce::qv::MeterType), then rebuilds that screen's routing. */
     void setInternalMeterRequest (std::uint16_t meterTypeBit, int screen, int source, bool stereo);
 
     /** Message thread. Recomputes which own pipelines run for the screen's requests and shown
@@ -155,8 +134,11 @@ public:
 
     int getPreparedBlockSize() const noexcept { return preparedBlockSize.load(); }
 
-    /** Lets the device layer's thread set parameter 0 "IS CONNECTED". */
+    /** Lets the device layer's thread set parameter "IS CONNECTED". */
     juce::ThreadBarierNonAutomatableParameter& getIsConnectedBarrier() noexcept { return isConnectedBarrier; }
+
+    /** The processor's hold on the hardware link; null when the process installed none. */
+    Drak_HardwareLink* getHardwareLink() const noexcept { return hardwareLink.get(); }
 
     const ChannelAudition& getChannelAudition() const noexcept { return channelAudition; }
 
@@ -295,6 +277,7 @@ private:
     void beginHardwareBatch();
     void endHardwareBatch();
     static bool readPresetTree (const juce::File& file, juce::MemoryBlock& bytes, juce::ValueTree& tree);
+    /** Releases every parameter registration of the processor itself. */
     void removeParameterListeners();
     void rebuildBothScreens();
 
@@ -369,7 +352,14 @@ private:
     QVTL_ClockProcessor clockProcessorLeft;
     QVTL_ClockProcessor clockProcessorRight;
 
-    Drak_HidManager::Holder* hidManagerHolder = nullptr;
+    std::unique_ptr<Drak_HardwareLink> hardwareLink;
+
+    using ListenerHandle = juce::QvParamsManager::NonAutomatableListenerHandle;
+
+    // The processor's own registrations: those made at construction, and per screen and
+    // meter-type bit number those the routing makes for the settings of a pipeline it runs.
+    std::vector<ListenerHandle> constructionListeners;
+    std::array<std::array<std::vector<ListenerHandle>, 16>, numScreens> settingListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Drak_PluginInstance)
 };

@@ -3,21 +3,24 @@
 
 #include "Drak_PluginInstance.h"
 
+#include "shared_names/LoudnessPlayState.h"
+#include "shared_names/MeterTypeBits.h"
+
 namespace
 {
+using juce::qv::LoudnessPlayState;
+namespace MeterType = juce::qv::MeterType;
+
 // Mask bit of each audio-path capture, in push order.
 constexpr std::uint16_t audioPathBits[] = {
-    Drak_PluginInstance::kmeterBit,
-    Drak_PluginInstance::levelsBit,
-    Drak_PluginInstance::loudnessBit,
-    Drak_PluginInstance::spectrumBit,
-    Drak_PluginInstance::correlation30Bit,
-    Drak_PluginInstance::correlation10Bit,
-    Drak_PluginInstance::correlation3Bit,
-    Drak_PluginInstance::ledBarBit,
-    Drak_PluginInstance::vuBit,
+    MeterType::kMeter,       MeterType::levels,        MeterType::loudness,
+    MeterType::spectrum,     MeterType::correlation30, MeterType::correlation10,
+    MeterType::correlation3, MeterType::ledBar,        MeterType::vu,
 };
 constexpr size_t loudnessFlag = 2;
+
+constexpr int playing = toInt (LoudnessPlayState::playing);
+constexpr int paused = toInt (LoudnessPlayState::paused);
 } // namespace
 
 void Drak_PluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -78,18 +81,18 @@ void Drak_PluginInstance::onHostPlayState (int screen) noexcept
     {
         hostPlaying.store (true);
 
-        if (lufsPlayState[s].load() == 2)
+        if (lufsPlayState[s].load() == playing)
             return;
 
-        lufsPlayState[s].store (2);
-        barrier.setValue (2);
+        lufsPlayState[s].store (playing);
+        barrier.setValue (playing);
         return;
     }
 
-    if (lufsPlayState[s].load() == 2)
+    if (lufsPlayState[s].load() == playing)
     {
-        lufsPlayState[s].store (3);
-        barrier.setValue (3);
+        lufsPlayState[s].store (paused);
+        barrier.setValue (paused);
     }
 
     hostPlaying.store (false);

@@ -1,40 +1,12 @@
 // The processor's reactions to commands nobody else took and to the settings of its own meters.
 
+#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginInstance.h"
 
 namespace
 {
-constexpr int engageIndex = 0;
-constexpr int selectedPresetId = 9;
-
-constexpr int kmeterScaleLeftId = 29;
-constexpr int kmeterScaleRightId = 35;
-constexpr int kmeterWeightingLeftId = 34;
-constexpr int kmeterWeightingRightId = 40;
-constexpr int spectrumScaleLeftId = 293;
-constexpr int spectrumScaleRightId = 299;
-constexpr int vuStyleId = 351;
-constexpr int ledBarTypeLeftId = 364;
-constexpr int ledBarTypeRightId = 365;
-constexpr int lufsTargetLeftId = 377;
-constexpr int lufsTargetRightId = 384;
-constexpr int lufsShortMinLeftId = 378;
-constexpr int lufsShortMinRightId = 385;
-constexpr int lufsShortMaxLeftId = 379;
-constexpr int lufsShortMaxRightId = 386;
-constexpr int lufsIntegrationLeftId = 388;
-constexpr int lufsIntegrationRightId = 390;
-constexpr int lufsHoldWarningsLeftId = 389;
-constexpr int lufsHoldWarningsRightId = 391;
-constexpr int lufsResetLeftId = 453;
-constexpr int lufsResetRightId = 454;
-constexpr int lufsTruePeakResetLeftId = 455;
-constexpr int lufsTruePeakResetRightId = 456;
-constexpr int lufsMomentaryResetLeftId = 457;
-constexpr int lufsMomentaryResetRightId = 458;
-constexpr int firstLevelResetId = 459;
-constexpr int lastLevelResetId = 474;
+namespace ParamId = Drak_ParamId;
 
 // The spectrum scale block carries its return speed in byte 8.
 constexpr size_t spectrumSpeedByte = 8;
@@ -86,10 +58,10 @@ void Drak_PluginInstance::commandFallback (std::unique_ptr<juce::QvCommand>& com
     if (name == juce::QvCommandIds::resetPreset)
     {
         beginHardwareBatch();
-        params.beginChangeGesture (nullptr, engageIndex);
-        params.setValue (nullptr, engageIndex, 1.0f);
-        params.endChangeGesture (nullptr, engageIndex);
-        params.setNonAutomatableValue (this, selectedPresetId, "Default");
+        params.beginChangeGesture (nullptr, ParamId::engage);
+        params.setValue (nullptr, ParamId::engage, 1.0f);
+        params.endChangeGesture (nullptr, ParamId::engage);
+        params.setNonAutomatableValue (this, ParamId::selectedPreset, "Default");
         endHardwareBatch();
         return;
     }
@@ -101,13 +73,13 @@ void Drak_PluginInstance::commandFallback (std::unique_ptr<juce::QvCommand>& com
         if (snapshots.clipboardValid)
         {
             const float value = snapshots.clipboardValue;
-            params.beginChangeGesture (nullptr, engageIndex);
+            params.beginChangeGesture (nullptr, ParamId::engage);
 
             if (name == juce::QvCommandIds::pasteToAll)
                 snapshots.snapshotValues.fill (value);
 
-            params.setValue (nullptr, engageIndex, value);
-            params.endChangeGesture (nullptr, engageIndex);
+            params.setValue (nullptr, ParamId::engage, value);
+            params.endChangeGesture (nullptr, ParamId::engage);
         }
 
         endHardwareBatch();
@@ -208,18 +180,18 @@ void Drak_PluginInstance::applyMeterSetting (int index, const juce::var& value)
 
     switch (index)
     {
-        case kmeterScaleLeftId:
-        case kmeterScaleRightId:
+        case ParamId::kMeterMode.left:
+        case ParamId::kMeterMode.right:
             kmeter.setScale ((unsigned int) (int) value);
             break;
 
-        case kmeterWeightingLeftId:
-        case kmeterWeightingRightId:
+        case ParamId::kMeterItur.left:
+        case ParamId::kMeterItur.right:
             kmeter.setWeighting ((int) value == 1);
             break;
 
-        case spectrumScaleLeftId:
-        case spectrumScaleRightId:
+        case ParamId::spectrumScale.left:
+        case ParamId::spectrumScale.right:
         {
             const auto rate = spectrumReturnRateFor (value);
             if (rate > 0.0f)
@@ -227,7 +199,7 @@ void Drak_PluginInstance::applyMeterSetting (int index, const juce::var& value)
             break;
         }
 
-        case vuStyleId:
+        case ParamId::vuStyle:
         {
             // Each engine is compared on its own, so one already on the style is not reset.
             const int style = (int) value;
@@ -237,8 +209,8 @@ void Drak_PluginInstance::applyMeterSetting (int index, const juce::var& value)
             break;
         }
 
-        case ledBarTypeLeftId:
-        case ledBarTypeRightId:
+        case ParamId::ledBarType.left:
+        case ParamId::ledBarType.right:
         {
             const int type = (int) value;
             if (dorrPipeline.getEngine().getType() != type)
@@ -246,23 +218,23 @@ void Drak_PluginInstance::applyMeterSetting (int index, const juce::var& value)
             break;
         }
 
-        case lufsTargetLeftId:
-        case lufsTargetRightId:
+        case ParamId::lufsTarget.left:
+        case ParamId::lufsTarget.right:
             loudness.setTarget ((float) (double) value);
             break;
 
-        case lufsShortMinLeftId:
-        case lufsShortMinRightId:
+        case ParamId::lufsShortMin.left:
+        case ParamId::lufsShortMin.right:
             loudness.setShortTermMin ((double) (int) value);
             break;
 
-        case lufsShortMaxLeftId:
-        case lufsShortMaxRightId:
+        case ParamId::lufsShortMax.left:
+        case ParamId::lufsShortMax.right:
             loudness.setShortTermMax ((double) (int) value);
             break;
 
-        case lufsIntegrationLeftId:
-        case lufsIntegrationRightId:
+        case ParamId::lufsIntegrationTime.left:
+        case ParamId::lufsIntegrationTime.right:
         {
             const int ms = integrationTimeMsFor ((int) value);
             if (ms > 0)
@@ -270,28 +242,28 @@ void Drak_PluginInstance::applyMeterSetting (int index, const juce::var& value)
             break;
         }
 
-        case lufsHoldWarningsLeftId:
-        case lufsHoldWarningsRightId:
+        case ParamId::lufsHoldAllWarnings.left:
+        case ParamId::lufsHoldAllWarnings.right:
             loudness.setHoldWarnings ((bool) value);
             break;
 
-        case lufsResetLeftId:
-        case lufsResetRightId:
+        case ParamId::resetLufs.left:
+        case ParamId::resetLufs.right:
             loudness.reset();
             break;
 
-        case lufsTruePeakResetLeftId:
-        case lufsTruePeakResetRightId:
+        case ParamId::resetLufsTruePeak.left:
+        case ParamId::resetLufsTruePeak.right:
             loudness.resetTruePeak();
             break;
 
-        case lufsMomentaryResetLeftId:
-        case lufsMomentaryResetRightId:
+        case ParamId::resetLufsMomentary.left:
+        case ParamId::resetLufsMomentary.right:
             loudness.resetMomentary();
             break;
 
         default:
-            if (index >= firstLevelResetId && index <= lastLevelResetId)
+            if (ParamId::levelReset.left.contains (index) || ParamId::levelReset.right.contains (index))
                 levelPipeline.getEngine().resetLevels();
             break;
     }

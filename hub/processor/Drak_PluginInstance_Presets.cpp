@@ -1,3 +1,4 @@
+#include "AtomicFileWrite.h"
 #include "Drak_HubState.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginInstance.h"
@@ -6,8 +7,6 @@
 
 namespace
 {
-constexpr int presetWriteBufferBytes = 8192;
-
 // Each level of a preset tree costs a listing; a link that points back up would otherwise make
 // the scan endless.
 constexpr int maxPresetFolderDepth = 32;
@@ -81,25 +80,7 @@ bool Drak_PluginInstance::savePresetFile (const juce::File& chosen)
     if (data.isEmpty())
         return target.deleteFile();
 
-    // The temporary file replaces the target only after every byte is known to be written, so a
-    // full disk or a failing medium leaves the previous preset as it was.
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile(), presetWriteBufferBytes);
-
-        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) data.getSize())
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return AtomicFileWrite::replaceWith (target, data.getData(), data.getSize());
 }
 
 bool Drak_PluginInstance::readPresetTree (const juce::File& file,

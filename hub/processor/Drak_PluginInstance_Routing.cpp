@@ -3,76 +3,46 @@
 
 #include "Drak_PluginInstance.h"
 
+#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
+#include "shared_names/MeterTypeBits.h"
+#include "shared_names/ScreenType.h"
 
-#include <initializer_list>
+#include <vector>
 
 namespace
 {
-constexpr int levelResetLeftId = 459;
-constexpr int levelResetRightId = 467;
-constexpr int numLevelBars = 8;
-
-bool isOneOf (int value, std::initializer_list<int> candidates)
-{
-    for (const auto c : candidates)
-        if (c == value)
-            return true;
-    return false;
-}
+namespace ParamId = Drak_ParamId;
+namespace MeterType = juce::qv::MeterType;
 
 bool showsType (std::uint16_t bit, int screenType)
 {
-    switch (bit)
-    {
-        case Drak_PluginInstance::kmeterBit:
-            return screenType == 3;
-        case Drak_PluginInstance::levelsBit:
-            return screenType == 4;
-        case Drak_PluginInstance::loudnessBit:
-            return isOneOf (screenType, { 5, 6, 7, 8 });
-        case Drak_PluginInstance::spectrumBit:
-            return screenType == 9;
-        case Drak_PluginInstance::correlation30Bit:
-            return screenType == 10;
-        case Drak_PluginInstance::correlation10Bit:
-            return screenType == 11;
-        case Drak_PluginInstance::correlation3Bit:
-            return screenType == 12;
-        case Drak_PluginInstance::vuBit:
-            return isOneOf (screenType, { 13, 14 });
-        case Drak_PluginInstance::ledBarBit:
-            return screenType == 15;
-        default:
-            return false;
-    }
+    return bit != MeterType::noMeterSlot
+           && juce::qv::meterTypeOf (juce::qv::toScreenType (screenType)) == bit;
 }
 
-// The settings and resets of a running pipeline that the processor listens to, for one screen.
-struct SettingIds
+/** The settings and resets of a running pipeline that the processor listens to, for one screen.
+    A levels pipeline listens to the reset of the one bar bound to the hub (source), if any. */
+std::vector<int> settingsOf (std::uint16_t bit, int screen, int source)
 {
-    const int* ids = nullptr;
-    size_t count = 0;
-
-    const int* begin() const noexcept { return ids; }
-    const int* end() const noexcept { return ids + count; }
-};
-
-SettingIds settingsOf (std::uint16_t bit, size_t screen)
-{
-    static constexpr int kmeter[2][2] = { { 29, 34 }, { 35, 40 } };
-    static constexpr int loudness[2][8] = { { 388, 389, 377, 378, 379, 453, 455, 457 },
-                                            { 390, 391, 384, 385, 386, 454, 456, 458 } };
-    static constexpr int ledBar[2][1] = { { 364 }, { 365 } };
-
     switch (bit)
     {
-        case Drak_PluginInstance::kmeterBit:
-            return { kmeter[screen], 2 };
-        case Drak_PluginInstance::loudnessBit:
-            return { loudness[screen], 8 };
-        case Drak_PluginInstance::ledBarBit:
-            return { ledBar[screen], 1 };
+        case MeterType::kMeter:
+            return { ParamId::kMeterMode.of (screen), ParamId::kMeterItur.of (screen) };
+        case MeterType::loudness:
+            return { ParamId::lufsIntegrationTime.of (screen), ParamId::lufsHoldAllWarnings.of (screen),
+                     ParamId::lufsTarget.of (screen),          ParamId::lufsShortMin.of (screen),
+                     ParamId::lufsShortMax.of (screen),        ParamId::resetLufs.of (screen),
+                     ParamId::resetLufsTruePeak.of (screen),   ParamId::resetLufsMomentary.of (screen) };
+        case MeterType::ledBar:
+            return { ParamId::ledBarType.of (screen) };
+        case MeterType::levels:
+        {
+            const auto& bars = ParamId::levelReset.of (screen);
+            if (source >= 0 && source < bars.count)
+                return { bars.at (source) };
+            return {};
+        }
         default:
             return {};
     }
@@ -93,8 +63,8 @@ void Drak_PluginInstance::setInternalMeterRequest (std::uint16_t meterTypeBit,
 void Drak_PluginInstance::rebuildInternalPipelines (int screen)
 {
     const auto s = screenIndex (screen);
-    const int shownLeft = (int) paramsManager->getNonAutomatableValue (screenMeterTypeLeftId);
-    const int shownRight = (int) paramsManager->getNonAutomatableValue (screenMeterTypeRightId);
+    const int shownLeft = (int) paramsManager->getNonAutomatableValue (ParamId::screenMeterType.left);
+    const int shownRight = (int) paramsManager->getNonAutomatableValue (ParamId::screenMeterType.right);
     const auto old = internalMeterMask[s].load (std::memory_order_relaxed);
 
     auto requested = [this] (size_t screenOfRequest, std::uint16_t bit)
@@ -116,57 +86,42 @@ void Drak_PluginInstance::rebuildInternalPipelines (int screen)
     // own copy, so nothing is prepared or reset under it here.
     auto route = [&] (std::uint16_t bit, MeterWorker::Pipeline& pipeline)
     {
-        if (needed (bit))
+        auto& registrations = settingListeners[s][(size_t) MeterType::bitNumber (bit)];
+
+        if (! needed (bit))
         {
-            mask = (std::uint16_t) (mask | bit);
-            meterWorker.addPipeline (&pipeline);
-
-            if ((old & bit) != 0)
-                return;
-
-            if (bit == levelsBit)
-            {
-                const int source = internalMeterRequests[s][levelsBit].source;
-                if (source >= 0 && source < numLevelBars)
-                    paramsManager->addNonAutomatableParamListener (
-                        this,
-                        (s == 0 ? levelResetLeftId : levelResetRightId) + source);
-                return;
-            }
-
-            for (const auto id : settingsOf (bit, s))
-                paramsManager->addNonAutomatableParamListener (this, id);
+            meterWorker.removePipeline (&pipeline);
+            registrations.clear();
             return;
         }
 
-        meterWorker.removePipeline (&pipeline);
+        mask = (std::uint16_t) (mask | bit);
+        meterWorker.addPipeline (&pipeline);
 
-        if (bit == levelsBit)
-        {
-            for (int bar = 0; bar < numLevelBars; ++bar)
-                paramsManager->removeNonAutomatableParamListener (
-                    this,
-                    (s == 0 ? levelResetLeftId : levelResetRightId) + bar);
+        // A pipeline that keeps running keeps its registrations: registering again would call
+        // the processor with the current values, and a reset trigger among them resets the meter.
+        if ((old & bit) != 0)
             return;
-        }
 
-        for (const auto id : settingsOf (bit, s))
-            paramsManager->removeNonAutomatableParamListener (this, id);
+        registrations.clear();
+        for (const auto setting : settingsOf (bit, (int) s, internalMeterRequests[s][bit].source))
+            registrations.push_back (paramsManager->addNonAutomatableParamListener (this, setting));
     };
 
-    route (levelsBit, levelPipeline);
+    route (MeterType::levels, levelPipeline);
 
-    if (needed (correlation30Bit) || needed (correlation10Bit) || needed (correlation3Bit))
+    if (needed (MeterType::correlation30) || needed (MeterType::correlation10)
+        || needed (MeterType::correlation3))
         sendPreparedToPlay();
 
-    route (correlation30Bit, correlPipelines[0]);
-    route (correlation10Bit, correlPipelines[1]);
-    route (correlation3Bit, correlPipelines[2]);
-    route (spectrumBit, fftPipeline);
-    route (kmeterBit, kmtrPipeline);
-    route (loudnessBit, lufsPipeline);
-    route (vuBit, vuPipelines[0]);
-    route (ledBarBit, dorrPipeline);
+    route (MeterType::correlation30, correlPipelines[0]);
+    route (MeterType::correlation10, correlPipelines[1]);
+    route (MeterType::correlation3, correlPipelines[2]);
+    route (MeterType::spectrum, fftPipeline);
+    route (MeterType::kMeter, kmtrPipeline);
+    route (MeterType::loudness, lufsPipeline);
+    route (MeterType::vu, vuPipelines[0]);
+    route (MeterType::ledBar, dorrPipeline);
 
     internalMeterMask[s].store (mask, std::memory_order_relaxed);
 }

@@ -1,9 +1,11 @@
 #include "Kestrel2UndoManager.h"
 
+#include "Drak_ParamIds.h"
+
 Kestrel2UndoManager::Kestrel2UndoManager (juce::QvParamsManager& paramsManager)
     : manager (&paramsManager)
-    , canUndoBarrier (&paramsManager, canUndoParamId)
-    , canRedoBarrier (&paramsManager, canRedoParamId)
+    , canUndoBarrier (&paramsManager, Drak_ParamId::canUndo)
+    , canRedoBarrier (&paramsManager, Drak_ParamId::canRedo)
     , steps (1)
 {
     lastEventMs = now();
@@ -115,8 +117,8 @@ void Kestrel2UndoManager::publishFlags()
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        manager->setNonAutomatableValue (nullptr, canUndoParamId, canUndo());
-        manager->setNonAutomatableValue (nullptr, canRedoParamId, canRedo());
+        manager->setNonAutomatableValue (nullptr, Drak_ParamId::canUndo, canUndo());
+        manager->setNonAutomatableValue (nullptr, Drak_ParamId::canRedo, canRedo());
         return;
     }
 

@@ -23,8 +23,6 @@ public:
 
     static constexpr int minStepIntervalMs = 500;
     static constexpr int maxSteps = 33;
-    static constexpr int canUndoParamId = 3;
-    static constexpr int canRedoParamId = 4;
 
     explicit Kestrel2UndoManager (juce::QvParamsManager& manager);
 

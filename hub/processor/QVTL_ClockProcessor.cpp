@@ -1,20 +1,22 @@
 #include "QVTL_ClockProcessor.h"
 
+#include "Drak_ParamIds.h"
 #include "Drak_PluginInstance.h"
 
 QVTL_ClockProcessor::QVTL_ClockProcessor (Drak_PluginInstance& processor, int screenIndex)
-    : params (processor.getParamsManager()), screen (screenIndex != 0 ? 1 : 0)
+    : screen (screenIndex != 0 ? 1 : 0)
 {
     startTimer (timerIntervalMs);
 
-    for (int i = 0; i < numClockParameters; ++i)
-        params.addNonAutomatableParamListener (this, firstParameter() + i);
+    const Drak_ParamId::Pair clockParameters[numClockParameters] { Drak_ParamId::clockData,
+                                                                   Drak_ParamId::clockCounter,
+                                                                   Drak_ParamId::clockColour,
+                                                                   Drak_ParamId::clockAlarmColour,
+                                                                   Drak_ParamId::clockAlarm };
+
+    auto& params = processor.getParamsManager();
+    for (size_t i = 0; i < registrations.size(); ++i)
+        registrations[i] = params.addNonAutomatableParamListener (this, clockParameters[i].of (screen));
 }
 
-QVTL_ClockProcessor::~QVTL_ClockProcessor()
-{
-    stopTimer();
-
-    for (int i = 0; i < numClockParameters; ++i)
-        params.removeNonAutomatableParamListener (this, firstParameter() + i);
-}
+QVTL_ClockProcessor::~QVTL_ClockProcessor() { stopTimer(); }

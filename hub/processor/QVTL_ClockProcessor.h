@@ -2,6 +2,8 @@
 
 #include "framework/QvParamsManager.h"
 
+#include <array>
+
 class Drak_PluginInstance;
 
 /** The clock of one screen (0 left, 1 right): its 1000 ms timer and its listener on the
@@ -9,8 +11,8 @@ class Drak_PluginInstance;
     "CLOCK ALARM COLOUR", "CLOCK ALARM").
 
     This is the part the hub processor owns and relies on: construction starts the timer and
-    registers the listeners, destruction stops the timer and removes them. What the clock shows
-    and counts belongs to the meter components and arrives with them.
+    registers the listeners, destruction stops the timer and the registrations go with it. What
+    the clock shows and counts belongs to the meter components and arrives with them.
 
     Thread contract: message thread only.
 */
@@ -21,8 +23,6 @@ class QVTL_ClockProcessor
 public:
     static constexpr int timerIntervalMs = 1000;
     static constexpr int numClockParameters = 5;
-    static constexpr int firstClockParameterLeft = 19;
-    static constexpr int firstClockParameterRight = 24;
 
     QVTL_ClockProcessor (Drak_PluginInstance& processor, int screen);
     ~QVTL_ClockProcessor() override;
@@ -35,13 +35,8 @@ private:
     void timerCallback() override {}
     void nonAutomatableParamValueChanged (int, const juce::var&) override {}
 
-    int firstParameter() const noexcept
-    {
-        return screen == 0 ? firstClockParameterLeft : firstClockParameterRight;
-    }
-
-    juce::QvParamsManager& params;
     const int screen;
+    std::array<juce::QvParamsManager::NonAutomatableListenerHandle, numClockParameters> registrations;
 
     JUCE_DECLARE_NON_COPYABLE (QVTL_ClockProcessor)
 };

@@ -1,5 +1,7 @@
 #include "QvSettingsFile.h"
 
+#include "AtomicFileWrite.h"
+
 namespace juce
 {
 JUCE_IMPLEMENT_SINGLETON (QvSettingsFile)
@@ -100,23 +102,7 @@ bool QvSettingsFile::saveNow()
     MemoryOutputStream out;
     tree.writeToStream (out);
 
-    // The whole file is written beside the old one and then renamed over it: an interrupted or
-    // failed write never leaves a truncated settings file behind.
-    TemporaryFile temp (File (filePath), TemporaryFile::useHiddenFile);
-
-    {
-        FileOutputStream stream (temp.getFile(), 32768);
-
-        if (! stream.openedOk() || ! stream.write (out.getData(), out.getDataSize()))
-            return false;
-
-        stream.flush();
-
-        if (stream.getStatus().failed())
-            return false;
-    }
-
-    return temp.overwriteTargetFileWithTemporary();
+    return AtomicFileWrite::replaceWith (File (filePath), out.getData(), out.getDataSize());
 }
 
 bool QvSettingsFile::setSetting (const Identifier& name, const var& value)

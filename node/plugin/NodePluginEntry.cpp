@@ -1,6 +1,3 @@
 #include "node/DrakNodePluginInstance.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new DrakNodePluginInstance();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new DrakNodePluginInstance(); }

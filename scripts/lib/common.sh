@@ -7,10 +7,12 @@ QV_PACKAGES=(
     juce-modules-source fst-dev
     libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-    libpng-dev libjpeg-dev libhidapi-dev fonts-lato
+    libpng-dev libjpeg-dev libhidapi-dev
+    fonts-lato fonts-glasstty fonts-liberation2 fonts-opendin fonts-b612 fonts-beteckna
+    fonts-bebas-neue fonts-play fonts-karmilla
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libebur128-dev python3-numpy python3-scipy
-    lilv-utils xvfb xauth
+    lilv-utils xvfb xauth clang-format
 )
 
 # Installs whatever is missing, non-interactively (we run as root on CI; sudo elsewhere).
@@ -44,4 +46,48 @@ qv_export_ccache()
     export CCACHE_BASEDIR="$QV_ROOT"
     export CCACHE_NOHASHDIR=1
     export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+}
+
+# Our own C++ sources: what git tracks or would track (so a new file counts before it is added),
+# or, outside a git checkout, every source below the root except build folders.
+qv_source_files()
+{
+    if git -C "$QV_ROOT" rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+        git -C "$QV_ROOT" ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' \
+            | sed "s|^|$QV_ROOT/|"
+    else
+        find "$QV_ROOT" \( -path "$QV_ROOT/build*" -o -path "$QV_ROOT/.git" \) -prune \
+            -o -type f \( -name '*.cpp' -o -name '*.h' \) -print
+    fi
+}
+
+# Fails, naming the files, when any of our sources differs from what clang-format makes of it
+# with the project's .clang-format.
+qv_check_format()
+{
+    local files=()
+    mapfile -t files < <(qv_source_files | while read -r f; do [ -f "$f" ] && echo "$f"; done)
+
+    local report
+    if report="$(clang-format --style=file --dry-run --Werror "${files[@]}" 2>&1)"; then
+        return 0
+    fi
+
+    echo "These files differ from the project's .clang-format (fix with clang-format -i):" >&2
+    echo "$report" | grep -o '^[^:]*\.\(cpp\|h\):' | sort -u | sed 's/:$//; s/^/    /' >&2
+    return 1
+}
+
+# Runs CTest in a build folder, under Xvfb when there is no display. Any further arguments are a
+# command that CTest runs under (for example setarch).
+qv_run_ctest()
+{
+    local build="$1"
+    shift
+    local run_ctest=("$@" ctest --test-dir "$build" --output-on-failure -j "$(qv_jobs)" --timeout 600)
+    if [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1920x1080x24" "${run_ctest[@]}"
+    else
+        "${run_ctest[@]}"
+    fi
 }

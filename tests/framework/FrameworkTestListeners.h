@@ -63,4 +63,15 @@ struct RecordingAutomatableListener : juce::QvParamsManager::AutomatableParamLis
 
     std::vector<AutomatableEvent> events;
 };
+
+// A stand-in for a host parameter that is not a QvDawParameter and listens to nothing.
+struct PlainHostParameter : juce::AudioProcessorParameter
+{
+    float getValue() const override { return 0.25f; }
+    void setValue (float) override {}
+    float getDefaultValue() const override { return 0.0f; }
+    juce::String getName (int) const override { return "PLAIN"; }
+    juce::String getLabel() const override { return {}; }
+    float getValueForText (const juce::String&) const override { return 0.0f; }
+};
 } // namespace qvtest

@@ -33,7 +33,7 @@ struct EngageTest : ::testing::Test
     EngageTest()
     {
         manager.addAutomatableParameter (&engage);
-        manager.addAutomatableParamListener (&inside, 0);
+        insideRegistration = manager.addAutomatableParamListener (&inside, 0);
         engage.addListener (&host);
     }
 
@@ -42,6 +42,7 @@ struct EngageTest : ::testing::Test
     QvParamsManager manager;
     QvDawParameterBool engage { &manager, 0, "ENGAGE", { "OFF", "ON" }, 1 };
     RecordingAutomatableListener inside;
+    QvParamsManager::AutomatableListenerHandle insideRegistration;
     HostSide host;
 };
 } // namespace

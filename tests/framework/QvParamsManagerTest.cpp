@@ -8,11 +8,15 @@
 
 using namespace juce;
 using qvtest::AutomatableEvent;
+using qvtest::PlainHostParameter;
 using qvtest::RecordingAutomatableListener;
 using qvtest::RecordingValueListener;
 
 namespace
 {
+using Handle = QvParamsManager::NonAutomatableListenerHandle;
+using Handles = std::vector<Handle>;
+
 struct ParamsManagerTest : ::testing::Test
 {
     ParamsManagerTest()
@@ -23,17 +27,6 @@ struct ParamsManagerTest : ::testing::Test
     }
 
     QvParamsManager manager;
-};
-
-// A stand-in for a host parameter that is not a QvDawParameter and listens to nothing.
-struct PlainHostParameter : AudioProcessorParameter
-{
-    float getValue() const override { return 0.25f; }
-    void setValue (float) override {}
-    float getDefaultValue() const override { return 0.0f; }
-    String getName (int) const override { return "PLAIN"; }
-    String getLabel() const override { return {}; }
-    float getValueForText (const String&) const override { return 0.0f; }
 };
 } // namespace
 
@@ -55,9 +48,10 @@ TEST_F (ParamsManagerTest, OutOfRangeIndexReadsAsIntegerMinusOneAndIsIgnoredEver
         EXPECT_EQ ((int) v, -1);
 
         RecordingValueListener listener;
-        manager.addNonAutomatableParamListener (&listener, index, false);
+        auto handle = manager.addNonAutomatableParamListener (&listener, index, false);
+        EXPECT_FALSE (handle.isRegistered());
         manager.setNonAutomatableValue (nullptr, index, 7);
-        manager.removeNonAutomatableParamListener (&listener, index);
+        handle.reset();
         EXPECT_TRUE (listener.calls.empty());
         EXPECT_EQ (manager.getNumNonAutomatableParameters(), 3);
     }
@@ -66,7 +60,7 @@ TEST_F (ParamsManagerTest, OutOfRangeIndexReadsAsIntegerMinusOneAndIsIgnoredEver
 TEST_F (ParamsManagerTest, SettingAnEqualValueNotifiesAgain)
 {
     RecordingValueListener listener;
-    manager.addNonAutomatableParamListener (&listener, 0, true);
+    const auto handle = manager.addNonAutomatableParamListener (&listener, 0, true);
 
     manager.setNonAutomatableValue (nullptr, 0, 5);
     manager.setNonAutomatableValue (nullptr, 0, 5);
@@ -79,8 +73,9 @@ TEST_F (ParamsManagerTest, SettingAnEqualValueNotifiesAgain)
 TEST_F (ParamsManagerTest, ExcludedListenerIsSkippedAndNullExclusionReachesAll)
 {
     RecordingValueListener a, b, c;
+    Handles handles;
     for (auto* l : { &a, &b, &c })
-        manager.addNonAutomatableParamListener (l, 1, true);
+        handles.push_back (manager.addNonAutomatableParamListener (l, 1, true));
 
     manager.setNonAutomatableValue (&b, 1, "first");
     EXPECT_EQ (a.calls.size(), 1u);
@@ -102,8 +97,9 @@ TEST_F (ParamsManagerTest, ListenersAreCalledInRegistrationOrder)
     a.hook = [&] (int, const var&) { order.push_back (0); };
     b.hook = [&] (int, const var&) { order.push_back (1); };
     c.hook = [&] (int, const var&) { order.push_back (2); };
+    Handles handles;
     for (auto* l : { &c, &a, &b })
-        manager.addNonAutomatableParamListener (l, 2, true);
+        handles.push_back (manager.addNonAutomatableParamListener (l, 2, true));
 
     manager.setNonAutomatableValue (nullptr, 2, 1.0);
     EXPECT_EQ (order, (std::vector<int> { 2, 0, 1 }));
@@ -118,7 +114,8 @@ TEST_F (ParamsManagerTest, InitialCallRules)
         size_t expectedCalls;
     };
 
-    // registering twice never duplicates the listener, but calls it again unless asked not to
+    // registering twice never duplicates the listener, but calls it again unless asked not to;
+    // it stays registered until both registrations are undone
     for (auto c : { Case { false, false, 2 },
                     Case { false, true, 1 },
                     Case { true, false, 1 },
@@ -126,8 +123,8 @@ TEST_F (ParamsManagerTest, InitialCallRules)
     {
         SCOPED_TRACE (String (c.skipFirst ? "skip" : "call") + "/" + (c.skipSecond ? "skip" : "call"));
         RecordingValueListener listener;
-        manager.addNonAutomatableParamListener (&listener, 1, c.skipFirst);
-        manager.addNonAutomatableParamListener (&listener, 1, c.skipSecond);
+        auto first = manager.addNonAutomatableParamListener (&listener, 1, c.skipFirst);
+        auto second = manager.addNonAutomatableParamListener (&listener, 1, c.skipSecond);
         EXPECT_EQ (listener.calls.size(), c.expectedCalls);
         for (auto& call : listener.calls)
             EXPECT_EQ (call.value.toString(), "text");
@@ -136,9 +133,13 @@ TEST_F (ParamsManagerTest, InitialCallRules)
         manager.setNonAutomatableValue (nullptr, 1, "text");
         EXPECT_EQ (listener.calls.size(), 1u) << "registered once only";
 
-        manager.removeNonAutomatableParamListener (&listener, 1);
+        first.reset();
         manager.setNonAutomatableValue (nullptr, 1, "text");
-        EXPECT_EQ (listener.calls.size(), 1u) << "removed";
+        EXPECT_EQ (listener.calls.size(), 2u) << "the second registration still holds it";
+
+        second.reset();
+        manager.setNonAutomatableValue (nullptr, 1, "text");
+        EXPECT_EQ (listener.calls.size(), 2u) << "removed";
     }
 }
 
@@ -149,10 +150,11 @@ TEST_F (ParamsManagerTest, RemovingKeepsTheOrderOfTheOthers)
     a.hook = [&] (int, const var&) { order.push_back (0); };
     b.hook = [&] (int, const var&) { order.push_back (1); };
     c.hook = [&] (int, const var&) { order.push_back (2); };
+    Handles handles;
     for (auto* l : { &a, &b, &c })
-        manager.addNonAutomatableParamListener (l, 0, true);
+        handles.push_back (manager.addNonAutomatableParamListener (l, 0, true));
 
-    manager.removeNonAutomatableParamListener (&b, 0);
+    handles[1].reset();
     manager.setNonAutomatableValue (nullptr, 0, 1);
     EXPECT_EQ (order, (std::vector<int> { 0, 2 }));
 }
@@ -165,8 +167,8 @@ TEST_F (ParamsManagerTest, ReentrantSetMakesLaterListenersSeeTheNewerValue)
         if ((int) v == 1)
             manager.setNonAutomatableValue (nullptr, index, 2);
     };
-    manager.addNonAutomatableParamListener (&first, 0, true);
-    manager.addNonAutomatableParamListener (&second, 0, true);
+    const auto firstHandle = manager.addNonAutomatableParamListener (&first, 0, true);
+    const auto secondHandle = manager.addNonAutomatableParamListener (&second, 0, true);
 
     manager.setNonAutomatableValue (nullptr, 0, 1);
 
@@ -191,7 +193,7 @@ TEST_F (ParamsManagerTest, ListenerReceivesACopyNotTheStoredValue)
         if (auto* block = v.getBinaryData())
             static_cast<char*> (block->getData())[0] = 'X';
     };
-    manager.addNonAutomatableParamListener (&listener, 3, false);
+    const auto handle = manager.addNonAutomatableParamListener (&listener, 3, false);
     manager.setNonAutomatableValue (nullptr, 3, var (MemoryBlock ("wxyz", 4)));
 
     const auto value = manager.getNonAutomatableValue (3);
@@ -206,13 +208,14 @@ struct AutomatableParamsTest : ::testing::Test
     AutomatableParamsTest()
     {
         manager.addAutomatableParameter (&hostParameter);
-        manager.addAutomatableParamListener (&a, 0);
-        manager.addAutomatableParamListener (&b, 0);
+        handleA = manager.addAutomatableParamListener (&a, 0);
+        handleB = manager.addAutomatableParamListener (&b, 0);
     }
 
     QvParamsManager manager;
     PlainHostParameter hostParameter;
     RecordingAutomatableListener a, b;
+    QvParamsManager::AutomatableListenerHandle handleA, handleB;
 };
 
 TEST_F (AutomatableParamsTest, NullParameterIsNotAdded)
@@ -228,7 +231,7 @@ TEST_F (AutomatableParamsTest, PlainParameterStartsAtZeroWithNoListenerOfItsOwn)
     EXPECT_EQ (record->parameter, &hostParameter);
     EXPECT_EQ (record->paramId, 0);
     EXPECT_EQ (record->value, 0.0f);
-    EXPECT_EQ (record->listeners.size(), 2);
+    EXPECT_EQ (record->listeners.getListeners().size(), 2);
     EXPECT_EQ (manager.getValue (0), 0.0f);
     EXPECT_EQ (manager.getValue (1), 0.0f);
     EXPECT_EQ (manager.getAutomatableParameter (1), nullptr);
@@ -242,8 +245,10 @@ TEST_F (AutomatableParamsTest, DawParameterStartsAtItsPlainValueAndListensFirst)
     auto* record = manager.getAutomatableParameter (1);
     ASSERT_NE (record, nullptr);
     EXPECT_FLOAT_EQ (record->value, 2.5f);
-    ASSERT_EQ (record->listeners.size(), 1);
-    EXPECT_EQ (record->listeners[0], static_cast<QvParamsManager::AutomatableParamListener*> (&gain));
+    ASSERT_EQ (record->listeners.getListeners().size(), 1);
+    EXPECT_EQ (record->listeners.getListeners()[0],
+               static_cast<QvParamsManager::AutomatableParamListener*> (&gain));
+    EXPECT_EQ (record->listeners.countRegistrations(), 0) << "the record's own listener is no registration";
 }
 
 TEST_F (AutomatableParamsTest, SourceDoesNotHearItsOwnChange)
@@ -326,12 +331,13 @@ TEST_F (AutomatableParamsTest, TimerCallbackClosesAnOpenGesture)
 
 TEST_F (AutomatableParamsTest, AutomatableListenersAreNotDuplicatedAndHaveNoInitialCall)
 {
-    manager.addAutomatableParamListener (&a, 0);
+    auto again = manager.addAutomatableParamListener (&a, 0);
     EXPECT_TRUE (a.events.empty());
     manager.setValue (nullptr, 0, 1.0f);
     EXPECT_EQ (a.count (AutomatableEvent::value), 1);
 
-    manager.removeAutomatableParamListener (&a, 0);
+    again.reset();
+    handleA.reset();
     manager.setValue (nullptr, 0, 0.0f);
     EXPECT_EQ (a.count (AutomatableEvent::value), 1);
     EXPECT_EQ (b.count (AutomatableEvent::value), 2);
@@ -340,9 +346,10 @@ TEST_F (AutomatableParamsTest, AutomatableListenersAreNotDuplicatedAndHaveNoInit
 TEST_F (ParamsManagerTest, ListenerRemovingItselfDuringDeliveryDoesNotMakeTheNextMissTheValue)
 {
     RecordingValueListener a, b, c;
-    a.hook = [&] (int index, const var&) { manager.removeNonAutomatableParamListener (&a, index); };
+    Handles handles;
     for (auto* l : { &a, &b, &c })
-        manager.addNonAutomatableParamListener (l, 0, true);
+        handles.push_back (manager.addNonAutomatableParamListener (l, 0, true));
+    a.hook = [&] (int, const var&) { handles[0].reset(); };
 
     manager.setNonAutomatableValue (nullptr, 0, 9);
 
@@ -354,8 +361,10 @@ TEST_F (ParamsManagerTest, ListenerRemovingItselfDuringDeliveryDoesNotMakeTheNex
 TEST_F (ParamsManagerTest, ListenerAddedDuringDeliveryHearsTheSameChange)
 {
     RecordingValueListener a, late;
-    a.hook = [&] (int index, const var&) { manager.addNonAutomatableParamListener (&late, index, true); };
-    manager.addNonAutomatableParamListener (&a, 0, true);
+    Handle lateHandle;
+    a.hook = [&] (int index, const var&)
+    { lateHandle = manager.addNonAutomatableParamListener (&late, index, true); };
+    const auto handle = manager.addNonAutomatableParamListener (&a, 0, true);
 
     manager.setNonAutomatableValue (nullptr, 0, 4);
     ASSERT_EQ (late.calls.size(), 1u);

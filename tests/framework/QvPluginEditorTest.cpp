@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace juce;
 using qvtest::RecordingValueListener;
 
@@ -30,15 +32,10 @@ struct EditorParametersTest : ::testing::Test
         editor.addEditorParameter (var());
     }
 
-    ~EditorParametersTest() override
-    {
-        for (auto* l : { &a, &b, &c })
-            editor.removeEditorParameterListener (l, 1);
-    }
-
     Processor processor;
     QvPluginEditor editor { processor };
     RecordingValueListener a, b, c;
+    std::vector<QvParamsManager::NonAutomatableListenerHandle> handles;
 };
 } // namespace
 
@@ -53,7 +50,7 @@ TEST_F (EditorParametersTest, RecordsAreIndexedInAdditionOrder)
 TEST_F (EditorParametersTest, OutOfRangeIndexChangesNothingAndCallsNobody)
 {
     for (auto* l : { &a, &b })
-        editor.addEditorParameterListener (l, 1, true);
+        handles.push_back (editor.addEditorParameterListener (l, 1, true));
 
     for (int index : { 3, -1 })
     {
@@ -68,7 +65,7 @@ TEST_F (EditorParametersTest, OutOfRangeIndexChangesNothingAndCallsNobody)
 TEST_F (EditorParametersTest, ExcludedListenerIsSkippedAndOthersHearEvenAnEqualValue)
 {
     for (auto* l : { &a, &b, &c })
-        editor.addEditorParameterListener (l, 1, true);
+        handles.push_back (editor.addEditorParameterListener (l, 1, true));
 
     editor.setEditorParameter (&b, 1, 1.0);
 
@@ -81,21 +78,27 @@ TEST_F (EditorParametersTest, ExcludedListenerIsSkippedAndOthersHearEvenAnEqualV
 
 TEST_F (EditorParametersTest, ListenersFollowTheManagerRegistrationRules)
 {
-    editor.addEditorParameterListener (&a, 1, false);
-    editor.addEditorParameterListener (&a, 1, false);
+    auto first = editor.addEditorParameterListener (&a, 1, false);
+    auto second = editor.addEditorParameterListener (&a, 1, false);
     EXPECT_EQ (a.calls.size(), 2u) << "initial call each time";
 
     editor.setEditorParameter (nullptr, 1, 2.0);
     EXPECT_EQ (a.calls.size(), 3u) << "registered once";
 
-    editor.removeEditorParameterListener (&a, 1);
+    first.reset();
+    second.reset();
     editor.setEditorParameter (nullptr, 1, 3.0);
     EXPECT_EQ (a.calls.size(), 3u);
 }
 
 TEST_F (EditorParametersTest, ClearingRemovesEveryRecord)
 {
+    auto handle = editor.addEditorParameterListener (&a, 0, true);
     editor.clearEditorParameters();
     EXPECT_EQ (editor.getNumEditorParameters(), 0);
     editor.setEditorParameter (nullptr, 0, true);
+
+    // a registration on a record that is gone is already undone
+    EXPECT_FALSE (handle.isRegistered());
+    handle.reset();
 }

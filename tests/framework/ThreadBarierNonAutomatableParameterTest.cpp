@@ -18,18 +18,13 @@ struct BarrierTest : ::testing::Test
     {
         manager.addNonAutomatableParameter (false);
         manager.addNonAutomatableParameter (1.0);
-        manager.addNonAutomatableParamListener (&listener, 0, true);
-        manager.addNonAutomatableParamListener (&listener, 1, true);
-    }
-
-    ~BarrierTest() override
-    {
-        manager.removeNonAutomatableParamListener (&listener, 0);
-        manager.removeNonAutomatableParamListener (&listener, 1);
+        registrations[0] = manager.addNonAutomatableParamListener (&listener, 0, true);
+        registrations[1] = manager.addNonAutomatableParamListener (&listener, 1, true);
     }
 
     QvParamsManager manager;
     RecordingValueListener listener;
+    QvParamsManager::NonAutomatableListenerHandle registrations[2];
 };
 } // namespace
 
@@ -101,15 +96,13 @@ TEST_F (BarrierTest, EqualValuesAreNotDeliveredAcrossNumericTypes)
 TEST_F (BarrierTest, DifferentValueIsSetWithNoListenerLeftOut)
 {
     RecordingValueListener second;
-    manager.addNonAutomatableParamListener (&second, 1, true);
+    auto secondRegistration = manager.addNonAutomatableParamListener (&second, 1, true);
 
     ThreadBarierNonAutomatableParameter barrier (&manager, 1);
     barrier.setValue (1.5);
     ASSERT_TRUE (qvtest::pumpUntil ([&] { return ! second.calls.empty(); }));
     EXPECT_EQ (listener.calls.size(), 1u);
     EXPECT_DOUBLE_EQ ((double) manager.getNonAutomatableValue (1), 1.5);
-
-    manager.removeNonAutomatableParamListener (&second, 1);
 }
 
 TEST_F (BarrierTest, IndexOutsideTheTableComparesAgainstMinusOneAndSetsNothing)

@@ -190,9 +190,9 @@ TEST (MeterTypeMasks, MasksAndDropAcceptance)
     for (auto [id, mask] : masks)
         EXPECT_EQ (nl::meterTypeMaskOf (id), mask) << id;
 
-    EXPECT_EQ (nl::MeterType::bitNumber (nl::MeterType::ledBar), 10);
-    EXPECT_FALSE (nl::MeterType::isMeterKind (1));
-    EXPECT_FALSE (nl::MeterType::isMeterKind (8));
+    EXPECT_EQ (juce::qv::MeterType::bitNumber (juce::qv::MeterType::ledBar), 10);
+    EXPECT_FALSE (juce::qv::MeterType::isMeterKind (1));
+    EXPECT_FALSE (juce::qv::MeterType::isMeterKind (8));
 
     NodeEntry node;
     node.slotIndex = 2;

@@ -140,12 +140,13 @@ TEST_F (QvSharedMemoryReaderTest, HubWaitsForAnotherHubThatIsInitialising)
     ASSERT_TRUE (other);
     other->header.initState = ShmFormat::initStateInitialising;
 
+    // the other hub finishes once this one has mapped the segment and waits for it
     std::thread otherHub (
         [&]
         {
-            usleep (20000);
+            EXPECT_TRUE (waitFor ([&] { return shmLoad (other->header.attachCount) != 0; }));
             makeReady (*other, seconds.now);
-            other->slots[7].nodeId = 7777;
+            shmStore (other->slots[7].nodeId, 7777u);
         });
 
     auto reader = makeReader (seconds);
@@ -267,7 +268,8 @@ TEST_F (QvSharedMemoryReaderTest, ResetAndReopenWaitForAReaderInsideItsPass)
 
     for (const bool reopen : { false, true })
     {
-        std::atomic<bool> started { false }, finished { false };
+        std::atomic<pid_t> otherThread { 0 };
+        std::atomic<bool> finished { false };
         Shm_Segment* seen = nullptr;
         {
             // the reader thread's hold while it serves one binding
@@ -277,7 +279,7 @@ TEST_F (QvSharedMemoryReaderTest, ResetAndReopenWaitForAReaderInsideItsPass)
             std::thread other (
                 [&]
                 {
-                    started = true;
+                    otherThread = currentThreadId();
                     std::unique_lock lock (reader->getSegmentLock());
                     if (reopen)
                         reader->openSegment (true);
@@ -285,8 +287,8 @@ TEST_F (QvSharedMemoryReaderTest, ResetAndReopenWaitForAReaderInsideItsPass)
                         reader->resetSegment();
                     finished = true;
                 });
-            EXPECT_TRUE (waitFor ([&] { return started.load(); }));
-            usleep (20000);
+            EXPECT_TRUE (waitFor ([&] { return otherThread.load() != 0; }));
+            EXPECT_TRUE (waitUntilBlocked (otherThread, [&] { return finished.load(); }));
 
             EXPECT_FALSE (finished.load()) << (reopen ? "reopen" : "reset");
             const auto stillMapped = reader->getSegment() == seen;

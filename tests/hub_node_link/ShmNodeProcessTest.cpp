@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
+#include <cerrno>
+#include <ctime>
+#include <semaphore.h>
 
 using namespace shmtest;
 using namespace juce::qv::dsp_meter;
@@ -13,11 +15,50 @@ using namespace juce::qv::dsp_meter;
 /*  The hub against a node that lives in another process, as it does in a host: the node is a
     forked child that follows the node's side of the format on its own mapping. The child runs
     only code that touches its mapping and the shared control block, and leaves with _exit.
+
+    The node works in rounds (beat, read the requests, publish), one each time the test asks for
+    one, so nothing in it runs on a clock of its own.
 */
 namespace
 {
+/** A count one process raises and another waits for, in memory both see. */
+class SharedSemaphore
+{
+public:
+    SharedSemaphore() { sem_init (&semaphore, 1, 0); }
+    ~SharedSemaphore() { sem_destroy (&semaphore); }
+
+    void post() { sem_post (&semaphore); }
+
+    /** False when nothing came within the bound (the other process is gone or stuck). */
+    bool wait (int timeoutMs = 5000)
+    {
+        timespec deadline {};
+        clock_gettime (CLOCK_REALTIME, &deadline);
+        deadline.tv_sec += timeoutMs / 1000;
+        deadline.tv_nsec += (long) (timeoutMs % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L)
+        {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000L;
+        }
+
+        for (;;)
+        {
+            if (sem_timedwait (&semaphore, &deadline) == 0)
+                return true;
+            if (errno != EINTR)
+                return false;
+        }
+    }
+
+private:
+    sem_t semaphore;
+};
+
 struct NodeControl
 {
+    SharedSemaphore roundWanted, roundDone; // the first roundDone follows the claim
     std::atomic<int> claimedSlot { -2 };
     std::atomic<bool> stop { false };
     std::atomic<bool> beating { true };
@@ -27,7 +68,6 @@ struct NodeControl
     std::atomic<bool> sawSlotCleared { false };
     std::atomic<uint32_t> heartbeat { 0 };
     std::atomic<uint32_t> wantedMask { 0 };
-    std::atomic<int> writes { 0 };
     std::atomic<float> level { -12.0f };
 };
 
@@ -106,10 +146,18 @@ int runNode (const char* name, NodeControl& control)
     if (node.claim (nodeId, 0, control.heartbeat.load(), "Vocals") < 0)
         return noSlot;
     control.claimedSlot = node.slot;
+    control.roundDone.post();
 
     uint32_t sequenceHeld = 0;
-    for (double time = 1.0; ! control.stop.load(); time += 0.001)
+    for (double time = 1.0;; time += 0.001)
     {
+        // a node that writes without pause runs its rounds back to back
+        if (! control.writeWithoutPause.load())
+            control.roundWanted.wait (60000);
+
+        if (control.stop.load())
+            break;
+
         if (shmLoad (mapping->header.closed) != 0)
             control.sawClosed = true;
         if (! ShmSlotOps::isInUse (node.mySlot()))
@@ -135,11 +183,7 @@ int runNode (const char* name, NodeControl& control)
             publishAll (node, control.level.load(), time);
         }
 
-        control.writes++;
-        if (control.writeWithoutPause.load())
-            sched_yield();
-        else
-            usleep (300);
+        control.roundDone.post();
     }
 
     shmDecrementToZero (mapping->header.attachCount);
@@ -166,13 +210,28 @@ protected:
     {
         worker.stopThread (2000);
         control->stop = true;
+        control->roundWanted.post();
     }
 
     void startNode()
     {
         node = std::make_unique<ChildProcess> ([this] { return runNode (name.c_str(), *control); });
         ASSERT_TRUE (node->started());
-        ASSERT_TRUE (waitFor ([this] { return control->claimedSlot.load() >= 0; }));
+        ASSERT_TRUE (control->roundDone.wait());
+        ASSERT_GE (control->claimedSlot.load(), 0);
+    }
+
+    /** Lets the node run one round and waits until it has. */
+    bool nodeRound()
+    {
+        control->roundWanted.post();
+        return control->roundDone.wait();
+    }
+
+    /** Runs node rounds until the condition holds; false when it never does. */
+    bool waitWithNode (const std::function<bool()>& condition)
+    {
+        return waitFor ([&] { return nodeRound() && condition(); });
     }
 
     /** Binds a pipeline and asks the node for its meter type, as the binding does. */
@@ -193,6 +252,7 @@ protected:
     int stopNode()
     {
         control->stop = true;
+        control->roundWanted.post();
         return node->join();
     }
 
@@ -234,7 +294,7 @@ TEST_F (ShmNodeProcessTest, NodeResultsOfEveryTypeReachTheResponses)
         bindAndRequest (*pipeline, mask);
     worker.setEnabled (true);
 
-    ASSERT_TRUE (waitFor ([&] { return control->wantedMask.load() == mask; }))
+    ASSERT_TRUE (waitWithNode ([&] { return control->wantedMask.load() == mask; }))
         << "the node sees what the hub wants";
 
     auto published = [] (auto& pipeline, auto get)
@@ -277,6 +337,7 @@ TEST_F (ShmNodeProcessTest, NodeResultsOfEveryTypeReachTheResponses)
 
     // a new value from the node moves the response again
     control->level = -6.0f;
+    ASSERT_TRUE (nodeRound());
     EXPECT_TRUE (waitFor ([&] { return published (vu, [] (auto& r) { return r.peakMax[0]; }) == -6.0f; }));
 
     EXPECT_EQ (stopNode(), ok);
@@ -294,11 +355,11 @@ TEST_F (ShmNodeProcessTest, HeldOddCounterKeepsTheLastGoodResult)
         vu.getTypedUpdater().readPublished (record);
         return record.peakMax[0];
     };
-    ASSERT_TRUE (waitFor ([&] { return publishedPeakMax() == -12.0f; }));
+    ASSERT_TRUE (waitWithNode ([&] { return publishedPeakMax() == -12.0f; }));
 
     control->holdOddCounter = true;
-    const auto writes = control->writes.load();
-    ASSERT_TRUE (waitFor ([&] { return control->writes.load() > writes + 2; }));
+    for (int round = 0; round < 3; ++round)
+        ASSERT_TRUE (nodeRound());
 
     // every pass now spends its eight attempts and keeps what it had
     const auto passes = worker.getPassCount();
@@ -352,7 +413,8 @@ TEST_F (ShmNodeProcessTest, NodeThatStopsBeatingLosesItsSlotAtTenSeconds)
 
     seconds.now = lastBeat + 10;
     EXPECT_EQ (reader.scanSlots (live), 0);
-    EXPECT_TRUE (waitFor ([&] { return control->sawSlotCleared.load(); })) << "the node sees its slot go";
+    EXPECT_TRUE (waitWithNode ([&] { return control->sawSlotCleared.load(); }))
+        << "the node sees its slot go";
     EXPECT_EQ (stopNode(), ok);
 }
 
@@ -376,7 +438,8 @@ TEST_F (ShmNodeProcessTest, SegmentOfADeadHubIsRecreatedAndItsNodesToldItClosed)
     const auto oldInode = inodeOf (deadName.c_str());
     control->heartbeat = seconds.now.load();
     ChildProcess nodeOnOld ([&] { return runNode (deadName.c_str(), *control); });
-    ASSERT_TRUE (waitFor ([this] { return control->claimedSlot.load() >= 0; }));
+    ASSERT_TRUE (control->roundDone.wait());
+    ASSERT_GE (control->claimedSlot.load(), 0);
 
     seconds.now += 3;
     juce::QvSharedMemoryReader hub (seconds.clock());
@@ -388,11 +451,12 @@ TEST_F (ShmNodeProcessTest, SegmentOfADeadHubIsRecreatedAndItsNodesToldItClosed)
     }
 
     EXPECT_NE (inodeOf (deadName.c_str()), oldInode);
-    EXPECT_TRUE (waitFor ([&] { return control->sawClosed.load(); }));
+    EXPECT_TRUE (waitWithNode ([&] { return control->sawClosed.load(); }));
 
     std::array<juce::QvSharedMemoryReader::LiveSlot, 64> live;
     EXPECT_EQ (hub.scanSlots (live), 0) << "the new segment starts empty";
 
     control->stop = true;
+    control->roundWanted.post();
     EXPECT_EQ (nodeOnOld.join(), ok);
 }

@@ -8,15 +8,18 @@
 #include "hub/node_link/ShmSlotOps.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <signal.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 
 namespace shmtest
 {
@@ -270,15 +273,45 @@ private:
     T* value = nullptr;
 };
 
-/** Waits for a condition another thread or process makes true; the bound only stops a hang. */
+/** Waits for a condition another thread or process makes true, checking it again and again
+    (yielding between checks) until it holds; the bound only stops a hang. */
 inline bool waitFor (const std::function<bool()>& condition, int timeoutMs = 5000)
 {
-    for (int waited = 0; ! condition(); ++waited)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (! condition())
     {
-        if (waited > timeoutMs * 10)
+        if (std::chrono::steady_clock::now() > deadline)
             return false;
-        usleep (100);
+
+        std::this_thread::yield();
     }
+
     return true;
+}
+
+/** The calling thread's kernel id, for waitUntilBlocked. */
+inline pid_t currentThreadId() { return (pid_t) syscall (SYS_gettid); }
+
+/** Waits until the thread sleeps in the kernel, as it does while it waits for a lock, read from
+    its state in /proc. Returns early, with true, once finished() holds instead: the caller checks
+    which of the two it was. */
+inline bool waitUntilBlocked (pid_t threadId, const std::function<bool()>& finished)
+{
+    const auto statPath = "/proc/self/task/" + std::to_string (threadId) + "/stat";
+
+    return waitFor (
+        [&]
+        {
+            if (finished())
+                return true;
+
+            // "tid (name) S ...": the state follows the closing parenthesis of the name
+            std::ifstream stat (statPath);
+            std::string line;
+            std::getline (stat, line);
+            const auto nameEnd = line.rfind (')');
+            return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+        });
 }
 } // namespace shmtest

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -181,35 +182,56 @@ TEST_F (Shm_WorkerTest, TicksUnboundPipelinesWithTheElapsedTime)
 
 TEST_F (Shm_WorkerTest, DisablingWaitsForTheRunningPass)
 {
-    // an updater that is slow to tick: the pass is still running when disabling starts
-    struct SlowUpdater : CountingUpdater
+    // an updater whose tick holds the pass open until the test lets it go
+    struct HeldUpdater : CountingUpdater
     {
         void tick (double elapsed) override
         {
             inTick = true;
-            usleep (20000);
+            entered.signal();
+            release.wait();
             CountingUpdater::tick (elapsed);
             inTick = false;
         }
         std::atomic<bool> inTick { false };
+        juce::WaitableEvent entered, release { true };
     };
 
-    struct SlowPipeline : Shm_Pipeline
+    struct HeldPipeline : Shm_Pipeline
     {
-        explicit SlowPipeline (juce::QvSharedMemoryReader& r) : Shm_Pipeline (405, 0, r, 2) {}
+        explicit HeldPipeline (juce::QvSharedMemoryReader& r) : Shm_Pipeline (405, 0, r, 2) {}
         Shm_UpdaterPipeView& getUpdater() noexcept override { return updater; }
-        SlowUpdater updater;
-    } slow (reader);
-    Shm_Worker slowWorker;
+        HeldUpdater updater;
+    } held (reader);
+    Shm_Worker heldWorker;
 
-    bind (slow);
-    slowWorker.addPipeline (&slow);
-    slowWorker.setEnabled (true);
-    ASSERT_TRUE (waitFor ([&] { return slow.updater.inTick.load(); }));
+    bind (held);
+    heldWorker.addPipeline (&held);
+    heldWorker.setEnabled (true);
+    ASSERT_TRUE (held.updater.entered.wait (5000));
 
-    slowWorker.setEnabled (false);
-    EXPECT_FALSE (slow.updater.inTick.load()) << "configure may run now";
-    const auto ticks = slow.updater.ticks.load();
-    usleep (50000);
-    EXPECT_EQ (slow.updater.ticks.load(), ticks) << "no pass while disabled";
+    std::atomic<pid_t> disablingThread { 0 };
+    std::atomic<bool> disabled { false };
+    std::thread disabling (
+        [&]
+        {
+            disablingThread = currentThreadId();
+            heldWorker.setEnabled (false);
+            disabled = true;
+        });
+
+    EXPECT_TRUE (waitFor ([&] { return disablingThread.load() != 0; }));
+    EXPECT_TRUE (waitUntilBlocked (disablingThread, [&] { return disabled.load(); }));
+    EXPECT_FALSE (disabled.load()) << "disabling returned while a pass was running";
+
+    held.updater.release.signal();
+    disabling.join();
+    EXPECT_FALSE (held.updater.inTick.load()) << "configure may run now";
+
+    // once the thread sleeps it runs no pass until it is enabled again
+    const auto ticks = held.updater.ticks.load();
+    const auto passes = heldWorker.getPassCount();
+    ASSERT_TRUE (waitFor ([&] { return heldWorker.isIdle(); }));
+    EXPECT_EQ (held.updater.ticks.load(), ticks) << "no pass while disabled";
+    EXPECT_EQ (heldWorker.getPassCount(), passes);
 }

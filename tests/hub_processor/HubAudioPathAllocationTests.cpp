@@ -40,8 +40,8 @@ TEST (HubAudioPathAllocation, ProcessBlockWithEveryOwnTypeShownOnBothScreensDoes
         PlayingHost host;
         hub.setPlayHead (&host);
         auto& params = hub.getDrakParamsManager();
-        params.setNonAutomatableValue (nullptr, Hub::lufsAutoPlayLeftId, true);
-        params.setNonAutomatableValue (nullptr, Hub::lufsAutoPlayRightId, true);
+        params.setNonAutomatableValue (nullptr, ParamId::lufsAutoPlay.left, true);
+        params.setNonAutomatableValue (nullptr, ParamId::lufsAutoPlay.right, true);
 
         hub.prepareToPlay (48000.0, 64);
         Access::setMask (hub, 0, Access::allOwnTypes);
@@ -54,7 +54,7 @@ TEST (HubAudioPathAllocation, ProcessBlockWithEveryOwnTypeShownOnBothScreensDoes
 
         // The first block hands the transport's start over to the message thread.
         hub.processBlock (buffer, midi);
-        ASSERT_EQ (hub.getLufsPlayState (0), 2);
+        ASSERT_EQ (hub.getLufsPlayState (0), toInt (LoudnessPlayState::playing));
 
         {
             qvtest::ScopedAllocationCount counting;

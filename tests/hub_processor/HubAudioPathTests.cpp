@@ -15,6 +15,9 @@ using Hub = Drak_PluginInstance;
 using Access = Drak_PluginInstanceTestAccess;
 
 constexpr int blockSize = 64;
+constexpr int stopped = toInt (LoudnessPlayState::stopped);
+constexpr int playing = toInt (LoudnessPlayState::playing);
+constexpr int paused = toInt (LoudnessPlayState::paused);
 
 class TestPlayHead : public juce::AudioPlayHead
 {
@@ -79,15 +82,15 @@ protected:
 
     std::vector<Capture> captures()
     {
-        return { { Hub::kmeterBit, &hub.getKmtrPipeline().getCapture() },
-                 { Hub::levelsBit, &hub.getLevelPipeline().getCapture() },
-                 { Hub::loudnessBit, &hub.getLufsPipeline().getCapture() },
-                 { Hub::spectrumBit, &hub.getFftPipeline().getCapture() },
-                 { Hub::correlation30Bit, &hub.getCorrelPipeline (0).getCapture() },
-                 { Hub::correlation10Bit, &hub.getCorrelPipeline (1).getCapture() },
-                 { Hub::correlation3Bit, &hub.getCorrelPipeline (2).getCapture() },
-                 { Hub::vuBit, &hub.getVuPipeline (0).getCapture() },
-                 { Hub::ledBarBit, &hub.getDorrPipeline().getCapture() } };
+        return { { MeterType::kMeter, &hub.getKmtrPipeline().getCapture() },
+                 { MeterType::levels, &hub.getLevelPipeline().getCapture() },
+                 { MeterType::loudness, &hub.getLufsPipeline().getCapture() },
+                 { MeterType::spectrum, &hub.getFftPipeline().getCapture() },
+                 { MeterType::correlation30, &hub.getCorrelPipeline (0).getCapture() },
+                 { MeterType::correlation10, &hub.getCorrelPipeline (1).getCapture() },
+                 { MeterType::correlation3, &hub.getCorrelPipeline (2).getCapture() },
+                 { MeterType::vu, &hub.getVuPipeline (0).getCapture() },
+                 { MeterType::ledBar, &hub.getDorrPipeline().getCapture() } };
     }
 
     Hub hub;
@@ -142,14 +145,14 @@ TEST_F (HubAudioPath, EachTypeFeedsOnlyItsOwnCaptureOnceWhicheverScreensAskForIt
 
 TEST_F (HubAudioPath, TheTransportStartsAndPausesTheLoudnessMeterOncePerChange)
 {
-    setParameter (Hub::lufsAutoPlayLeftId, true);
-    Access::setMask (hub, 0, Hub::loudnessBit);
+    setParameter (ParamId::lufsAutoPlay.left, true);
+    Access::setMask (hub, 0, MeterType::loudness);
 
     playHead.playing = true;
     process();
     EXPECT_TRUE (hub.isHostPlaying());
-    EXPECT_EQ (hub.getLufsPlayState (0), 2);
-    EXPECT_TRUE (qvtest::pumpUntil ([&] { return parameter (Hub::lufsPlayLeftId) == 2; }));
+    EXPECT_EQ (hub.getLufsPlayState (0), playing);
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return parameter (ParamId::lufsPlay.left) == playing; }));
 
     process (10);
     EXPECT_FALSE (handOverPending (0));
@@ -158,16 +161,17 @@ TEST_F (HubAudioPath, TheTransportStartsAndPausesTheLoudnessMeterOncePerChange)
     playHead.playing = false;
     process();
     EXPECT_FALSE (hub.isHostPlaying());
-    EXPECT_EQ (hub.getLufsPlayState (0), 3);
-    EXPECT_TRUE (qvtest::pumpUntil ([&] { return parameter (Hub::lufsPlayLeftId) == 3; }));
+    EXPECT_EQ (hub.getLufsPlayState (0), paused);
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return parameter (ParamId::lufsPlay.left) == paused; }));
 
     process (10);
     EXPECT_FALSE (handOverPending (0));
 
     playHead.playing = true;
     process();
-    EXPECT_TRUE (qvtest::pumpUntil ([&] { return parameter (Hub::lufsPlayLeftId) == 2; }));
-    EXPECT_EQ (parameter (Hub::lufsPlayRightId), 0); // the right screen does not follow
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return parameter (ParamId::lufsPlay.left) == playing; }));
+    // the right screen does not follow
+    EXPECT_EQ (parameter (ParamId::lufsPlay.right), toInt (LoudnessPlayState::ready));
 }
 
 TEST_F (HubAudioPath, WithoutAutoPlayOrAPositionTheTransportIsIgnored)
@@ -183,41 +187,44 @@ TEST_F (HubAudioPath, WithoutAutoPlayOrAPositionTheTransportIsIgnored)
                            Case { "no position", true, true, false } })
     {
         SCOPED_TRACE (c.what);
-        setParameter (Hub::lufsAutoPlayLeftId, c.autoPlay);
-        setParameter (Hub::lufsPlayLeftId, 1);
-        Access::setMask (hub, 0, Hub::loudnessBit);
+        setParameter (ParamId::lufsAutoPlay.left, c.autoPlay);
+        setParameter (ParamId::lufsPlay.left, stopped);
+        Access::setMask (hub, 0, MeterType::loudness);
         hub.setPlayHead (c.hasPlayHead ? &playHead : nullptr);
         playHead.hasPosition = c.hasPosition;
         playHead.playing = true;
 
         process (3);
         EXPECT_FALSE (hub.isHostPlaying());
-        EXPECT_EQ (hub.getLufsPlayState (0), 1);
+        EXPECT_EQ (hub.getLufsPlayState (0), stopped);
         EXPECT_FALSE (handOverPending (0));
     }
 }
 
 TEST_F (HubAudioPath, BothScreensHandTheirPlayStateOverBeforeTheBlockIsPushed)
 {
-    setParameter (Hub::lufsAutoPlayLeftId, true);
-    setParameter (Hub::lufsAutoPlayRightId, true);
-    Access::setMask (hub, 0, Hub::loudnessBit);
-    Access::setMask (hub, 1, Hub::loudnessBit);
+    setParameter (ParamId::lufsAutoPlay.left, true);
+    setParameter (ParamId::lufsAutoPlay.right, true);
+    Access::setMask (hub, 0, MeterType::loudness);
+    Access::setMask (hub, 1, MeterType::loudness);
     playHead.playing = true;
 
     process();
     EXPECT_EQ (hub.getLufsPipeline().getCapture().getNumReady(), blockSize);
     EXPECT_TRUE (qvtest::pumpUntil (
-        [&] { return parameter (Hub::lufsPlayLeftId) == 2 && parameter (Hub::lufsPlayRightId) == 2; }));
-    EXPECT_EQ (hub.getLufsPlayState (1), 2);
+        [&] {
+            return parameter (ParamId::lufsPlay.left) == playing
+                   && parameter (ParamId::lufsPlay.right) == playing;
+        }));
+    EXPECT_EQ (hub.getLufsPlayState (1), playing);
 }
 
 TEST_F (HubAudioPath, AnEditorPlayIsNotHandedOverAgain)
 {
     // The parameter callback keeps the play state, so the transport does not repeat it.
-    setParameter (Hub::lufsAutoPlayLeftId, true);
-    setParameter (Hub::lufsPlayLeftId, 2);
-    Access::setMask (hub, 0, Hub::loudnessBit);
+    setParameter (ParamId::lufsAutoPlay.left, true);
+    setParameter (ParamId::lufsPlay.left, playing);
+    Access::setMask (hub, 0, MeterType::loudness);
     playHead.playing = true;
 
     process();
@@ -230,12 +237,16 @@ TEST_F (HubAudioPath, AnEditorPlayIsNotHandedOverAgain)
 TEST (HubOwnMeasurement, ASineThroughTheAudioPathReadsOnTheOwnMeters)
 {
     Hub hub;
-    qvtest::showOwnMeters (hub, 4, Hub::levelsBit, 5, Hub::loudnessBit);
+    qvtest::showOwnMeters (hub,
+                           ScreenType::levels,
+                           MeterType::levels,
+                           ScreenType::loudnessVariant0,
+                           MeterType::loudness);
 
     constexpr double sampleRate = 48000.0;
     constexpr int hostBlock = 480;
     hub.prepareToPlay (sampleRate, hostBlock);
-    ASSERT_EQ (hub.getInternalMeterMask (0), Hub::levelsBit | Hub::loudnessBit);
+    ASSERT_EQ (hub.getInternalMeterMask (0), MeterType::levels | MeterType::loudness);
 
     // 997 Hz at half scale in both channels: -6.02 dBFS peak, -6.02 LUFS.
     const double amplitude = 0.5, hz = 997.0;

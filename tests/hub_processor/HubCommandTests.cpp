@@ -1,6 +1,6 @@
 #include "HubStateTestSupport.h"
+#include "TemporaryFolder.h"
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -9,6 +9,7 @@ using namespace qvtest;
 namespace
 {
 using Hub = Drak_PluginInstance;
+namespace ParamId = Drak_ParamId;
 
 /** A command that reports its own deletion. */
 struct TrackedCommand : juce::QvCommand
@@ -50,12 +51,8 @@ class HubCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("qv_hub_commands_XXXXXX")
-                           .getFullPathName()
-                           .toStdString();
-        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
-        folder = juce::File (pattern);
+        folder = qvtest::makeTemporaryFolder ("qv_hub_commands");
+        ASSERT_TRUE (folder.isDirectory());
         Hub::setPresetFolderOverride (folder);
 
         hub.showPresetMessage = [] (const juce::String&, const juce::String&) {};
@@ -69,9 +66,7 @@ protected:
 
     void TearDown() override
     {
-        auto& params = hub.getDrakParamsManager();
-        params.removeAutomatableParamListener (&recorder, 0);
-        params.removeNonAutomatableParamListener (&recorder, 9);
+        recorderRegistrations = {};
         Hub::setPresetFolderOverride (juce::File());
         folder.deleteRecursively();
     }
@@ -80,8 +75,9 @@ protected:
     void record (bool withBridge = true)
     {
         auto& params = hub.getDrakParamsManager();
-        params.addAutomatableParamListener (&recorder, 0);
-        params.addNonAutomatableParamListener (&recorder, 9, true);
+        recorderRegistrations.engage = params.addAutomatableParamListener (&recorder, ParamId::engage);
+        recorderRegistrations.selectedPreset =
+            params.addNonAutomatableParamListener (&recorder, ParamId::selectedPreset, true);
 
         if (withBridge)
         {
@@ -107,6 +103,11 @@ protected:
     std::array<bool, 8> caseDeleted {};
     Hub hub;
     Recorder recorder;
+    struct
+    {
+        juce::QvParamsManager::AutomatableListenerHandle engage;
+        juce::QvParamsManager::NonAutomatableListenerHandle selectedPreset;
+    } recorderRegistrations;
     std::vector<Hub::PresetChooserRequest> requests;
     Hub::PresetChosenCallback completion;
 };

@@ -18,7 +18,7 @@ using Access = Drak_PluginInstanceTestAccess;
 
 bool preparedParameter (Hub& hub)
 {
-    return (bool) hub.getDrakParamsManager().getNonAutomatableValue (Hub::preparedToPlayId);
+    return (bool) hub.getDrakParamsManager().getNonAutomatableValue (ParamId::preparedToPlay);
 }
 
 TEST (HubProcessorLifecycle, AFreshInstanceHasItsLabelRequestsAndAutoConnectTimer)
@@ -174,31 +174,47 @@ TEST (HubProcessorLifecycle, TheLabelIsHandedOverWholeBetweenThreads)
     host.join();
 }
 
-TEST (HubProcessorLifecycle, InstancesShareTheDeviceManagerAndTheLastOneDeletesIt)
+// Stands for the hardware link library: counts the holds that processors take and give back.
+struct CountingLink : Drak_HardwareLink
 {
-    ASSERT_FALSE (Drak_HidManager::hasInstance());
+    static inline int live = 0;
+    static inline int taken = 0;
 
+    static std::unique_ptr<Drak_HardwareLink> provide (Drak_PluginInstance&)
+    {
+        ++taken;
+        return std::make_unique<CountingLink>();
+    }
+
+    CountingLink() { ++live; }
+    ~CountingLink() override { --live; }
+};
+
+TEST (HubProcessorLifecycle, EachInstanceHoldsTheHardwareLinkUntilItIsDestroyed)
+{
+    {
+        Hub withoutProvider;
+        EXPECT_EQ (withoutProvider.getHardwareLink(), nullptr);
+    }
+
+    Drak_HardwareLink::setProvider (&CountingLink::provide);
     auto first = std::make_unique<Hub>();
     auto second = std::make_unique<Hub>();
+    Drak_HardwareLink::setProvider (nullptr);
 
-    const auto* holder = Access::hidManagerHolder (*first);
-    ASSERT_NE (holder, nullptr);
-    EXPECT_EQ (Access::hidManagerHolder (*second), holder);
-    EXPECT_EQ (holder->referenceCount, 2u);
-    ASSERT_NE (holder->manager, nullptr);
-    EXPECT_TRUE (holder->manager->isDeviceThreadRunning());
+    EXPECT_EQ (CountingLink::taken, 2);
+    EXPECT_EQ (CountingLink::live, 2);
+    EXPECT_NE (first->getHardwareLink(), nullptr);
+    EXPECT_NE (first->getHardwareLink(), second->getHardwareLink());
 
-    // The settings file is one per process too.
+    // The settings file is one per process.
     EXPECT_EQ (first->getDrakParamsManager().getSettingsFile(),
                second->getDrakParamsManager().getSettingsFile());
 
     first.reset();
-    EXPECT_TRUE (Drak_HidManager::hasInstance());
-    EXPECT_EQ (holder->referenceCount, 1u);
-    EXPECT_TRUE (holder->manager->isDeviceThreadRunning());
-
+    EXPECT_EQ (CountingLink::live, 1);
     second.reset();
-    EXPECT_FALSE (Drak_HidManager::hasInstance());
+    EXPECT_EQ (CountingLink::live, 0);
 }
 
 TEST (HubProcessorLifecycle, ChannelAuditionKeepsParameter450AndLeavesNoListenerBehind)
@@ -206,12 +222,12 @@ TEST (HubProcessorLifecycle, ChannelAuditionKeepsParameter450AndLeavesNoListener
     Drak_ParamsManager params;
     auto audition = std::make_unique<ChannelAudition> (params);
 
-    params.setNonAutomatableValue (nullptr, ChannelAudition::auditionIdParameter, 7);
+    params.setNonAutomatableValue (nullptr, ParamId::auditionId, 7);
     EXPECT_EQ (audition->getValue(), 7);
 
     const auto* listener = audition.get();
     audition.reset();
-    EXPECT_FALSE (qvtest::ParamsPeek::isListening (params, listener, ChannelAudition::auditionIdParameter));
+    EXPECT_FALSE (qvtest::ParamsPeek::isListening (params, listener, ParamId::auditionId));
 }
 
 TEST (HubProcessorLifecycle, DestructionRemovesEveryListenerTheRoutingAdded)
@@ -219,15 +235,62 @@ TEST (HubProcessorLifecycle, DestructionRemovesEveryListenerTheRoutingAdded)
     // A parameter the processor still listens to when it goes would call into a destroyed
     // object while the rest of the plug-in is torn down; the LED-bar type is one the routing adds.
     Hub hub;
-    qvtest::showOwnMeters (hub, 15, Hub::ledBarBit, 5, Hub::loudnessBit);
+    qvtest::showOwnMeters (hub,
+                           ScreenType::ledBar,
+                           MeterType::ledBar,
+                           ScreenType::loudnessVariant0,
+                           MeterType::loudness);
     // Both screens now need both types; each rebuild added its own screen's settings.
     hub.rebuildInternalPipelines (0);
-    ASSERT_TRUE (qvtest::isListening (hub, 364));
-    ASSERT_TRUE (qvtest::isListening (hub, 390));
+    ASSERT_TRUE (qvtest::isListening (hub, ParamId::ledBarType.left));
+    ASSERT_TRUE (qvtest::isListening (hub, ParamId::lufsIntegrationTime.right));
 
     Access::removeParameterListeners (hub);
 
     for (int id = 0; id < Drak_ParamsManager::numParameters; ++id)
         EXPECT_FALSE (qvtest::isListening (hub, id)) << id;
+}
+
+TEST (HubProcessorLifecycle, AProcessorBuiltUsedAndDestroyedLeavesNoListenerOnAnyParameter)
+{
+    const auto leftBefore = juce::QvParamsManager::getRegistrationsLeftAtDestruction();
+
+    {
+        Hub hub;
+        auto& params = hub.getDrakParamsManager();
+        const auto atConstruction = params.countListenerRegistrations();
+        ASSERT_GT (atConstruction, 0);
+
+        // Every kind of registration the processor makes: construction, the routing of every
+        // own type on both screens (a levels bar with its reset), an editor opened and closed.
+        for (const auto& [type, bit] : { std::pair { ScreenType::kMeter, MeterType::kMeter },
+                                         { ScreenType::levels, MeterType::levels },
+                                         { ScreenType::loudnessVariant0, MeterType::loudness },
+                                         { ScreenType::spectrum, MeterType::spectrum },
+                                         { ScreenType::correlation30, MeterType::correlation30 },
+                                         { ScreenType::quadVu, MeterType::vu },
+                                         { ScreenType::ledBar, MeterType::ledBar } })
+        {
+            qvtest::showOwnMeters (hub, type, bit, type, bit);
+            hub.setInternalMeterRequest (bit, 0, 3, true);
+        }
+
+        // Still running when the processor goes: levels with the reset of bar 4, and loudness.
+        qvtest::showOwnMeters (hub,
+                               ScreenType::levels,
+                               MeterType::levels,
+                               ScreenType::loudnessVariant0,
+                               MeterType::loudness);
+        hub.setInternalMeterRequest (MeterType::levels, 0, 3, true);
+        ASSERT_TRUE (qvtest::isListening (hub, ParamId::levelReset.left.at (3)));
+        ASSERT_GT (params.countListenerRegistrations(), atConstruction);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (hub.createEditor());
+        editor.reset();
+        hub.prepareToPlay (48000.0, 256);
+        hub.releaseResources();
+    }
+
+    EXPECT_EQ (juce::QvParamsManager::getRegistrationsLeftAtDestruction(), leftBefore);
 }
 } // namespace

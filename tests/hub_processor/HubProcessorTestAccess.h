@@ -1,16 +1,26 @@
 #pragma once
 
+#include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
+#include "shared_names/LoudnessPlayState.h"
+#include "shared_names/MeterTypeBits.h"
+#include "shared_names/ScreenType.h"
+
+namespace MeterType = juce::qv::MeterType;
+namespace ParamId = Drak_ParamId;
+using juce::qv::LoudnessPlayState;
+using juce::qv::ScreenType;
 
 // Reaches the processor's private parts that tests and benchmarks drive directly.
 struct Drak_PluginInstanceTestAccess
 {
     using Hub = Drak_PluginInstance;
 
-    static constexpr std::uint16_t allOwnTypes =
-        Hub::kmeterBit | Hub::levelsBit | Hub::loudnessBit | Hub::spectrumBit | Hub::correlation30Bit
-        | Hub::correlation10Bit | Hub::correlation3Bit | Hub::vuBit | Hub::ledBarBit;
+    static constexpr std::uint16_t allOwnTypes = MeterType::kMeter | MeterType::levels | MeterType::loudness
+                                                 | MeterType::spectrum | MeterType::correlation30
+                                                 | MeterType::correlation10 | MeterType::correlation3
+                                                 | MeterType::vu | MeterType::ledBar;
 
     /** Forces a screen's mask, as if every type in it were shown and bound to the hub. */
     static void setMask (Hub& hub, int screen, std::uint16_t mask)
@@ -34,7 +44,12 @@ struct Drak_PluginInstanceTestAccess
     /** What the destructor does with the processor's parameter listeners. */
     static void removeParameterListeners (Hub& hub) { hub.removeParameterListeners(); }
 
-    static const Drak_HidManager::Holder* hidManagerHolder (const Hub& hub) { return hub.hidManagerHolder; }
+    /** Drops the registrations the routing holds for the settings of one type on one screen, as
+        if it had never made them. */
+    static void dropSettingListeners (Hub& hub, int screen, std::uint16_t bit)
+    {
+        hub.settingListeners[(size_t) screen][(size_t) MeterType::bitNumber (bit)].clear();
+    }
 };
 
 namespace qvtest
@@ -42,14 +57,14 @@ namespace qvtest
 /** Shows the given screen types and binds one meter slot of each screen to the hub itself, as the
     node registry does when the hub's own entry is dropped on a slot. */
 inline void showOwnMeters (Drak_PluginInstance& hub,
-                           int leftScreenType,
+                           ScreenType leftScreenType,
                            std::uint16_t leftBit,
-                           int rightScreenType,
+                           ScreenType rightScreenType,
                            std::uint16_t rightBit)
 {
     auto& params = hub.getDrakParamsManager();
-    params.setNonAutomatableValue (nullptr, Drak_PluginInstance::screenMeterTypeLeftId, leftScreenType);
-    params.setNonAutomatableValue (nullptr, Drak_PluginInstance::screenMeterTypeRightId, rightScreenType);
+    params.setNonAutomatableValue (nullptr, ParamId::screenMeterType.left, toInt (leftScreenType));
+    params.setNonAutomatableValue (nullptr, ParamId::screenMeterType.right, toInt (rightScreenType));
     hub.setInternalMeterRequest (leftBit, 0, 0, true);
     hub.setInternalMeterRequest (rightBit, 1, 0, true);
 }

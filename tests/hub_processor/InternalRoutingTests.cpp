@@ -19,12 +19,11 @@ constexpr int left = 0, right = 1;
 class InternalRouting : public testing::Test
 {
 protected:
-    void show (int screen, int screenType)
+    void show (int screen, ScreenType screenType)
     {
         hub.getDrakParamsManager().setNonAutomatableValue (nullptr,
-                                                           screen == left ? Hub::screenMeterTypeLeftId
-                                                                          : Hub::screenMeterTypeRightId,
-                                                           screenType);
+                                                           ParamId::screenMeterType.of (screen),
+                                                           toInt (screenType));
     }
 
     bool runs (juce::qv::dsp_meter::MWorkerPipeline<2>& pipeline) const
@@ -38,11 +37,20 @@ protected:
 
 TEST_F (InternalRouting, NothingRunsWithoutASlotBoundToTheHub)
 {
-    for (const int type : { 3, 4, 5, 9, 10, 11, 12, 13, 14, 15 })
+    for (const auto type : { ScreenType::kMeter,
+                             ScreenType::levels,
+                             ScreenType::loudnessVariant0,
+                             ScreenType::spectrum,
+                             ScreenType::correlation30,
+                             ScreenType::correlation10,
+                             ScreenType::correlation3,
+                             ScreenType::singleVu,
+                             ScreenType::quadVu,
+                             ScreenType::ledBar })
     {
         show (left, type);
         show (right, type);
-        EXPECT_EQ (running(), 0) << "screen type " << type;
+        EXPECT_EQ (running(), 0) << "screen type " << toInt (type);
         EXPECT_EQ (hub.getInternalMeterMask (left), 0);
         EXPECT_EQ (hub.getInternalMeterMask (right), 0);
     }
@@ -53,20 +61,20 @@ TEST_F (InternalRouting, EachShownAndBoundTypeRunsItsOwnPipeline)
     struct Case
     {
         std::uint16_t bit;
-        int screenType;
+        ScreenType screenType;
         juce::qv::dsp_meter::MWorkerPipeline<2>* pipeline;
     };
 
     const Case cases[] = {
-        { Hub::kmeterBit, 3, &hub.getKmtrPipeline() },
-        { Hub::levelsBit, 4, &hub.getLevelPipeline() },
-        { Hub::loudnessBit, 7, &hub.getLufsPipeline() },
-        { Hub::spectrumBit, 9, &hub.getFftPipeline() },
-        { Hub::correlation30Bit, 10, &hub.getCorrelPipeline (0) },
-        { Hub::correlation10Bit, 11, &hub.getCorrelPipeline (1) },
-        { Hub::correlation3Bit, 12, &hub.getCorrelPipeline (2) },
-        { Hub::vuBit, 14, &hub.getVuPipeline (0) },
-        { Hub::ledBarBit, 15, &hub.getDorrPipeline() },
+        { MeterType::kMeter, ScreenType::kMeter, &hub.getKmtrPipeline() },
+        { MeterType::levels, ScreenType::levels, &hub.getLevelPipeline() },
+        { MeterType::loudness, ScreenType::loudnessVariant2, &hub.getLufsPipeline() },
+        { MeterType::spectrum, ScreenType::spectrum, &hub.getFftPipeline() },
+        { MeterType::correlation30, ScreenType::correlation30, &hub.getCorrelPipeline (0) },
+        { MeterType::correlation10, ScreenType::correlation10, &hub.getCorrelPipeline (1) },
+        { MeterType::correlation3, ScreenType::correlation3, &hub.getCorrelPipeline (2) },
+        { MeterType::vu, ScreenType::quadVu, &hub.getVuPipeline (0) },
+        { MeterType::ledBar, ScreenType::ledBar, &hub.getDorrPipeline() },
     };
 
     for (const auto& c : cases)
@@ -85,80 +93,84 @@ TEST_F (InternalRouting, EachShownAndBoundTypeRunsItsOwnPipeline)
     }
 
     // The clock tile's bit and the second and third VU pipelines are never routed.
-    show (left, 1);
-    hub.setInternalMeterRequest (Hub::clockBit, left, 0, false);
+    show (left, ScreenType::clock);
+    hub.setInternalMeterRequest (MeterType::noMeterSlot, left, 0, false);
     EXPECT_EQ (running(), 0);
     EXPECT_FALSE (runs (hub.getVuPipeline (1)));
 }
 
 TEST_F (InternalRouting, ALevelsSlotStartsOnlyWhenTheScreenShowsLevelsAndListensToItsOwnBar)
 {
-    show (left, 3);
-    hub.setInternalMeterRequest (Hub::levelsBit, left, 5, false);
+    show (left, ScreenType::kMeter);
+    hub.setInternalMeterRequest (MeterType::levels, left, 5, false);
     EXPECT_FALSE (runs (hub.getLevelPipeline()));
 
-    show (left, 4);
+    show (left, ScreenType::levels);
     EXPECT_TRUE (runs (hub.getLevelPipeline()));
     for (int bar = 0; bar < 8; ++bar)
-        EXPECT_EQ (qvtest::isListening (hub, 459 + bar), bar == 5) << "bar " << bar;
+        EXPECT_EQ (qvtest::isListening (hub, ParamId::levelReset.left.at (bar)), bar == 5) << "bar " << bar;
 
-    show (left, 3);
+    show (left, ScreenType::kMeter);
     EXPECT_FALSE (runs (hub.getLevelPipeline()));
-    EXPECT_FALSE (qvtest::isListening (hub, 464));
+    EXPECT_FALSE (qvtest::isListening (hub, ParamId::levelReset.left.at (5)));
 }
 
 TEST_F (InternalRouting, ALevelsSourceOutsideTheEightBarsRunsButListensToNoBar)
 {
-    show (left, 4);
-    hub.setInternalMeterRequest (Hub::levelsBit, left, 8, false);
+    show (left, ScreenType::levels);
+    hub.setInternalMeterRequest (MeterType::levels, left, 8, false);
 
     EXPECT_TRUE (runs (hub.getLevelPipeline()));
-    for (int id = 459; id <= 474; ++id)
-        EXPECT_FALSE (qvtest::isListening (hub, id)) << id;
+    for (const auto& resets : { ParamId::levelReset.left, ParamId::levelReset.right })
+        for (int bar = 0; bar < resets.count; ++bar)
+            EXPECT_FALSE (qvtest::isListening (hub, resets.at (bar))) << bar;
 }
 
 TEST_F (InternalRouting, ATypeRequestedOnBothScreensRunsOnceUntilTheLastRequestGoes)
 {
-    show (left, 15);
-    show (right, 15);
-    hub.setInternalMeterRequest (Hub::ledBarBit, left, 0, true);
-    hub.setInternalMeterRequest (Hub::ledBarBit, right, 0, true);
+    show (left, ScreenType::ledBar);
+    show (right, ScreenType::ledBar);
+    hub.setInternalMeterRequest (MeterType::ledBar, left, 0, true);
+    hub.setInternalMeterRequest (MeterType::ledBar, right, 0, true);
 
     EXPECT_EQ (running(), 1);
-    EXPECT_TRUE (qvtest::isListening (hub, 364));
-    EXPECT_TRUE (qvtest::isListening (hub, 365));
+    EXPECT_TRUE (qvtest::isListening (hub, ParamId::ledBarType.left));
+    EXPECT_TRUE (qvtest::isListening (hub, ParamId::ledBarType.right));
 
-    hub.setInternalMeterRequest (Hub::ledBarBit, left, -1, true);
+    hub.setInternalMeterRequest (MeterType::ledBar, left, -1, true);
     EXPECT_TRUE (runs (hub.getDorrPipeline()));
-    EXPECT_EQ (hub.getInternalMeterMask (left), Hub::ledBarBit); // still needed by the right screen
+    EXPECT_EQ (hub.getInternalMeterMask (left), MeterType::ledBar); // still needed by the right screen
 
-    hub.setInternalMeterRequest (Hub::ledBarBit, right, -1, true);
+    hub.setInternalMeterRequest (MeterType::ledBar, right, -1, true);
     EXPECT_FALSE (runs (hub.getDorrPipeline()));
-    EXPECT_FALSE (qvtest::isListening (hub, 365));
+    EXPECT_FALSE (qvtest::isListening (hub, ParamId::ledBarType.right));
 
     // The left screen keeps its last mask and settings until it is rebuilt itself.
-    EXPECT_EQ (hub.getInternalMeterMask (left), Hub::ledBarBit);
+    EXPECT_EQ (hub.getInternalMeterMask (left), MeterType::ledBar);
     hub.rebuildInternalPipelines (left);
     EXPECT_EQ (hub.getInternalMeterMask (left), 0);
-    EXPECT_FALSE (qvtest::isListening (hub, 364));
+    EXPECT_FALSE (qvtest::isListening (hub, ParamId::ledBarType.left));
 }
 
 TEST_F (InternalRouting, SwitchingAmongLoudnessScreensKeepsThePipelineWithoutAnotherReset)
 {
-    show (left, 5);
-    hub.setInternalMeterRequest (Hub::loudnessBit, left, 0, true);
+    show (left, ScreenType::loudnessVariant0);
+    hub.setInternalMeterRequest (MeterType::loudness, left, 0, true);
 
-    const int loudnessSettings[] = { 388, 389, 377, 378, 379, 453, 455, 457 };
+    const int loudnessSettings[] = { ParamId::lufsIntegrationTime.left, ParamId::lufsHoldAllWarnings.left,
+                                     ParamId::lufsTarget.left,          ParamId::lufsShortMin.left,
+                                     ParamId::lufsShortMax.left,        ParamId::resetLufs.left,
+                                     ParamId::resetLufsTruePeak.left,   ParamId::resetLufsMomentary.left };
     for (const auto id : loudnessSettings)
         EXPECT_TRUE (qvtest::isListening (hub, id)) << id;
-    EXPECT_FALSE (qvtest::isListening (hub, 390));
+    EXPECT_FALSE (qvtest::isListening (hub, ParamId::lufsIntegrationTime.right));
 
     // A listener registered again would get the initial call, which resets the meter; drop the
     // registrations to see whether the switch makes new ones.
-    for (const auto id : loudnessSettings)
-        hub.getDrakParamsManager().removeNonAutomatableParamListener (&hub, id);
+    Access::dropSettingListeners (hub, left, MeterType::loudness);
 
-    for (const int type : { 6, 7, 8 })
+    for (const auto type :
+         { ScreenType::loudnessVariant1, ScreenType::loudnessVariant2, ScreenType::loudnessVariant3 })
     {
         show (left, type);
         EXPECT_TRUE (runs (hub.getLufsPipeline()));
@@ -169,9 +181,9 @@ TEST_F (InternalRouting, SwitchingAmongLoudnessScreensKeepsThePipelineWithoutAno
 
 TEST_F (InternalRouting, ARebuildHandsANeededPipelineToTheWorkerEvenWhenItsBitIsAlreadySet)
 {
-    show (left, 3);
-    hub.setInternalMeterRequest (Hub::kmeterBit, left, 0, true);
-    ASSERT_EQ (hub.getInternalMeterMask (left), Hub::kmeterBit);
+    show (left, ScreenType::kMeter);
+    hub.setInternalMeterRequest (MeterType::kMeter, left, 0, true);
+    ASSERT_EQ (hub.getInternalMeterMask (left), MeterType::kMeter);
 
     // As a rebuild of the other screen does when that screen no longer needs it.
     Access::worker (hub).removePipeline (&hub.getKmtrPipeline());
@@ -183,15 +195,15 @@ TEST_F (InternalRouting, ARebuildHandsANeededPipelineToTheWorkerEvenWhenItsBitIs
 
 TEST_F (InternalRouting, PrepareRebuildsBothScreensToTheSameMask)
 {
-    show (left, 9);
-    show (right, 12);
-    hub.setInternalMeterRequest (Hub::spectrumBit, left, 0, true);
-    hub.setInternalMeterRequest (Hub::correlation3Bit, right, 0, true);
-    ASSERT_EQ (hub.getInternalMeterMask (left), Hub::spectrumBit);
+    show (left, ScreenType::spectrum);
+    show (right, ScreenType::correlation3);
+    hub.setInternalMeterRequest (MeterType::spectrum, left, 0, true);
+    hub.setInternalMeterRequest (MeterType::correlation3, right, 0, true);
+    ASSERT_EQ (hub.getInternalMeterMask (left), MeterType::spectrum);
 
     hub.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (hub.getInternalMeterMask (left), Hub::spectrumBit | Hub::correlation3Bit);
-    EXPECT_EQ (hub.getInternalMeterMask (right), Hub::spectrumBit | Hub::correlation3Bit);
+    EXPECT_EQ (hub.getInternalMeterMask (left), MeterType::spectrum | MeterType::correlation3);
+    EXPECT_EQ (hub.getInternalMeterMask (right), MeterType::spectrum | MeterType::correlation3);
     hub.releaseResources();
 }
 
@@ -199,18 +211,19 @@ TEST_F (InternalRouting, AHostThatPreparesOnAnotherThreadGetsTheRoutingOnTheMess
 {
     // The parameter manager has no lock: its listener lists are only touched on the message
     // thread, so the rebuild that registers the loudness settings must happen there.
-    show (left, 5);
-    hub.setInternalMeterRequest (Hub::loudnessBit, left, 0, true);
-    hub.getDrakParamsManager().removeNonAutomatableParamListener (&hub, 388);
+    show (left, ScreenType::loudnessVariant0);
+    hub.setInternalMeterRequest (MeterType::loudness, left, 0, true);
+    Access::dropSettingListeners (hub, left, MeterType::loudness);
     Access::setMask (hub, left, 0);
 
     std::thread host ([this] { hub.prepareToPlay (48000.0, 512); });
     host.join();
 
-    EXPECT_FALSE (qvtest::isListening (hub, 388));
-    EXPECT_TRUE (qvtest::pumpUntil ([this] { return hub.getInternalMeterMask (right) == Hub::loudnessBit; }));
-    EXPECT_EQ (hub.getInternalMeterMask (left), Hub::loudnessBit);
-    EXPECT_TRUE (qvtest::isListening (hub, 388));
+    EXPECT_FALSE (qvtest::isListening (hub, ParamId::lufsIntegrationTime.left));
+    EXPECT_TRUE (
+        qvtest::pumpUntil ([this] { return hub.getInternalMeterMask (right) == MeterType::loudness; }));
+    EXPECT_EQ (hub.getInternalMeterMask (left), MeterType::loudness);
+    EXPECT_TRUE (qvtest::isListening (hub, ParamId::lufsIntegrationTime.left));
     hub.releaseResources();
 }
 } // namespace

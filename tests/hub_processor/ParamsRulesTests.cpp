@@ -98,8 +98,8 @@ TEST_F (HubParamsRules, ScreenTypesThatAreNoListBecomeTheDefaultList)
         set (16, 9);
 
         Recorder caller, other;
-        manager.addNonAutomatableParamListener (&caller, 502, true);
-        manager.addNonAutomatableParamListener (&other, 502, true);
+        const auto callerRegistration = manager.addNonAutomatableParamListener (&caller, 502, true);
+        const auto otherRegistration = manager.addNonAutomatableParamListener (&other, 502, true);
 
         manager.setNonAutomatableValue (&caller, 502, value);
 
@@ -110,9 +110,6 @@ TEST_F (HubParamsRules, ScreenTypesThatAreNoListBecomeTheDefaultList)
         ASSERT_EQ (other.calls.size(), 1u);
         ASSERT_EQ (caller.calls.size(), 1u);
         EXPECT_EQ (asInts (caller.calls[0].second), (std::vector<int> { 0 }));
-
-        manager.removeNonAutomatableParamListener (&caller, 502);
-        manager.removeNonAutomatableParamListener (&other, 502);
     }
 }
 
@@ -125,11 +122,10 @@ TEST_F (HubParamsRules, ScreenTypesOutsideTheScreenRangeAreDropped)
 
     // a valid list from the caller is stored as it is, and the caller stays excluded
     Recorder caller;
-    manager.addNonAutomatableParamListener (&caller, 502, true);
+    const auto registration = manager.addNonAutomatableParamListener (&caller, 502, true);
     manager.setNonAutomatableValue (&caller, 502, ints ({ 4, 17 }));
     EXPECT_TRUE (caller.calls.empty());
     EXPECT_EQ (get (16), 17);
-    manager.removeNonAutomatableParamListener (&caller, 502);
 }
 
 TEST_F (HubParamsRules, LeavingTheSingleVuResetsTheVariantsFirst)
@@ -192,15 +188,12 @@ TEST_F (HubParamsRules, VuVariantsKeepOneSingleVuAndItsEntry)
 TEST_F (HubParamsRules, OtherParametersStoreAndNotifyEveryTime)
 {
     Recorder listener, excluded;
-    manager.addNonAutomatableParamListener (&listener, 18, true);
-    manager.addNonAutomatableParamListener (&excluded, 18, true);
+    const auto listenerRegistration = manager.addNonAutomatableParamListener (&listener, 18, true);
+    const auto excludedRegistration = manager.addNonAutomatableParamListener (&excluded, 18, true);
 
     manager.setNonAutomatableValue (&excluded, 18, 50);
     manager.setNonAutomatableValue (&excluded, 18, 50);
 
     EXPECT_EQ (listener.calls.size(), 2u);
     EXPECT_TRUE (excluded.calls.empty());
-
-    manager.removeNonAutomatableParamListener (&listener, 18);
-    manager.removeNonAutomatableParamListener (&excluded, 18);
 }

@@ -1,6 +1,7 @@
 #include "framework/QvDawParameter.h"
 #include "framework/QvPluginInstance.h"
 #include "hub/node_link/NodeEntry.h"
+#include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +233,7 @@ TEST (HubParamsTable, EngageIsTheOneAutomatableParameter)
     EXPECT_EQ (engage->getName (100), "ENGAGE");
     EXPECT_EQ (engage->getChoices(), juce::StringArray ({ "OFF", "ON" }));
     EXPECT_FLOAT_EQ (manager.getValue (0), 1.0f);
-    EXPECT_EQ (record->listeners.getFirst(), engage); // the host parameter hears first
+    EXPECT_EQ (record->listeners.getListeners().getFirst(), engage); // the host parameter hears first
     EXPECT_EQ (manager.getUndoHistory().getStepValue (0, 0), 1.0f);
 }
 
@@ -261,4 +262,93 @@ TEST (HubParamsTable, AProcessorPublishesEngageAndTakesItOver)
         EXPECT_EQ (&processor.getParamsManager(),
                    processor.getParamsManager().getAutomatableParameter (0)->manager);
     }
+}
+
+// A name in the ids header that pointed at the wrong row would make code read or write another
+// parameter; the keys are the persisted truth.
+TEST (HubParamsTable, NamedIdsCarryTheKeysTheyStandFor)
+{
+    namespace id = Drak_ParamId;
+
+    const std::pair<int, const char*> named[] = {
+        { id::isConnected, "IS CONNECTED" },
+        { id::canUndo, "CAN UNDO" },
+        { id::canRedo, "CAN REDO" },
+        { id::canPaste, "CAN PASTE" },
+        { id::editorSize, "EDITOR SIZE" },
+        { id::selectedPreset, "SELECTED PRESET" },
+        { id::hintsVisible, "HINTS VISIBLE" },
+        { id::screenMeterType.left, "SCREEN METER TYPE LEFT" },
+        { id::screenMeterType.right, "SCREEN METER TYPE RiGHT" },
+        { id::clockData.left, "CLOCK DATA SCR-L" },
+        { id::clockCounter.right, "CLOCK COUNTER SCR-R" },
+        { id::clockColour.left, "CLOCK COLOUR SCR-L" },
+        { id::clockAlarmColour.right, "CLOCK ALARM COLOUR SCR-R" },
+        { id::clockAlarm.right, "CLOCK ALARM SCR-R" },
+        { id::kMeterMode.left, "KMRT CFG MODE SCR-L" },
+        { id::kMeterItur.right, "KMRT CFG ITUR SCR-R" },
+        { id::levelConfigName (0), "LEVEL CFG 1 NAME 0" },
+        { id::levelConfigName (15), "LEVEL CFG 4 NAME 3" },
+        { id::levelConfigRgb (6), "LEVEL CFG 2 RGB 2" },
+        { id::levelConfigStereo (9), "LEVEL CFG 3 STEREO 1" },
+        { id::spectrumScale.right, "RTA CFG SCALE SCR-R" },
+        { id::vuConfigName (0), "VU CFG NAME 0 LEFT" },
+        { id::vuConfigRgb (7), "VU CFG RGB 3 RIGHT" },
+        { id::vuStyle, "VU CFG STYLE SCR LEFT" },
+        { id::ledBarConfigName.left, "DORROUGH CFG NAME 0 RIGHT" },
+        { id::ledBarConfigRgb.right, "DORROUGH CFG RGB 0 RIGHT" },
+        { id::ledBarType.right, "DORROUGH CFG TYPE 1 RIGHT" },
+        { id::lufsPlay.left, "LUFS PLAY SCREEN-L" },
+        { id::lufsPlay.right, "LUFS PLAY SCREEN-R" },
+        { id::lufsAutoPlay.right, "LUFS AUTO PLAY SCREEN-R" },
+        { id::lufsTarget.left, "LUFS TARGET SCREEN-L" },
+        { id::lufsShortMin.right, "LUFS SHORT MIN SCREEN-R" },
+        { id::lufsShortMax.left, "LUFS SHORT MAX SCREEN-L" },
+        { id::lufsIntegrationTime.right, "LUFS INTEGRATION TIME SCREEN-R" },
+        { id::lufsHoldAllWarnings.left, "LUFS HOLD ALL WARNINGS SCREEN-L" },
+        { id::clockStopperStart.right, "CLOCK STOPPER START SCR-R" },
+        { id::kMeterSlot.left, "SHM SLOT - K-METER - SCR-L" },
+        { id::levelsSlots.left.at (0), "SHM SLOT - LEVELS 1 - SCR-L" },
+        { id::levelsSlots.right.last(), "SHM SLOT - LEVELS 8 - SCR-R" },
+        { id::lufsSlotA.right, "SHM SLOT - LUFS A - SCR-R" },
+        { id::lufsSlotB.left, "SHM SLOT - LUFS B - SCR-L" },
+        { id::spectrumSlot.right, "SHM SLOT - RTA - SCR-R" },
+        { id::correlation30Slot.left, "SHM SLOT - CORRELATION S - SCR-L" },
+        { id::correlation10Slot.right, "SHM SLOT - CORRELATION M - SCR-R" },
+        { id::correlation3Slot.left, "SHM SLOT - CORRELATION L - SCR-L" },
+        { id::quadVuSlots.left.at (1), "SHM SLOT - QUADRO VU 2 - SCR-L" },
+        { id::quadVuSlots.right.last(), "SHM SLOT - QUADRO VU 4 - SCR-R" },
+        { id::ledBarSlot.right, "SHM SLOT - DORROUGH - SCR-R" },
+        { id::meterSlots.first, "SHM SLOT - K-METER - SCR-L" },
+        { id::meterSlots.last(), "SHM SLOT - DORROUGH - SCR-R" },
+        { id::windowWidgetRmsIn, "WINDOW METER WIDGET RMS IN" },
+        { id::windowWidgetCrestFactorIn, "WINDOW METER WIDGET CREST FACTOR IN" },
+        { id::auditionId, "AUDITION ID" },
+        { id::resetLufs.right, "RESET LUFS TRIGGER - SCR R" },
+        { id::resetLufsTruePeak.left, "RESET LUFS TRUE PEAK TRIGGER - SCR L" },
+        { id::resetLufsMomentary.right, "RESET LUFS MOMENTARY TRIGGER - SCR R" },
+        { id::levelReset.left.at (0), "LEVEL 1 - RESET - SCR L" },
+        { id::levelReset.right.last(), "LEVEL 8 - RESET - SCR R" },
+        { id::meterChooserPanelOpened, "IS METER CHOOSER PANEL OPENED" },
+        { id::kMeterNodeName.left, "K-METER NODE NAME - SCR L" },
+        { id::lufsNodeName.right, "LUFS NODE NAME - SCR R" },
+        { id::spectrumNodeName.left, "RTA NODE NAME - SCR L" },
+        { id::correlationNodeName.right, "CORR NODE NAME - SCR R" },
+        { id::kMeterNodeColour.right, "K-METER NODE COLOUR - SCR R" },
+        { id::lufsNodeColour.left, "LUFS NODE COLOUR - SCR L" },
+        { id::spectrumNodeColour.right, "RTA NODE COLOUR - SCR R" },
+        { id::correlationNodeColour.left, "CORR NODE COLOUR - SCR L" },
+        { id::vuVariant.right, "VU SCREEN VARIANT (SINGLE/QUAD) - SCR R" },
+        { id::chooserLayoutBarPosition, "DRAK CHOOSER LAYOUT BAR POSITION" },
+        { id::singleVuNodeEntry, "NODE ENTRY OF SINGLE VU" },
+        { id::screenMeterTypes.left, "SCREEN METER TYPES ARRAY - SCR L" },
+        { id::clockTimeFormat.right, "CLOCK TIME FORMAT 12/24 - SCR R" },
+        { id::preparedToPlay, "IS DRAK PREPARED TO PLAY" },
+    };
+
+    for (const auto& [paramId, key] : named)
+        EXPECT_EQ (Drak_ParamsManager::getKey (paramId), key) << paramId;
+
+    EXPECT_EQ (id::numParameters, Drak_ParamsManager::numParameters);
+    EXPECT_EQ (Drak_ParamsManager::getKey (id::numParameters - 1), "IS DRAK PREPARED TO PLAY");
 }

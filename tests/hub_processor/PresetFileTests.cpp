@@ -1,6 +1,5 @@
 #include "HubStateTestSupport.h"
-
-#include <cstdlib>
+#include "TemporaryFolder.h"
 
 using namespace qvtest;
 
@@ -12,12 +11,8 @@ class PresetFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                           .getChildFile ("qv_hub_presets_XXXXXX")
-                           .getFullPathName()
-                           .toStdString();
-        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
-        folder = juce::File (pattern);
+        folder = qvtest::makeTemporaryFolder ("qv_hub_presets");
+        ASSERT_TRUE (folder.isDirectory());
         Drak_PluginInstance::setPresetFolderOverride (folder);
 
         hub.showPresetMessage = [this] (const juce::String& title, const juce::String& message)

@@ -132,15 +132,13 @@ TEST_F (UndoAndSnapshots, UndoToAnEqualValueMovesWithoutTouchingTheParameter)
         void onAutomatableParamGestureChanged (int, bool) override { ++gestures; }
         int values = 0, gestures = 0;
     } counter;
-    manager.addAutomatableParamListener (&counter, 0);
+    const auto registration = manager.addAutomatableParamListener (&counter, 0);
 
     EXPECT_TRUE (command ("undo"));
     EXPECT_EQ (history.getCurrentStep(), 0);
     EXPECT_EQ (counter.values + counter.gestures, 0);
     EXPECT_FALSE (flag (3));
     EXPECT_TRUE (flag (4));
-
-    manager.removeAutomatableParamListener (&counter, 0);
 }
 
 TEST_F (UndoAndSnapshots, CommandsTakenAndLeft)
@@ -203,7 +201,7 @@ TEST_F (UndoAndSnapshots, AChangeFromAnotherThreadPublishesTheFlagsOnTheMessageT
         bool offMessageThread = false;
         juce::var last;
     } canUndo;
-    manager.addNonAutomatableParamListener (&canUndo, 3, true);
+    const auto registration = manager.addNonAutomatableParamListener (&canUndo, 3, true);
 
     // what a host-state load does when it pushes snapshot 0 from the host's thread
     std::thread loader ([this] { changeAt (1000, 0.0f); });
@@ -213,6 +211,4 @@ TEST_F (UndoAndSnapshots, AChangeFromAnotherThreadPublishesTheFlagsOnTheMessageT
     ASSERT_TRUE (qvtest::pumpUntil ([&] { return flag (3); }));
     EXPECT_FALSE (canUndo.offMessageThread);
     EXPECT_TRUE ((bool) canUndo.last);
-
-    manager.removeNonAutomatableParamListener (&canUndo, 3);
 }

@@ -34,3 +34,14 @@ TEST (NodeProcessorShell, BypassClearsOnlyTheOutputsTheInputDoesNotFeed)
     EXPECT_EQ (qvtest::channelsKeptWhenBypassed (node, 1, 2), (std::vector<bool> { true, false }));
     EXPECT_EQ (qvtest::channelsKeptWhenBypassed (node, 2, 2), (std::vector<bool> { true, true }));
 }
+
+TEST (NodeProcessorShell, ABuiltAndDestroyedNodeLeavesNoListenerOnAnyParameter)
+{
+    const auto leftBefore = juce::QvParamsManager::getRegistrationsLeftAtDestruction();
+    {
+        DrakNodePluginInstance node;
+        node.prepareToPlay (48000.0, 256);
+        node.releaseResources();
+    }
+    EXPECT_EQ (juce::QvParamsManager::getRegistrationsLeftAtDestruction(), leftBefore);
+}

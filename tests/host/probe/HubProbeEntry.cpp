@@ -2,8 +2,11 @@
 // host test routes the hub's own meters and reads their responses. Never installed or shipped.
 
 #include "HubProbeProtocol.h"
+#include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
+#include "shared_names/MeterTypeBits.h"
+#include "shared_names/ScreenType.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,10 +57,15 @@ private:
     // itself (what the node registry does when the hub's own entry is dropped on a slot).
     void showLevelsAndLoudness()
     {
-        getDrakParamsManager().setNonAutomatableValue (nullptr, screenMeterTypeLeftId, 4);
-        getDrakParamsManager().setNonAutomatableValue (nullptr, screenMeterTypeRightId, 5);
-        setInternalMeterRequest (levelsBit, 0, 0, true);
-        setInternalMeterRequest (loudnessBit, 1, 0, true);
+        using juce::qv::ScreenType;
+        getDrakParamsManager().setNonAutomatableValue (nullptr,
+                                                       Drak_ParamId::screenMeterType.left,
+                                                       toInt (ScreenType::levels));
+        getDrakParamsManager().setNonAutomatableValue (nullptr,
+                                                       Drak_ParamId::screenMeterType.right,
+                                                       toInt (ScreenType::loudnessVariant0));
+        setInternalMeterRequest (juce::qv::MeterType::levels, 0, 0, true);
+        setInternalMeterRequest (juce::qv::MeterType::loudness, 1, 0, true);
     }
 
     void readOwnMeters (qvprobe::Readings& out)

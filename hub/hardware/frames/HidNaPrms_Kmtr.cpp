@@ -1,0 +1,73 @@
+#include "HidNaPrms_Kmtr.h"
+
+namespace
+{
+constexpr uint8_t kmtrCfgStartByte = 0x3C;
+constexpr int kmtrCfgUnusedBit = 7;
+} // namespace
+
+HidKmtrCfg::HidKmtrCfg (juce::QvParamsManager& manager,
+                        HidConfig::KMTR_CFG_gpt& record,
+                        const std::array<int, 6>& indexes)
+    : HidFieldBlock (manager)
+{
+    record.bits = kmtrCfgStartByte;
+
+    auto* bits = &record.bits;
+    bindInt (indexes[0],
+             [bits] (char*, int mode)
+             {
+                 HidFrameBytes::putBits (bits, 0, 2, (uint64_t) (mode & 3));
+                 HidFrameBytes::putBits (bits, kmtrCfgUnusedBit, 1, 0);
+             });
+
+    for (int flag = 1; flag < 6; ++flag)
+    {
+        const int bit = flag + 1;
+        bindInt (indexes[(size_t) flag],
+                 [bits, bit] (char*, int on)
+                 {
+                     HidFrameBytes::putBits (bits, bit, 1, on != 0 ? 1 : 0);
+                     HidFrameBytes::putBits (bits, kmtrCfgUnusedBit, 1, 0);
+                 });
+    }
+}
+
+HidKmtrData::HidKmtrData (juce::QvParamsManager& manager,
+                          HidConfig::KMTR_DATA_gpt& record,
+                          const std::array<int, 4>& indexes,
+                          KmtrExtrasType extrasType)
+    : HidFieldBlock (manager)
+{
+    if (extrasType == leftOvers || extrasType == rightOvers)
+        bindCount16 (indexes[0], record.extra);
+    else
+        bindTenths (indexes[0], record.extra);
+
+    bindTenths (indexes[1], record.level);
+    bindTenths (indexes[2], record.peakHold);
+    bindBool (indexes[3],
+              [&record] (char*, int clip)
+              { HidFrameBytes::putBits (&record.clip, 0, 1, (clip & 0xFFFF) != 0 ? 1 : 0); });
+}
+
+HidNaPrms_KmtrCfg::HidNaPrms_KmtrCfg (juce::QvParamsManager& manager) : HidFrameGroup (195)
+{
+    addBlock<HidKmtrCfg> (manager, frame.screens[0], std::array<int, 6> { 29, 30, 31, 32, 33, 34 });
+    addBlock<HidKmtrCfg> (manager, frame.screens[1], std::array<int, 6> { 35, 36, 37, 38, 39, 40 });
+}
+
+HidNaPrms_KmtrData::HidNaPrms_KmtrData (juce::QvParamsManager& manager) : HidFrameGroup (196)
+{
+    for (int k = 0; k < 8; ++k)
+    {
+        const int n = k % 4;
+        const int first = k < 4 ? 41 : 57;
+        addBlock<HidKmtrData> (manager,
+                               frame.blocks[k],
+                               std::array<int, 4> { first + n, first + 4 + n, first + 8 + n, first + 12 + n },
+                               (HidKmtrData::KmtrExtrasType) n);
+    }
+
+    frame = {};
+}

@@ -1,0 +1,91 @@
+#include "HidNaPrms_Levels.h"
+
+namespace
+{
+constexpr float initialFloorDb = -84.0f;
+constexpr int8_t initialScaleLabel = -24;
+constexpr int unusedLevelBits = 19; // bits 19-23 of a channel word
+
+void putLevelField (uint8_t* word, int firstBit, int numBits, int value) noexcept
+{
+    HidFrameBytes::putBits (word, firstBit, numBits, (uint64_t) value);
+    HidFrameBytes::putBits (word, unusedLevelBits, 5, 0);
+}
+} // namespace
+
+HidLevelsCfg::HidLevelsCfg (juce::QvParamsManager& manager,
+                            HidConfig::LEVELS_CFG_gpt& record,
+                            const std::array<int, 5>& indexes)
+    : HidFieldBlock (manager)
+{
+    bindText<sizeof (record.name)> (indexes[0], record.name);
+    bindColour (indexes[1], record.colour);
+    bindInt (indexes[2], [&record] (char*, int label) { record.scaleLabel = (uint8_t) label; });
+
+    for (int flag = 0; flag < 2; ++flag)
+    {
+        bindBool (indexes[(size_t) (3 + flag)],
+                  [&record, flag] (char*, int on)
+                  {
+                      HidFrameBytes::putBits (&record.flags, flag, 1, (uint64_t) on);
+                      HidFrameBytes::putBits (&record.flags, 2, 6, 0);
+                  });
+    }
+}
+
+HidLevelsData::HidLevelsData (juce::QvParamsManager& manager,
+                              HidConfig::LEVELS_DATA_gpt& record,
+                              const std::array<int, 3>& indexes,
+                              juce::Atomic<float>& floorDb)
+    : HidFieldBlock (manager)
+{
+    floorDb = initialFloorDb;
+
+    auto* word = record.word;
+    const auto toCode = [&floorDb] (int& out, const juce::var& value)
+    { out = HidValue::toLevelCode (value, floorDb.get()); };
+
+    bind<IntKind> (indexes[0], toCode, [word] (char*, int code) { putLevelField (word, 0, 9, code); });
+    bind<IntKind> (indexes[1], toCode, [word] (char*, int code) { putLevelField (word, 9, 9, code); });
+    bindBool (indexes[2], [word] (char*, int clip) { putLevelField (word, 18, 1, clip); });
+}
+
+HidNaPrms_LevelsCfg::HidNaPrms_LevelsCfg (juce::QvParamsManager& manager, int variant)
+    : HidFrameGroup (197 + variant)
+{
+    for (int c = 0; c < 4; ++c)
+    {
+        const int first = 73 + 20 * variant + c;
+        addBlock<HidLevelsCfg> (manager,
+                                frame.meters[c],
+                                std::array<int, 5> { first, first + 4, first + 8, first + 12, first + 16 });
+    }
+}
+
+HidNaPrms_LevelsData::HidNaPrms_LevelsData (juce::QvParamsManager& manager, int screen)
+    : HidFrameGroup (201 + screen)
+{
+    const int first = screen == 0 ? 153 : 201;
+    for (int i = 0; i < 16; ++i)
+    {
+        addBlock<HidLevelsData> (manager,
+                                 frame.channels[i],
+                                 std::array<int, 3> { first + i, first + 16 + i, first + 32 + i },
+                                 scaleFloorDb);
+    }
+
+    frame = {};
+    scaleLabel.store (initialScaleLabel);
+    scaleFloorDb = initialFloorDb;
+}
+
+bool HidNaPrms_LevelsData::refreshScaleFloor (const HidNaPrms_LevelsCfg& secondConfigOfScreen) noexcept
+{
+    const auto label = (int8_t) secondConfigOfScreen.getFrame().meters[3].scaleLabel;
+    if (label == scaleLabel.load())
+        return false;
+
+    scaleLabel.exchange (label);
+    scaleFloorDb.exchange ((float) label);
+    return true;
+}

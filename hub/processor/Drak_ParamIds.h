@@ -1,0 +1,140 @@
+#pragma once
+
+/** The ids of the hub's parameters that code refers to, beside the table that gives every id its
+    key, default and saved flag (Drak_ParamsManager_Table.cpp). A parameter that each screen has
+    once is a pair; a run of consecutive ids is a range. Header-only and without dependencies, so
+    the node registry and the hardware frames use the same names without the processor.
+
+    Ids are part of the saved state and of the unit's protocol: they never change. */
+namespace Drak_ParamId
+{
+/** One value per screen: left (0) and right (1). */
+template <typename T>
+struct PerScreen
+{
+    T left, right;
+
+    /** Any screen other than 0 is the right one. */
+    constexpr const T& of (int screen) const noexcept { return screen != 0 ? right : left; }
+};
+
+/** count consecutive ids from first. */
+struct Range
+{
+    int first, count;
+
+    constexpr int at (int i) const noexcept { return first + i; }
+    constexpr int last() const noexcept { return first + count - 1; }
+    constexpr bool contains (int id) const noexcept { return id >= first && id < first + count; }
+};
+
+using Pair = PerScreen<int>;
+
+/** 0 or 1 for the left or right id of a pair, -1 for any other id. */
+constexpr int screenOf (const Pair& pair, int id) noexcept
+{
+    return id == pair.left ? 0 : (id == pair.right ? 1 : -1);
+}
+
+constexpr int numParameters = 513;
+
+/** The one automatable parameter, "ENGAGE" (index into the automatable table). */
+constexpr int engage = 0;
+
+//==============================================================================
+constexpr int isConnected = 0;
+constexpr int canUndo = 3;
+constexpr int canRedo = 4;
+constexpr int canPaste = 5;
+constexpr int editorSize = 7;
+constexpr int selectedPreset = 9;
+constexpr int hintsVisible = 10;
+constexpr Pair screenMeterType { 16, 17 };
+
+// The five clock parameters of a screen, in the order the clock registers them.
+constexpr Pair clockData { 19, 24 };
+constexpr Pair clockCounter { 20, 25 };
+constexpr Pair clockColour { 21, 26 };
+constexpr Pair clockAlarmColour { 22, 27 };
+constexpr Pair clockAlarm { 23, 28 };
+
+constexpr Pair kMeterMode { 29, 35 }; // "KMRT CFG MODE": the K-meter scale
+constexpr Pair kMeterItur { 34, 40 }; // "KMRT CFG ITUR": 1 selects the K-weighting
+
+// "LEVEL CFG g ... b": four groups of four bars (groups 1 and 2 on the left screen, 3 and 4 on
+// the right), each field 20 ids apart per group. A levels bar counts 0 to 15 across both screens.
+constexpr int numLevelBars = 16;
+constexpr int levelConfigName (int bar) noexcept { return 73 + 20 * (bar / 4) + bar % 4; }
+constexpr int levelConfigRgb (int bar) noexcept { return levelConfigName (bar) + 4; }
+constexpr int levelConfigStereo (int bar) noexcept { return levelConfigName (bar) + 16; }
+
+constexpr Pair spectrumScale { 293, 299 }; // "RTA CFG SCALE": a block whose byte 8 is the speed
+
+// "VU CFG NAME i" / "VU CFG RGB i": cells 0-3 on the left screen, 4-7 on the right.
+constexpr int numVuCells = 8;
+constexpr int vuConfigName (int cell) noexcept { return 335 + 2 * cell; }
+constexpr int vuConfigRgb (int cell) noexcept { return vuConfigName (cell) + 1; }
+constexpr int vuStyle = 351; // "VU CFG STYLE SCR LEFT", for both screens
+
+// LED-bar meter: the keys of each pair are the same text (both "... RIGHT"); the ids tell the
+// screens apart.
+constexpr Pair ledBarConfigName { 360, 361 };
+constexpr Pair ledBarConfigRgb { 362, 363 };
+constexpr Pair ledBarType { 364, 365 };
+
+constexpr Pair lufsPlay { 374, 381 }; // a LoudnessPlayState
+constexpr Pair lufsAutoPlay { 375, 382 };
+constexpr Pair lufsTarget { 377, 384 };
+constexpr Pair lufsShortMin { 378, 385 };
+constexpr Pair lufsShortMax { 379, 386 };
+constexpr Pair lufsIntegrationTime { 388, 390 };
+constexpr Pair lufsHoldAllWarnings { 389, 391 };
+
+constexpr Pair clockStopperStart { 401, 403 };
+
+//==============================================================================
+// Meter slots: each holds the node entry of the node bound to it.
+constexpr Range meterSlots { 405, 40 };
+constexpr Pair kMeterSlot { 405, 406 };
+constexpr PerScreen<Range> levelsSlots { { 407, 8 }, { 415, 8 } };
+constexpr Pair lufsSlotA { 423, 425 };
+constexpr Pair lufsSlotB { 424, 426 };
+constexpr Pair spectrumSlot { 427, 428 };
+constexpr Pair correlation30Slot { 429, 430 }; // "CORRELATION S"
+constexpr Pair correlation10Slot { 431, 432 }; // "CORRELATION M"
+constexpr Pair correlation3Slot { 433, 434 }; // "CORRELATION L"
+constexpr PerScreen<Range> quadVuSlots { { 435, 4 }, { 439, 4 } };
+constexpr Pair ledBarSlot { 443, 444 };
+
+constexpr bool isMeterSlot (int id) noexcept { return meterSlots.contains (id); }
+
+//==============================================================================
+constexpr int windowWidgetRmsIn = 446;
+constexpr int windowWidgetCrestFactorIn = 447;
+constexpr int auditionId = 450;
+
+constexpr Pair resetLufs { 453, 454 };
+constexpr Pair resetLufsTruePeak { 455, 456 };
+constexpr Pair resetLufsMomentary { 457, 458 };
+constexpr PerScreen<Range> levelReset { { 459, 8 }, { 467, 8 } }; // one per levels bar of the screen
+
+constexpr int meterChooserPanelOpened = 475;
+
+// What the screens show of the node bound to their meter slot.
+constexpr Pair kMeterNodeName { 476, 477 };
+constexpr Pair lufsNodeName { 478, 479 };
+constexpr Pair spectrumNodeName { 480, 481 };
+constexpr Pair correlationNodeName { 482, 483 };
+constexpr Pair kMeterNodeColour { 484, 485 };
+constexpr Pair lufsNodeColour { 486, 487 };
+constexpr Pair spectrumNodeColour { 488, 489 };
+constexpr Pair correlationNodeColour { 490, 491 };
+
+constexpr Pair vuVariant { 492, 493 }; // 0-3: single VU of quad slot 1-4; quadVuVariant: the quad VU
+constexpr int quadVuVariant = 4;
+constexpr int chooserLayoutBarPosition = 498;
+constexpr int singleVuNodeEntry = 501;
+constexpr Pair screenMeterTypes { 502, 503 }; // the screen's shown types, most recent last
+constexpr Pair clockTimeFormat { 504, 505 };
+constexpr int preparedToPlay = 512;
+} // namespace Drak_ParamId

@@ -1,0 +1,30 @@
+# Builds one libFuzzer target with the "fuzz" preset and runs it for a bounded time.
+#
+#   cmake -DSOURCE_DIR=<checkout> -DTARGET=<target> -DSECONDS=<n> -P RunFuzz.cmake
+
+set(build_dir "${SOURCE_DIR}/build/fuzz")
+
+execute_process(COMMAND ${CMAKE_COMMAND} --preset fuzz
+    WORKING_DIRECTORY "${SOURCE_DIR}"
+    OUTPUT_QUIET
+    RESULT_VARIABLE configured)
+if(NOT configured EQUAL 0)
+    message(FATAL_ERROR "configuring the fuzz build failed")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --build "${build_dir}" --target ${TARGET} -j 4
+    OUTPUT_VARIABLE build_log
+    ERROR_VARIABLE build_log
+    RESULT_VARIABLE built)
+if(NOT built EQUAL 0)
+    message(FATAL_ERROR "building ${TARGET} failed:\n${build_log}")
+endif()
+
+set(corpus "${build_dir}/corpus/${TARGET}")
+file(MAKE_DIRECTORY "${corpus}")
+execute_process(COMMAND "${build_dir}/tests/fuzz/${TARGET}" -max_total_time=${SECONDS} -seed=1
+                        -print_final_stats=1 "-artifact_prefix=${build_dir}/" "${corpus}"
+    RESULT_VARIABLE fuzzed)
+if(NOT fuzzed EQUAL 0)
+    message(FATAL_ERROR "${TARGET} found a failure (exit ${fuzzed})")
+endif()

@@ -1,0 +1,43 @@
+// Hub processors hold the process-wide device manager through the link's provider: they share
+// one manager and thread, and the last one to go deletes it.
+
+#include "hub/hardware/link/Drak_HidManagerLink.h"
+#include "hub/processor/Drak_PluginInstance.h"
+#include "platform/SimulatedHidBackend.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+Drak_HidManager::Holder* holderOf (Drak_PluginInstance& hub)
+{
+    auto* link = dynamic_cast<Drak_HidManagerLink*> (hub.getHardwareLink());
+    return link != nullptr ? &link->getHolder() : nullptr;
+}
+
+TEST (HubHardwareLink, InstancesShareTheDeviceManagerAndTheLastOneDeletesIt)
+{
+    ASSERT_NE (juce::qv::platform::SimulatedHidBackend::useForProcess(), nullptr);
+    ASSERT_FALSE (Drak_HidManager::hasInstance());
+
+    Drak_HidManagerLink::install();
+    auto first = std::make_unique<Drak_PluginInstance>();
+    auto second = std::make_unique<Drak_PluginInstance>();
+    Drak_HardwareLink::setProvider (nullptr);
+
+    auto* holder = holderOf (*first);
+    ASSERT_NE (holder, nullptr);
+    EXPECT_EQ (holderOf (*second), holder);
+    EXPECT_EQ (holder->referenceCount, 2u);
+    ASSERT_NE (holder->manager, nullptr);
+    EXPECT_TRUE (holder->manager->isDeviceThreadRunning());
+
+    first.reset();
+    EXPECT_TRUE (Drak_HidManager::hasInstance());
+    EXPECT_EQ (holder->referenceCount, 1u);
+    EXPECT_TRUE (holder->manager->isDeviceThreadRunning());
+
+    second.reset();
+    EXPECT_FALSE (Drak_HidManager::hasInstance());
+}
+} // namespace
