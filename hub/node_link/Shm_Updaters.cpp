@@ -170,9 +170,3 @@ void Shm_Updater_CORR::decode (const Shm_ResultData& result, RecordType& record,
 {
     ShmPayloadCodec::unpack (result, record, time);
 }
-
-void Shm_Updater_CORR::copyToSlot (RecordType& slot)
-{
-    slot.bands.resize (heldRecord.bands.size());
-    readLatest (slot);
-}

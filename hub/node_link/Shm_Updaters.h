@@ -172,7 +172,6 @@ public:
 
 protected:
     void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
-    void copyToSlot (RecordType& slot) override;
 
 private:
     std::atomic<int> requestedBandCount { 10 };
