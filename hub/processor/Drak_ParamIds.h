@@ -162,6 +162,7 @@ constexpr int quadVuVariant = 4;
 constexpr int chooserLayoutBarPosition = 498;
 constexpr int singleVuNodeEntry = 501;
 constexpr Pair screenMeterTypes { 502, 503 }; // the screen's shown types, most recent last
+constexpr Pair screenNodeEntry { 510, 511 }; // "NE-SHM SLOT": the node of the screen's single-slot meters
 constexpr Pair clockTimeFormat { 504, 505 };
 constexpr int preparedToPlay = 512;
 } // namespace Drak_ParamId
