@@ -61,7 +61,7 @@ void AudioCapture::push (const juce::AudioBuffer<float>& block) noexcept
 
     // Publish the samples first, then wake the reader, so a woken worker finds them.
     fifo.finishedWrite (written);
-    onNewDataArrived();
+    onNewDataArrived (*this);
 }
 
 bool AudioCapture::readHop (int numSamples, FrameProvider& destination) noexcept

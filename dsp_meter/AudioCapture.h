@@ -21,12 +21,14 @@ namespace juce::qv::dsp_meter
 class AudioCapture
 {
 public:
-    /** Receiver of the data-arrived signal; called on the audio thread, must not block. */
+    /** Receiver of the data-arrived signal; called on the audio thread, must not block. The
+        capture that stored the samples tells how much waits (getNumReady) against its wake
+        threshold (the pipeline's hop), i.e. whether the worker has a frame to compute. */
     class DataArrivedListener
     {
     public:
         virtual ~DataArrivedListener() = default;
-        virtual void dataArrived() noexcept = 0;
+        virtual void dataArrived (const AudioCapture& capture) noexcept = 0;
     };
 
     /** The capture's data-arrived callback: one atomically exchanged listener pointer, so the
@@ -42,10 +44,10 @@ public:
         void clear() noexcept { set (nullptr); }
         DataArrivedListener* get() const noexcept { return listener.load (std::memory_order_acquire); }
 
-        void operator()() const noexcept
+        void operator() (const AudioCapture& capture) const noexcept
         {
             if (auto* l = get())
-                l->dataArrived();
+                l->dataArrived (capture);
         }
 
     private:
@@ -66,6 +68,14 @@ public:
     /** Worker: when at least numSamples are waiting, hands exactly numSamples to the frame
         provider (in at most two stretches of the ring) and returns true. */
     bool readHop (int numSamples, FrameProvider& destination) noexcept;
+
+    /** Samples that make a whole hop for the worker (1 until a pipeline sets its hop). Set
+        while the audio thread is not pushing. */
+    void setWakeThreshold (int samples) noexcept { wakeThreshold = juce::jmax (1, samples); }
+    int getWakeThreshold() const noexcept { return wakeThreshold; }
+
+    /** True when at least the wake threshold waits. Any thread. */
+    bool isWholeHopWaiting() const noexcept { return fifo.getNumReady() >= wakeThreshold; }
 
     int getCapacity() const noexcept { return fifo.getTotalSize(); }
     int getNumChannels() const noexcept { return numChannels; }
@@ -88,5 +98,6 @@ protected:
     juce::AudioBuffer<float> buffer;
     std::vector<float*> writePointers;
     int numChannels = 0;
+    int wakeThreshold = 1;
 };
 } // namespace juce::qv::dsp_meter

@@ -22,4 +22,11 @@ struct MData_Correl_WMB
 
     static MData_Correl_WMB makeFloor() noexcept { return MData_Correl_WMB (maxBands); }
 };
+
+/** A whole copy: mainPhase and every band, at the source's band count. */
+inline void copyWholeRecord (MData_Correl_WMB& to, const MData_Correl_WMB& from) noexcept
+{
+    to.bands.resize (from.bands.size());
+    to = from;
+}
 } // namespace juce::qv::dsp_meter

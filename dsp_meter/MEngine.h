@@ -34,16 +34,9 @@ public:
     /** Called on every publish with the record just published and its time (worker thread). */
     ResultCallback publishCallback = [] (const Record&, double) {};
 
-    explicit MEngine (const Record& floorRecord = Record {}, const MClock& clockToUse = MClock::system())
-        : clock (&clockToUse)
-        , publishTime (clockToUse.now())
-        , blockRecord (floorRecord)
-        , heldRecord (floorRecord)
-        , publishBuffer (floorRecord, clockToUse.now())
-    {
-    }
+    explicit MEngine (const Record& floorRecord = Record {}, const MClock& clockToUse = MClock::system());
 
-    virtual ~MEngine() { delete baseResponse.load(); }
+    virtual ~MEngine();
 
     MEngine (const MEngine&) = delete;
     MEngine& operator= (const MEngine&) = delete;
@@ -51,72 +44,31 @@ public:
     /** The engine's response. Derived engines return one they embed; the base makes a
         pass-through response on first use (the worker and a reader may both be first, so it
         is installed by compare-and-swap). */
-    virtual ResponseType& getResponse()
-    {
-        if (auto* existing = baseResponse.load (std::memory_order_acquire))
-            return *existing;
+    virtual ResponseType& getResponse();
 
-        auto* created = new ResponseType();
-        ResponseType* expected = nullptr;
-        if (baseResponse.compare_exchange_strong (expected, created))
-            return *created;
+    virtual void prepare (int blockSize, int numChannels, double sampleRate);
 
-        delete created;
-        return *expected;
-    }
-
-    virtual void prepare (int blockSize, int numChannels, double sampleRate)
-    {
-        (void) blockSize;
-        (void) numChannels;
-        (void) sampleRate;
-    }
-
-    /** Computes blockRecord from one frame; hop is the number of new samples in it. */
+    /** Computes blockRecord from one frame; hop is the number of new samples in it. Every
+        call is a new hop: engines that keep state per hop (filters, running sums) count on
+        each sample of the stream arriving once as the newest hop. */
     virtual void process (const juce::AudioBuffer<float>& frame, int hop) = 0;
 
     /** Fills a publish slot; elapsed is the time since the worker's previous pass. */
-    virtual void copyResults (Record& out, double elapsedSeconds)
-    {
-        (void) elapsedSeconds;
-        out = heldRecord;
-    }
+    virtual void copyResults (Record& out, double elapsedSeconds);
 
     /** Worker: applies settings and resets that other threads have requested. */
     virtual void applyPendingChanges() noexcept {}
 
     //==============================================================================
-    /** Worker: publishes the engine's result. Skipped (nothing happens, no decay) when readers
-        hold all three slots other than the newest. */
-    void publish (double elapsedSeconds)
-    {
-        const int slot = publishBuffer.claimSlot();
-        if (slot < 0)
-            return;
-
-        auto& out = publishBuffer.claimedRecord (slot);
-        copyResults (out, elapsedSeconds);
-        getResponse().decay (heldRecord, elapsedSeconds);
-
-        const double t = clock->now();
-        publishTime = t;
-
-        if (blockCallback)
-            blockCallback (blockRecord, t);
-        if (publishCallback)
-            publishCallback (out, t);
-
-        publishBuffer.release (slot, t);
-    }
+    /** Worker: publishes the engine's result through one ScopedWrite: copyResults into the
+        claimed slot, the response's decay of the held record, the time stamp, the callbacks,
+        then the release. Skipped (nothing happens, no decay) when readers hold all three
+        slots other than the newest. */
+    void publish (double elapsedSeconds);
 
     /** Called by the pipeline's prepare: readers restart their blend from now - 0.016 s.
         The slot flags are left alone, because a reader may be holding one. */
-    void restartPublishState() noexcept
-    {
-        const double t = clock->now();
-        publishTime = t;
-        publishBuffer.restartReaders (t);
-    }
+    void restartPublishState() noexcept;
 
     //==============================================================================
     // Readers.
@@ -130,19 +82,7 @@ public:
 
     /** A registered reader gets its blend at now - latency; any other thread the newest
         published record. Never blocks the worker. */
-    void readResponse (Record& out) noexcept
-    {
-        auto& response = getResponse();
-        publishBuffer.read (out,
-                            clock->now(),
-                            [&response] (Record& previous,
-                                         double& previousTime,
-                                         const Record& current,
-                                         const double& currentTime,
-                                         Record& o,
-                                         double now)
-                            { response.interpolate (previous, previousTime, current, currentTime, o, now); });
-    }
+    void readResponse (Record& out) noexcept;
 
     /** The newest published record and its publish time, never blended. */
     double readLatest (Record& out) noexcept { return publishBuffer.readLatest (out); }
@@ -165,6 +105,10 @@ public:
     Record heldRecord; // values after the response's ballistics, what gets published (worker)
 
 protected:
+    /** Worker (or prepare): publishes the held record as it stands and lets registered
+        readers start their blend from it, so a reset or a new configuration shows at once. */
+    void publishHeldAndRestartReaders() noexcept;
+
     MPublishBuffer<Record> publishBuffer;
     std::atomic<ResponseType*> baseResponse { nullptr };
 };

@@ -5,13 +5,25 @@
 
 #include <array>
 #include <atomic>
-#include <cmath>
 
 namespace juce::qv::dsp_meter
 {
 /** Stereo correlation of the whole signal and of 30, 10 or 3 logarithmic bands between 25 Hz
     and 20 kHz: per band a band-pass pair (left, right) and exponentially smoothed products,
     read out every 100 ms of processed samples.
+
+    Whole signal: on every hop the smoothers of L*R, L*L and R*R run over the whole 300 ms
+    frame, starting from where they ended on the previous frame, and the correlation is read
+    where the output period falls. Running them sample by sample would cost the frame on every
+    hop; since a smoother is linear, the end value is kept instead as s = a^n s' + W with
+    a = 1 - g and W the frame's own weighted sum, and W slides by a hop as
+    W = a^h W' - a^n V' + U, U and V the smoothed sums of the newest and the oldest hop (in
+    double precision, re-based from the frame after a reset or a non-finite value; errors
+    shrink by a^h every hop). Where the output period does not fall at the frame's end (a
+    frame that is not a whole number of periods) the frame is run through sample by sample.
+
+    Bands: each sample enters the band filters once (the oldest hop of each frame), four bands
+    at a time in the lanes of one vector, with the same single-precision arithmetic per band.
 
     Threads: prepare while the worker is not processing; process, copyResults and
     applyPendingChanges on the worker. Band count and integration time may be requested from
@@ -26,103 +38,25 @@ class MEngine_Correl_WMB : public MEngine<NumChannels, MData_Correl_WMB>
 
 public:
     static constexpr int maxBands = MData_Correl_WMB::maxBands;
+    static constexpr double outputPeriodMs = 100.0;
+    static constexpr float lowerHz = 25.0f, upperHz = 20000.0f;
 
-    explicit MEngine_Correl_WMB (const MClock& clockToUse = MClock::system())
-        : Base (MData_Correl_WMB::makeFloor(), clockToUse)
-    {
-        this->blockRecord.bands.assign ((std::size_t) bandCount, 0.0f);
-        this->heldRecord.bands.assign ((std::size_t) bandCount, 0.0f);
-    }
+    explicit MEngine_Correl_WMB (const MClock& clockToUse = MClock::system());
 
     MResponse_Correl_WMB<NumChannels>& getResponse() override { return response; }
 
     /** Any thread: the number of bands (1 to 30; the meter uses 30, 10 or 3) and the smoothing
         time in ms; applied by the worker at its next pass (or by the next prepare). */
-    void setBandCount (int count) noexcept
-    {
-        requestedBandCount.store (juce::jlimit (1, maxBands, count));
-        settingsPending.store (true);
-    }
-
-    void setIntegrationTime (float ms) noexcept
-    {
-        requestedIntegrationTime.store (ms > 0.0f ? ms : 1.0f);
-        settingsPending.store (true);
-    }
+    void setBandCount (int count) noexcept;
+    void setIntegrationTime (float ms) noexcept;
 
     int getRequestedBandCount() const noexcept { return requestedBandCount.load(); }
     float getRequestedIntegrationTime() const noexcept { return requestedIntegrationTime.load(); }
 
-    void prepare (int, int, double newSampleRate) override
-    {
-        sampleRate = newSampleRate;
-        settingsPending.store (false);
-        configure();
-    }
-
-    void applyPendingChanges() noexcept override
-    {
-        if (settingsPending.exchange (false))
-            configure();
-    }
-
-    void process (const juce::AudioBuffer<float>& frame, int hop) override
-    {
-        if (frame.getNumChannels() < 2 || period <= 0)
-            return;
-
-        juce::ScopedNoDenormals noDenormals;
-        const int n = frame.getNumSamples();
-        const float* left = frame.getReadPointer (0);
-        const float* right = frame.getReadPointer (1);
-        auto& block = this->blockRecord;
-
-        // The whole frame through the wide-band smoothers.
-        for (int i = 0; i < n; ++i)
-        {
-            const float l = left[i], r = right[i];
-            mainLR += (l * r - mainLR) * g;
-            mainLL += (l * l - mainLL) * g;
-            mainRR += (r * r - mainRR) * g;
-            if (++mainCounter >= period)
-            {
-                mainCounter = 0;
-                block.mainPhase = correlation (mainLR, mainLL, mainRR);
-            }
-        }
-        if (! (std::isfinite (mainLR) && std::isfinite (mainLL) && std::isfinite (mainRR)))
-            mainLR = mainLL = mainRR = 0.0f;
-
-        // Each sample enters the band filters once: the oldest hop of the frame.
-        const int count = juce::jlimit (0, n, hop);
-        for (int b = 0; b < bandCount; ++b)
-        {
-            auto& f = filters[(size_t) b];
-            int counter = bandCounters[(size_t) b];
-            for (int i = 0; i < count; ++i)
-            {
-                const float yl = f.left.run (left[i]);
-                const float yr = f.right.run (right[i]);
-                f.lr += (yl * yr - f.lr) * g;
-                f.ll += (yl * yl - f.ll) * g;
-                f.rr += (yr * yr - f.rr) * g;
-                if (++counter >= period)
-                {
-                    counter = 0;
-                    block.bands[(size_t) b] = correlation (f.lr, f.ll, f.rr);
-                }
-            }
-            bandCounters[(size_t) b] = counter;
-            if (! f.isFinite())
-                f.clearState(); // a NaN or infinite sample must not stay in the band
-        }
-    }
-
-    void copyResults (MData_Correl_WMB& out, double) override
-    {
-        out.bands.resize (this->heldRecord.bands.size());
-        out = this->heldRecord;
-    }
+    void prepare (int blockSize, int numChannels, double sampleRate) override;
+    void applyPendingChanges() noexcept override;
+    void process (const juce::AudioBuffer<float>& frame, int hop) override;
+    void copyResults (MData_Correl_WMB& out, double elapsedSeconds) override;
 
     //==============================================================================
     // Worker (or a single-threaded test).
@@ -136,115 +70,55 @@ public:
     float getFilterFrequency (int band) const noexcept { return filterHz[(size_t) band]; }
 
 private:
-    struct BandPass
-    {
-        float b0 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float z1 = 0.0f, z2 = 0.0f;
+    typedef float Lanes __attribute__ ((vector_size (16)));
+    static constexpr int lanes = 4;
+    static constexpr int maxGroups = (maxBands + lanes - 1) / lanes;
 
-        float run (float x) noexcept
-        {
-            const float y = b0 * x + z1;
-            z1 = z2 - a1 * y;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
+    // Four bands: the band-pass coefficients (b1 is 0; left and right share them), both
+    // filters' transposed direct form II state, and the smoothed products of their outputs.
+    struct BandGroup
+    {
+        Lanes b0 {}, b2 {}, a1 {}, a2 {};
+        Lanes zl1 {}, zl2 {}, zr1 {}, zr2 {};
+        Lanes lr {}, ll {}, rr {};
     };
 
-    struct BandFilters
+    // Smoothed L*R, L*L and R*R of the whole signal.
+    struct Products
     {
-        BandPass left, right;
-        float ll = 0.0f, rr = 0.0f, lr = 0.0f;
-
-        bool isFinite() const noexcept
-        {
-            return std::isfinite (left.z1 + left.z2 + right.z1 + right.z2 + ll + rr + lr);
-        }
-        void clearState() noexcept
-        {
-            left.z1 = left.z2 = right.z1 = right.z2 = 0.0f;
-            ll = rr = lr = 0.0f;
-        }
+        double lr = 0.0, ll = 0.0, rr = 0.0;
     };
 
-    static float correlation (float lr, float ll, float rr) noexcept
-    {
-        const float norm = std::sqrt (ll * rr);
-        if (! (norm > 1.0e-12f))
-            return 0.0f;
-        const float r = lr / norm;
-        return r > 1.0f ? 1.0f : (r < -1.0f ? -1.0f : (r == r ? r : 0.0f));
-    }
-
-    void configure() noexcept
-    {
-        bandCount = requestedBandCount.load();
-        integrationTime = requestedIntegrationTime.load();
-
-        period = (int) std::nearbyint (sampleRate * 100.0 / 1000.0);
-        this->heldRecord.mainPhase = this->blockRecord.mainPhase = 0.0f;
-        mainCounter = 0;
-        mainLR = mainLL = mainRR = 0.0f;
-        if (std::nearbyint (sampleRate) > 0.0)
-            g = (float) (1.0 - std::exp (-1.0 / (integrationTime * 0.001 * sampleRate)));
-
-        this->blockRecord.bands.assign ((std::size_t) bandCount, 0.0f);
-        this->heldRecord.bands.assign ((std::size_t) bandCount, 0.0f);
-        response.bandCount = bandCount;
-
-        const double ratio = std::pow ((double) upperHz / lowerHz, 1.0 / bandCount);
-        for (int b = 0; b < bandCount; ++b)
-        {
-            const double centre = lowerHz * std::pow ((double) upperHz / lowerHz, (b + 0.5) / bandCount);
-            frequencies[(size_t) b] = { (float) centre,
-                                        (float) (centre / std::sqrt (ratio)),
-                                        (float) (centre * std::sqrt (ratio)) };
-
-            const double f = centre < 10.0 ? 10.0 : std::min (centre, 0.49 * sampleRate);
-            filterHz[(size_t) b] = (float) f;
-            BandPass bp;
-            if (sampleRate > 0.0)
-            {
-                const double w0 = 2.0 * juce::MathConstants<double>::pi * f / sampleRate;
-                const double alpha = std::sin (w0) * (ratio - 1.0 / ratio) / 2.0;
-                bp.b0 = (float) (alpha / (1.0 + alpha));
-                bp.b2 = (float) (-alpha / (1.0 + alpha));
-                bp.a1 = (float) (-2.0 * std::cos (w0) / (1.0 + alpha));
-                bp.a2 = (float) ((1.0 - alpha) / (1.0 + alpha));
-            }
-            filters[(size_t) b] = { bp, bp, 0.0f, 0.0f, 0.0f };
-            bandCounters[(size_t) b] = 0;
-        }
-
-        // Publish the cleared values at the new size.
-        const double t = this->clock->now();
-        auto& buffer = this->publishBuffer;
-        const int slot = buffer.claimSlot();
-        if (slot >= 0)
-        {
-            auto& r = buffer.claimedRecord (slot);
-            r.bands.resize (this->heldRecord.bands.size());
-            r = this->heldRecord;
-            buffer.release (slot, t);
-        }
-        buffer.restartReaders (t);
-    }
+    void configure() noexcept;
+    void runWholeSignal (const float* left, const float* right, int n, int hop) noexcept;
+    void runWholeSignalSampleBySample (const float* left, const float* right, int n) noexcept;
+    Products smoothedSum (const float* left, const float* right, int count) const noexcept;
+    void runBands (const float* left, const float* right, int count) noexcept;
 
     MResponse_Correl_WMB<NumChannels> response;
     double sampleRate = 0.0;
     std::array<std::array<float, 3>, (size_t) maxBands> frequencies {};
     std::array<float, (size_t) maxBands> filterHz {};
-    std::array<BandFilters, (size_t) maxBands> filters {};
-    const float lowerHz = 25.0f, upperHz = 20000.0f;
+    std::array<BandGroup, (size_t) maxGroups> groups {};
     int bandCount = 10;
     float integrationTime = 150.0f;
     float g = 0.0f;
     int period = 0;
-    std::array<int, (size_t) maxBands> bandCounters {};
+    int bandCounter = 0; // every band sees the same samples, so one counter serves them all
     int mainCounter = 0;
-    float mainLR = 0.0f, mainLL = 0.0f, mainRR = 0.0f;
+    Products main;
+
+    // The sliding form of the whole-signal smoothers (see the class comment).
+    bool slidingValid = false;
+    int slidingFrame = 0, slidingHop = 0;
+    double decayOverFrame = 0.0, decayOverHop = 0.0; // a^n, a^h
+    Products frameSum, oldestHopSum; // W and V
 
     std::atomic<int> requestedBandCount { 10 };
     std::atomic<float> requestedIntegrationTime { 150.0f };
     std::atomic<bool> settingsPending { false };
 };
+
+extern template class MEngine<2, MData_Correl_WMB>;
+extern template class MEngine_Correl_WMB<2>;
 } // namespace juce::qv::dsp_meter

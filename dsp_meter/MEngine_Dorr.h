@@ -15,17 +15,13 @@ class MEngine_Dorr
                            MResponse_Dorr<NumChannels, RecordChannels>>
 {
 public:
-    explicit MEngine_Dorr (const MClock& clockToUse = MClock::system())
-        : MNeedleEngine<NumChannels,
-                        RecordChannels,
-                        MData_Dorr<RecordChannels>,
-                        MResponse_Dorr<NumChannels, RecordChannels>> (clockToUse)
-    {
-    }
+    explicit MEngine_Dorr (const MClock& clockToUse = MClock::system());
 
     /** Type change (any thread): ignored when unchanged, else the worker takes the type's
         reference and resets. */
     void setType (int type) noexcept { this->requestStyle (type); }
     int getType() const noexcept { return this->getRequestedStyle(); }
 };
+
+extern template class MEngine_Dorr<2, 2>;
 } // namespace juce::qv::dsp_meter

@@ -2,7 +2,6 @@
 
 #include "MEngine.h"
 #include "MResponse_LEVEL.h"
-#include "MeterMath.h"
 
 #include <atomic>
 
@@ -13,7 +12,8 @@ namespace juce::qv::dsp_meter
 
     mode, record resets and level resets may be set from any thread; the worker applies
     them at the start of its next pass (prepare applies them while the worker is not
-    processing), so they never touch the records or timers the worker is using.
+    processing), so they never touch the records or timers the worker is using. Nothing
+    allocates.
 */
 template <int NumChannels>
 class MEngine_LEVEL : public MEngine<NumChannels, MData_LEVEL>
@@ -30,64 +30,14 @@ public:
         rmsMode = 1
     };
 
-    explicit MEngine_LEVEL (const MClock& clockToUse = MClock::system())
-        : Base (MData_LEVEL::makeFloor(), clockToUse)
-    {
-        applyReset();
-    }
+    explicit MEngine_LEVEL (const MClock& clockToUse = MClock::system());
 
     MResponse_LEVEL<NumChannels>& getResponse() override { return response; }
 
     /** Applies what is pending and resets the records; the arguments are not used. */
-    void prepare (int, int, double) override
-    {
-        resetRequested.store (false);
-        applyPendingChanges();
-        applyReset();
-    }
-
-    void process (const juce::AudioBuffer<float>& frame, int hop) override
-    {
-        const int m = mode.load (std::memory_order_relaxed);
-        if (m != peakMode && m != rmsMode)
-            return;
-
-        const int n = frame.getNumSamples();
-        const int channels = juce::jmin (frame.getNumChannels(), MData_LEVEL::numChannels);
-        const bool silent = frame.hasBeenCleared();
-        const int newest = juce::jlimit (0, n, hop);
-        auto& block = this->blockRecord;
-
-        for (int c = 0; c < channels; ++c)
-        {
-            if (m == rmsMode && hop < 1)
-            {
-                block.level[c] = block.peakHold[c] = block.peakMax[c] = MData_LEVEL::floorLevel;
-                block.clip[c] = 0;
-                continue;
-            }
-
-            float v = 0.0f;
-            if (! silent)
-            {
-                const float* data = frame.getReadPointer (c);
-                v = m == peakMode ? meter_math::peakOfNewest (data, n, hop)
-                                  : meter_math::rmsOf (data, n - newest, newest);
-            }
-
-            const float level = meter_math::amplitudeToDb (v, lowestAmplitude, highestAmplitude);
-            block.level[c] = block.peakHold[c] = block.peakMax[c] = level;
-            block.clip[c] = level >= 0.0f ? 1 : 0;
-        }
-    }
-
-    void applyPendingChanges() noexcept override
-    {
-        if (levelResetRequested.exchange (false))
-            response.releaseHolds();
-        if (resetRequested.exchange (false))
-            applyReset();
-    }
+    void prepare (int blockSize, int numChannels, double sampleRate) override;
+    void process (const juce::AudioBuffer<float>& frame, int hop) override;
+    void applyPendingChanges() noexcept override;
 
     //==============================================================================
     // Any thread.
@@ -103,18 +53,14 @@ public:
     void resetLevels() noexcept { levelResetRequested.store (true); }
 
 private:
-    void applyReset() noexcept
-    {
-        this->blockRecord.setToFloor();
-        this->heldRecord.setToFloor();
-        const double t = this->clock->now();
-        this->publishBuffer.publishRecord (this->heldRecord, t);
-        this->publishBuffer.restartReaders (t);
-    }
+    void applyReset() noexcept;
 
     MResponse_LEVEL<NumChannels> response;
     std::atomic<int> mode { peakMode };
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> levelResetRequested { false };
 };
+
+extern template class MEngine<2, MData_LEVEL>;
+extern template class MEngine_LEVEL<2>;
 } // namespace juce::qv::dsp_meter

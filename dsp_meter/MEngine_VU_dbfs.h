@@ -16,17 +16,13 @@ class MEngine_VU_dbfs
                            MResponse_VU_dbfs<NumChannels, RecordChannels>>
 {
 public:
-    explicit MEngine_VU_dbfs (const MClock& clockToUse = MClock::system())
-        : MNeedleEngine<NumChannels,
-                        RecordChannels,
-                        MData_VU_dbfs<RecordChannels>,
-                        MResponse_VU_dbfs<NumChannels, RecordChannels>> (clockToUse)
-    {
-    }
+    explicit MEngine_VU_dbfs (const MClock& clockToUse = MClock::system());
 
     /** Face change (any thread): ignored when unchanged, else the worker takes the face's
         reference and resets. */
     void setStyle (int style) noexcept { this->requestStyle (style); }
     int getStyle() const noexcept { return this->getRequestedStyle(); }
 };
+
+extern template class MEngine_VU_dbfs<2, 2>;
 } // namespace juce::qv::dsp_meter

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "MEngine.h"
-#include "MeterMath.h"
+#include "MResponse_Dorr.h"
+#include "MResponse_VU_dbfs.h"
+#include "WindowSquareSum.h"
 
 #include <atomic>
 
@@ -10,10 +12,13 @@ namespace juce::qv::dsp_meter
 /** Engine of the needle meters and the LED-bar meter: per channel the peak of the newest hop
     and the RMS of the whole frame in dBFS, given needle ballistics by Response.
 
+    The RMS window's sum of squares is kept per hop (WindowSquareSum): a hop costs its own
+    samples, not the frame's, and reads the same as a sum over the frame.
+
     Configuration (style or type, reference shift, keep-max) and resets may be requested from
     any thread; the worker applies them at the start of its next pass (or prepare does, while
     the worker is not processing), so they never touch records the worker is using. The
-    getters report the requested configuration at once.
+    getters report the requested configuration at once. Nothing allocates.
 */
 template <int NumChannels, int RecordChannels, typename Record, typename Response>
 class MNeedleEngine : public MEngine<NumChannels, Record>
@@ -24,68 +29,14 @@ public:
     static constexpr float lowestAmplitude = 9.999993e-10f; // -180 dB
     static constexpr float highestAmplitude = 1.0000008e9f; // +180 dB
 
-    explicit MNeedleEngine (const MClock& clockToUse) : Base (Record::makeFloor(), clockToUse)
-    {
-        requestedStyle.store (response.style);
-        requestedShift.store (response.shift);
-        requestedKeepMax.store (response.keepMax != 0);
-        applyReset();
-    }
+    explicit MNeedleEngine (const MClock& clockToUse);
 
     Response& getResponse() override { return response; }
 
     /** Applies what is pending and resets; the arguments are not used. */
-    void prepare (int, int, double) override
-    {
-        applyPendingChanges();
-        resetRequested.store (false);
-        applyReset();
-    }
-
-    void process (const juce::AudioBuffer<float>& frame, int hop) override
-    {
-        const int n = frame.getNumSamples();
-        const int channels = juce::jmin (frame.getNumChannels(), RecordChannels);
-        const bool silent = frame.hasBeenCleared();
-
-        for (int c = 0; c < channels; ++c)
-        {
-            float peak = 0.0f, rms = 0.0f;
-            if (! silent && n >= 1)
-            {
-                const float* data = frame.getReadPointer (c);
-                rms = meter_math::rmsOf (data, 0, n);
-                peak = meter_math::peakOfNewest (data, n, hop);
-            }
-
-            const float peakDb = meter_math::amplitudeToDb (peak, lowestAmplitude, highestAmplitude);
-            const float rmsDb = meter_math::amplitudeToDb (rms, lowestAmplitude, highestAmplitude);
-            auto& block = this->blockRecord;
-            block.peak[c] = block.peakHold[c] = block.peakMax[c] = peakDb;
-            block.rms[c] = block.rmsMax[c] = rmsDb;
-        }
-    }
-
-    void applyPendingChanges() noexcept override
-    {
-        bool reset = resetRequested.exchange (false);
-
-        const float shift = requestedShift.load();
-        if (shift != response.shift)
-            response.applyShift (shift);
-
-        const int style = requestedStyle.load();
-        if (style != response.style)
-        {
-            response.applyStyle (style);
-            reset = true;
-        }
-
-        response.keepMax = requestedKeepMax.load() ? 1 : 0;
-
-        if (reset)
-            applyReset();
-    }
+    void prepare (int blockSize, int numChannels, double sampleRate) override;
+    void process (const juce::AudioBuffer<float>& frame, int hop) override;
+    void applyPendingChanges() noexcept override;
 
     //==============================================================================
     // Any thread.
@@ -110,24 +61,21 @@ protected:
     int getRequestedStyle() const noexcept { return requestedStyle.load(); }
 
     /** Worker (or prepare): the reset itself. */
-    void applyReset() noexcept
-    {
-        const float level = response.resetLevel();
-        this->blockRecord.fill (level, Response::restMax);
-        this->heldRecord.fill (level, Response::restMax);
-        response.clearHolds();
-
-        const double t = this->clock->now();
-        this->publishBuffer.publishRecord (this->heldRecord, t);
-        this->publishBuffer.restartReaders (t);
-    }
+    void applyReset() noexcept;
 
     Response response;
 
 private:
+    WindowSquareSum rmsWindows[(size_t) RecordChannels]; // squares in single precision
+
     std::atomic<int> requestedStyle { 0 };
     std::atomic<float> requestedShift { 0.0f };
     std::atomic<bool> requestedKeepMax { false };
     std::atomic<bool> resetRequested { false };
 };
+
+extern template class MEngine<2, MData_VU_dbfs<2>>;
+extern template class MEngine<2, MData_Dorr<2>>;
+extern template class MNeedleEngine<2, 2, MData_VU_dbfs<2>, MResponse_VU_dbfs<2, 2>>;
+extern template class MNeedleEngine<2, 2, MData_Dorr<2>, MResponse_Dorr<2, 2>>;
 } // namespace juce::qv::dsp_meter

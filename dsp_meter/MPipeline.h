@@ -27,45 +27,21 @@ public:
         return getCapture().onNewDataArrived;
     }
 
-    bool pullFrame() override
-    {
-        auto& provider = getFrameProvider();
-        return getCapture().readHop (provider.getHop(), provider);
-    }
-
-    void process() override
-    {
-        auto& provider = getFrameProvider();
-        auto& engine = getEngine();
-        engine.process (provider.getFrame(), provider.getHop());
-        engine.getResponse().update (engine.blockRecord, engine.heldRecord);
-    }
-
+    bool pullFrame() override;
+    void process() override;
     void publish (double elapsedSeconds) override { getEngine().publish (elapsedSeconds); }
-
     void beginPass() override { getEngine().applyPendingChanges(); }
-
     int getMaxHopsPerPass() const noexcept override
     {
         return maxHopsPerPass.load (std::memory_order_relaxed);
     }
+    int getHop() const noexcept override { return hopSamples.load (std::memory_order_relaxed); }
 
     /** Prepares provider, publish state, engine and capture, in this order. The capture holds
         at least twice the larger of the host block and four hops, so host blocks of any size
-        are kept whole while the worker keeps up. Registered readers stay registered. */
-    virtual void prepare (int blockSize, int numChannels, double sampleRate)
-    {
-        auto& provider = getFrameProvider();
-        provider.prepare (blockSize, numChannels, sampleRate);
-        getEngine().restartPublishState();
-        getEngine().prepare (blockSize, numChannels, sampleRate);
-
-        const int capacity = captureCapacityFor (blockSize, provider.getHop());
-        getCapture().prepare (capacity, numChannels, sampleRate);
-
-        const int hop = provider.getHop();
-        maxHopsPerPass.store (hop > 0 ? capacity / hop + 1 : 1, std::memory_order_relaxed);
-    }
+        are kept whole while the worker keeps up; it wakes the worker once a hop is waiting.
+        Registered readers stay registered. */
+    virtual void prepare (int blockSize, int numChannels, double sampleRate);
 
     virtual AudioCapture& getCapture() = 0;
     virtual OverlapFrameProvider& getFrameProvider() = 0;
@@ -87,5 +63,6 @@ protected:
 
 private:
     std::atomic<int> maxHopsPerPass { 1 };
+    std::atomic<int> hopSamples { 0 };
 };
 } // namespace juce::qv::dsp_meter

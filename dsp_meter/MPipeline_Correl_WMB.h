@@ -43,4 +43,7 @@ private:
     int lastBlockSize = -1;
     int lastNumChannels = -1;
 };
+
+extern template class MPipeline<2, MData_Correl_WMB>;
+extern template class MPipeline_Correl_WMB<2>;
 } // namespace juce::qv::dsp_meter

@@ -24,4 +24,7 @@ private:
     OverlapFrameProvider frameProvider { frameMs, hopMs };
     MEngine_Dorr<NumChannels, RecordChannels> engine;
 };
+
+extern template class MPipeline<2, MData_Dorr<2>>;
+extern template class MPipeline_Dorr<2, 2>;
 } // namespace juce::qv::dsp_meter

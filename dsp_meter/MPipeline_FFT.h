@@ -52,4 +52,7 @@ private:
     int lastBlockSize = -1;
     int lastNumChannels = -1;
 };
+
+extern template class MPipeline<2, MData_FFT>;
+extern template class MPipeline_FFT<2>;
 } // namespace juce::qv::dsp_meter

@@ -25,4 +25,7 @@ private:
     OverlapFrameProvider frameProvider { frameMs, hopMs };
     MEngine_KMTR<NumChannels, NumLevels> engine;
 };
+
+extern template class MPipeline<2, MData_KMTR<2>>;
+extern template class MPipeline_KMTR<2, 2>;
 } // namespace juce::qv::dsp_meter

@@ -25,4 +25,7 @@ private:
     OverlapFrameProvider frameProvider { frameMs, hopMs };
     MEngine_LEVEL<NumChannels> engine;
 };
+
+extern template class MPipeline<2, MData_LEVEL>;
+extern template class MPipeline_LEVEL<2>;
 } // namespace juce::qv::dsp_meter

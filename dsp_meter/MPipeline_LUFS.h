@@ -29,4 +29,7 @@ private:
     OverlapFrameProvider frameProvider { frameMs, hopMs };
     MEngine_LUFS<NumChannels> engine;
 };
+
+extern template class MPipeline<2, MData_LUFS>;
+extern template class MPipeline_LUFS<2>;
 } // namespace juce::qv::dsp_meter

@@ -24,4 +24,7 @@ private:
     OverlapFrameProvider frameProvider { frameMs, hopMs };
     MEngine_VU_dbfs<NumChannels, RecordChannels> engine;
 };
+
+extern template class MPipeline<2, MData_VU_dbfs<2>>;
+extern template class MPipeline_VU_dbfs<2, 2>;
 } // namespace juce::qv::dsp_meter

@@ -26,15 +26,23 @@ inline ReaderThreadId toReaderThreadId (std::thread::id id) noexcept
     return (ReaderThreadId) handle;
 }
 
+/** Copies a whole record, e.g. into a publish slot. Records whose plain assignment keeps the
+    destination's size (band arrays) overload it to take the source's size too. */
+template <typename Record>
+void copyWholeRecord (Record& to, const Record& from) noexcept
+{
+    to = from;
+}
+
 /** Four-slot publish buffer of one meter result, with two registered reader threads.
 
     One writer (the worker, or a node-fed updater's reader thread) publishes whole records;
     any number of readers copy the newest one without ever blocking the writer, and two
     registered readers get a blend of their previous snapshot and the newest record.
 
-    Protocol: the writer claims a slot other than the latest by compare-and-swap of its flag
-    0 -> -1, fills it (record and publish time), releases the flag to 0, then stores the latest
-    index and increments the update counter. A reader raises the latest slot's flag by
+    Protocol: the writer publishes through a ScopedWrite, which claims a slot other than the
+    latest by compare-and-swap of its flag 0 -> -1 and, once filled, releases the flag to 0,
+    then stores the latest index and increments the update counter. A reader raises the latest slot's flag by
     compare-and-swap (retrying while it is -1) and lowers it when its copy is done. The
     publish time travels inside the slot, so a reader always pairs a record with its own time.
 
@@ -80,41 +88,57 @@ public:
     //==============================================================================
     // Writer side (one thread at a time).
 
-    /** Claims a slot other than the latest; -1 when all three are held by readers. */
-    int claimSlot() noexcept
+    /** One publish, held for a scope: the constructor claims a slot other than the latest
+        (compare-and-swap of its flag 0 -> -1), the writer fills record() and gives the publish
+        time with setTime(), and the destructor releases the slot with that time and makes it
+        the newest. When readers hold all three other slots the scope is empty (false) and
+        publishes nothing. Move-only; writer thread only; never allocates or waits. */
+    class [[nodiscard]] ScopedWrite
     {
-        const int latest = latestSlot.load (std::memory_order_acquire);
-        for (int i = 0; i < numSlots; ++i)
+    public:
+        explicit ScopedWrite (MPublishBuffer& target) noexcept : buffer (&target), slot (target.claimSlot())
         {
-            if (i == latest)
-                continue;
-            int expected = 0;
-            if (slotFlags[(size_t) i].compare_exchange_strong (expected, -1))
-                return i;
         }
-        return -1;
-    }
 
-    /** The record of a slot the caller has claimed. */
-    Record& claimedRecord (int slot) noexcept { return slots[(size_t) slot].record; }
+        ScopedWrite (ScopedWrite&& other) noexcept
+            : buffer (other.buffer), slot (std::exchange (other.slot, -1)), time (other.time)
+        {
+        }
 
-    /** Stamps a claimed slot and makes it the newest. */
-    void release (int slot, double publishTime) noexcept
-    {
-        slots[(size_t) slot].time = publishTime;
-        slotFlags[(size_t) slot].store (0, std::memory_order_release);
-        latestSlot.store (slot, std::memory_order_release);
-        updateCount.fetch_add (1);
-    }
+        ScopedWrite (const ScopedWrite&) = delete;
+        ScopedWrite& operator= (const ScopedWrite&) = delete;
+        ScopedWrite& operator= (ScopedWrite&&) = delete;
+
+        ~ScopedWrite()
+        {
+            if (slot >= 0)
+                buffer->release (slot, time);
+        }
+
+        explicit operator bool() const noexcept { return slot >= 0; }
+
+        /** The claimed slot's record; only while the scope holds a slot. */
+        Record& record() noexcept { return buffer->slots[(size_t) slot].record; }
+
+        /** The publish time the slot is released with. */
+        void setTime (double publishTime) noexcept { time = publishTime; }
+
+    private:
+        MPublishBuffer* buffer;
+        int slot;
+        double time = 0.0;
+    };
+
+    ScopedWrite write() noexcept { return ScopedWrite (*this); }
 
     /** Publishes a whole record in one step; false when no slot was free. */
     bool publishRecord (const Record& record, double publishTime) noexcept
     {
-        const int slot = claimSlot();
-        if (slot < 0)
+        auto scope = write();
+        if (! scope)
             return false;
-        claimedRecord (slot) = record;
-        release (slot, publishTime);
+        copyWholeRecord (scope.record(), record);
+        scope.setTime (publishTime);
         return true;
     }
 
@@ -204,6 +228,21 @@ public:
         return time;
     }
 
+    /** read() with a response's interpolate as the registered reader's blend. */
+    template <typename Response>
+    double readThrough (Response& response, Record& out, double now) noexcept
+    {
+        return read (out,
+                     now,
+                     [&response] (Record& previous,
+                                  double& previousTime,
+                                  const Record& current,
+                                  const double& currentTime,
+                                  Record& o,
+                                  double t)
+                     { response.interpolate (previous, previousTime, current, currentTime, o, t); });
+    }
+
     /** Copies the newest record and its time, never blended. */
     double readLatest (Record& out) noexcept
     {
@@ -248,6 +287,30 @@ public:
     const Slot& acquiredSlot (int slot) const noexcept { return slots[(size_t) slot]; }
 
 private:
+    // Claims a slot other than the latest; -1 when all three are held by readers.
+    int claimSlot() noexcept
+    {
+        const int latest = latestSlot.load (std::memory_order_acquire);
+        for (int i = 0; i < numSlots; ++i)
+        {
+            if (i == latest)
+                continue;
+            int expected = 0;
+            if (slotFlags[(size_t) i].compare_exchange_strong (expected, -1))
+                return i;
+        }
+        return -1;
+    }
+
+    // Stamps a claimed slot and makes it the newest.
+    void release (int slot, double publishTime) noexcept
+    {
+        slots[(size_t) slot].time = publishTime;
+        slotFlags[(size_t) slot].store (0, std::memory_order_release);
+        latestSlot.store (slot, std::memory_order_release);
+        updateCount.fetch_add (1);
+    }
+
     // Copy-constructs every element, so records whose assignment keeps the destination's size
     // start out whole.
     template <typename T, std::size_t... I>

@@ -42,6 +42,10 @@ void blendChannels (const Record& previous,
     update and decay run on the thread that owns the held record (the worker, or the hub's
     node reader); interpolate runs on a reading thread and must only touch its arguments. The
     base passes records through unchanged.
+
+    interpolate is the same for every family: the blend factor at now - latency, the family's
+    blend of the fields it blends, then the reader's snapshot becomes what it was handed and
+    its time the newest record's. Families override blend (and the latency), not interpolate.
 */
 template <int NumChannels, typename Record>
 class MResponse
@@ -52,25 +56,20 @@ public:
 
     virtual ~MResponse() = default;
 
-    virtual void update (const Record& block, Record& held) { held = block; }
-
-    virtual void decay (Record& held, double elapsedSeconds)
-    {
-        (void) held;
-        (void) elapsedSeconds;
-    }
-
+    virtual void update (const Record& block, Record& held);
+    virtual void decay (Record& held, double elapsedSeconds);
     virtual void interpolate (Record& previous,
                               double& previousTime,
                               const Record& current,
                               const double& currentTime,
                               Record& out,
-                              double now)
-    {
-        (void) now;
-        previousTime = currentTime;
-        out = current;
-        previous = current;
-    }
+                              double now);
+
+protected:
+    virtual double getReadLatencySeconds() const noexcept { return readLatencySeconds; }
+
+    /** Fills out from the reader's previous snapshot and the newest record, factor 0 being the
+        snapshot and 1 the newest record. The base hands out the newest record unblended. */
+    virtual void blend (Record& previous, const Record& current, Record& out, float factor);
 };
 } // namespace juce::qv::dsp_meter

@@ -12,12 +12,10 @@ template <int NumChannels, int RecordChannels>
 class MResponse_Dorr : public MNeedleResponse<NumChannels, MData_Dorr<RecordChannels>, RecordChannels>
 {
 public:
-    MResponse_Dorr() noexcept
-        : MNeedleResponse<NumChannels, MData_Dorr<RecordChannels>, RecordChannels> (
-            dorrough::referenceLevelDb (dorrough::type0))
-    {
-    }
+    MResponse_Dorr() noexcept;
 
-    float referenceLevelFor (int type) const noexcept override { return dorrough::referenceLevelDb (type); }
+    float referenceLevelFor (int type) const noexcept override;
 };
+
+extern template class MResponse_Dorr<2, 2>;
 } // namespace juce::qv::dsp_meter

@@ -12,12 +12,10 @@ template <int NumChannels, int RecordChannels>
 class MResponse_VU_dbfs : public MNeedleResponse<NumChannels, MData_VU_dbfs<RecordChannels>, RecordChannels>
 {
 public:
-    MResponse_VU_dbfs() noexcept
-        : MNeedleResponse<NumChannels, MData_VU_dbfs<RecordChannels>, RecordChannels> (
-            vu::referenceLevelDb (vu::ppm))
-    {
-    }
+    MResponse_VU_dbfs() noexcept;
 
-    float referenceLevelFor (int styleId) const noexcept override { return vu::referenceLevelDb (styleId); }
+    float referenceLevelFor (int styleId) const noexcept override;
 };
+
+extern template class MResponse_VU_dbfs<2, 2>;
 } // namespace juce::qv::dsp_meter

@@ -30,6 +30,9 @@ public:
     /** Start of a worker pass: applies changes that other threads handed over. */
     virtual void beginPass() {}
 
+    /** Samples of one hop (0 when unknown). */
+    virtual int getHop() const noexcept { return 0; }
+
     /** Upper bound of hops one pass may process: what a full capture can hold. */
     virtual int getMaxHopsPerPass() const noexcept { return 1; }
 

@@ -2,26 +2,27 @@
 
 #include "AudioCapture.h"
 #include "MClock.h"
-#include "MWakeEvent.h"
+#include "MPassThread.h"
 #include "MWorkerPipeline.h"
 
-#include <juce_core/juce_core.h>
-
-#include <algorithm>
 #include <atomic>
-#include <mutex>
-#include <shared_mutex>
-#include <vector>
 
 namespace juce::qv::dsp_meter
 {
 /** The one background thread of a plug-in instance that does all metering work: it drains
-    the captures hop by hop, runs the engines and publishes their results.
+    the captures hop by hop, runs the engines and publishes their results, in passes of
+    MPassThreadBase.
 
     Cadence: while enabled and with pipelines, a pass every 20 ms while audio arrived within
-    the last 4 s, else every 100 ms; audio arriving ends the wait at once. Disabled or empty,
-    it sleeps until woken. Each pass processes every whole hop waiting in a capture (at most
-    what a full capture holds), so large host blocks lose nothing.
+    the last 4 s, else every 100 ms. A capture wakes the worker at once when it holds a whole
+    hop of the shortest hop among the pipelines, the last pass began at least 15 ms ago and
+    no such wake-up is pending; and on any audio while the worker waits idle (after 4 s without
+    audio, or asleep). So small host blocks do not each cost a pass and the pipelines share
+    wake-ups (on some systems a wake-up costs more than a pass's own work); a hop that does not
+    wake the worker is served by the next pass, at most the active wait later. Disabled or
+    empty, it sleeps until woken. Each pass processes every whole hop waiting in a capture (at
+    most what a full capture holds), so large host blocks lose nothing, and publishes every
+    pipeline.
 
     Threads: addPipeline, removePipeline, clearPipelines, enableProcessing and
     disableProcessing on the message thread; the wake-up (data arrived) on the audio thread,
@@ -33,201 +34,63 @@ namespace juce::qv::dsp_meter
 */
 template <int NumChannels>
 class MWorkerThread
-    : public juce::Thread
+    : public MPassThread<MWorkerPipeline<NumChannels>>
     , private AudioCapture::DataArrivedListener
 {
 public:
     using Pipeline = MWorkerPipeline<NumChannels>;
+    using Pass = MPassThreadBase::Pass;
 
     static constexpr int activeWaitMs = 20;
     static constexpr int idleWaitMs = 100;
     static constexpr double idleAfterSeconds = 4.0;
     static constexpr int stopTimeoutMs = 2000;
+    /** A whole hop wakes the worker only this long after a pass began: three quarters of the
+        active wait, so hops that fall out of step with the shortest (a pass ran while the
+        audio thread was between captures) wait for the next pass instead of adding one. */
+    static constexpr double minWakeIntervalSeconds = 0.001 * activeWaitMs * 3 / 4;
 
-    explicit MWorkerThread (const MClock& clockToUse = MClock::system())
-        : juce::Thread ("Qv Meter Worker"), clock (&clockToUse)
-    {
-        lastActivity.store (clock->now());
-        pipelines.reserve (reservedPipelines);
-    }
+    explicit MWorkerThread (const MClock& clockToUse = MClock::system());
+    ~MWorkerThread() override;
 
-    ~MWorkerThread() override
-    {
-        if (isThreadRunning())
-        {
-            signalThreadShouldExit();
-            wakeEvent.signal();
-            stopThread (stopTimeoutMs);
-        }
-        clearPipelines();
-    }
+    /** Attaches a pipeline (once): its capture's data-arrived callback now wakes this worker. */
+    void addPipeline (Pipeline* p) { this->addItem (p); }
+    /** Detaches a pipeline: its capture wakes nobody any more. */
+    void removePipeline (Pipeline* p) { this->removeItem (p); }
+    void clearPipelines() { this->clearItems(); }
+    int getNumPipelines() const { return this->getNumItems(); }
 
-    void addPipeline (Pipeline* p)
-    {
-        if (p == nullptr)
-            return;
-
-        std::unique_lock<std::shared_mutex> lock (pipelineLock);
-        if (std::find (pipelines.begin(), pipelines.end(), p) != pipelines.end())
-            return;
-
-        p->getDataArrivedCallback().set (this);
-        p->attached.store (1);
-        pipelines.push_back (p);
-
-        if (enabled.load())
-            wakeOrStart();
-    }
-
-    void removePipeline (Pipeline* p)
-    {
-        std::unique_lock<std::shared_mutex> lock (pipelineLock);
-        for (auto* entry : pipelines)
-        {
-            if (entry == p)
-            {
-                entry->getDataArrivedCallback().clear();
-                entry->attached.store (0);
-            }
-        }
-        pipelines.erase (std::remove (pipelines.begin(), pipelines.end(), p), pipelines.end());
-    }
-
-    void clearPipelines()
-    {
-        std::unique_lock<std::shared_mutex> lock (pipelineLock);
-        for (auto* entry : pipelines)
-        {
-            entry->getDataArrivedCallback().clear();
-            entry->attached.store (0);
-        }
-        pipelines.clear();
-    }
-
-    int getNumPipelines() const
-    {
-        std::shared_lock<std::shared_mutex> lock (pipelineLock);
-        return (int) pipelines.size();
-    }
-
-    void enableProcessing()
-    {
-        enabled.store (true);
-        std::shared_lock<std::shared_mutex> lock (pipelineLock);
-        wakeOrStart();
-    }
+    void enableProcessing() { this->setEnabled (true); }
 
     /** The worker goes idle; a pass in progress is finished before this returns. */
-    void disableProcessing()
-    {
-        enabled.store (false);
-        if (juce::Thread::getCurrentThreadId() != getThreadId())
-            std::lock_guard<std::mutex> waitForPass (passLock);
-    }
-
-    bool isProcessingEnabled() const noexcept { return enabled.load(); }
+    void disableProcessing() { this->setEnabled (false); }
+    bool isProcessingEnabled() const noexcept { return this->isEnabled(); }
 
     /** The wake-up function: stamps the activity time and ends the worker's wait. Lock-free,
         safe on the audio thread. */
-    void wakeUp() noexcept
-    {
-        lastActivity.store (clock->now());
-        wakeEvent.signal();
-    }
+    void wakeUp() noexcept;
 
     double getLastActivity() const noexcept { return lastActivity.load(); }
 
-    /** Set before the thread starts. */
-    void setClock (const MClock& newClock) noexcept { clock = &newClock; }
-
-    /** Passes completed since construction, and the wait chosen after the latest one. */
-    std::uint64_t getPassCount() const noexcept { return passCount.load(); }
-    int getLastWaitMs() const noexcept { return lastWaitMs.load(); }
+    /** Whether a capture holding a whole hop of hop samples wakes a worker that is not idle,
+        given the shortest hop among its pipelines (0: not known yet) and the time since its
+        latest pass began (leaving aside a wake-up already pending). */
+    static bool hopWakes (int hop, int shortestHop, double sincePassStartSeconds) noexcept;
 
 private:
-    static constexpr size_t reservedPipelines = 32;
+    void dataArrived (const AudioCapture& capture) noexcept override;
 
-    void dataArrived() noexcept override { wakeUp(); }
+    void onAdded (Pipeline& p) override;
+    void onRemoved (Pipeline& p) override;
+    Pass serve (const std::vector<Pipeline*>& pipelines, double lastPassTime) override;
+    void wokeFromSleep (double restartTime) override { lastActivity.store (restartTime); }
+    void aboutToStart() override { lastActivity.store (this->getClock().now()); }
 
-    // Caller holds pipelineLock (either mode), so the thread is not started twice.
-    void wakeOrStart()
-    {
-        if (isThreadRunning())
-        {
-            wakeEvent.signal();
-        }
-        else
-        {
-            lastActivity.store (clock->now());
-            startThread (juce::Thread::Priority::normal);
-        }
-    }
-
-    void run() override
-    {
-        std::vector<Pipeline*> work;
-        work.reserve (reservedPipelines);
-        double last = clock->now() - 0.01;
-
-        while (! threadShouldExit())
-        {
-            {
-                std::shared_lock<std::shared_mutex> lock (pipelineLock);
-                work.assign (pipelines.begin(), pipelines.end());
-            }
-
-            if (! work.empty() && enabled.load())
-            {
-                double t = last;
-                bool ran = false;
-                {
-                    std::lock_guard<std::mutex> pass (passLock);
-                    if (enabled.load())
-                    {
-                        for (auto* p : work)
-                            p->beginPass();
-
-                        for (auto* p : work)
-                        {
-                            const int maxHops = p->getMaxHopsPerPass();
-                            for (int hops = 0; hops < maxHops && p->pullFrame(); ++hops)
-                                p->process();
-                        }
-
-                        t = clock->now();
-                        for (auto* p : work)
-                            p->publish (t - last);
-                        ran = true;
-                        passCount.fetch_add (1);
-                    }
-                }
-
-                if (ran)
-                {
-                    const int waitMs = t - lastActivity.load() < idleAfterSeconds ? activeWaitMs : idleWaitMs;
-                    lastWaitMs.store (waitMs);
-                    wakeEvent.wait (waitMs);
-                    last = t;
-                }
-            }
-            else
-            {
-                wakeEvent.wait (-1);
-                last = clock->now() - 0.01;
-                lastActivity.store (last);
-            }
-        }
-    }
-
-    mutable std::shared_mutex pipelineLock;
-    std::vector<Pipeline*> pipelines;
     std::atomic<double> lastActivity { 0.0 };
-    std::atomic<bool> enabled { false };
-
-    const MClock* clock;
-    MWakeEvent wakeEvent;
-    std::mutex passLock;
-    std::atomic<std::uint64_t> passCount { 0 };
-    std::atomic<int> lastWaitMs { 0 };
+    std::atomic<double> lastPassStart { 0.0 };
+    std::atomic<bool> wakePending { false }; // a whole hop has woken the worker for its next pass
+    std::atomic<int> shortestHop { 0 }; // of the pipelines the latest pass served (0: unknown)
 };
+
+extern template class MWorkerThread<2>;
 } // namespace juce::qv::dsp_meter

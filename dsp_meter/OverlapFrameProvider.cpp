@@ -1,6 +1,7 @@
 #include "OverlapFrameProvider.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace juce::qv::dsp_meter
 {
@@ -39,11 +40,18 @@ void OverlapFrameProvider::prepare (int blockSize, int numChannelsToUse, double 
     frameLength = juce::jmax (0, frameLength);
     hop = juce::jmax (0, hop);
 
-    history.setSize (numChannels, frameLength);
+    // Room for a frame and at least a frame more, so the newest frame is moved back to the
+    // start at most once per frame length of audio.
+    history.setSize (numChannels, 2 * frameLength + hop);
     history.clear();
-    writePosition = 0;
+    writePosition = frameLength;
 
-    frame.setSize (numChannels, frameLength);
+    // A view needs the buffer's own channel table, which holds 31 pointers without allocating.
+    frameIsView = numChannels < 32;
+    if (frameIsView)
+        frame.setDataToReferTo (history.getArrayOfWritePointers(), numChannels, 0, frameLength);
+    else
+        frame.setSize (numChannels, frameLength);
     frame.clear();
 }
 
@@ -59,27 +67,45 @@ void OverlapFrameProvider::write (const juce::AudioBuffer<float>& source, int st
         size = frameLength;
     }
 
-    const int channels = juce::jmin (numChannels, source.getNumChannels());
-    const int first = juce::jmin (size, frameLength - writePosition);
-    const int second = size - first;
-
-    for (int c = 0; c < numChannels; ++c)
+    const int capacity = history.getNumSamples();
+    if (writePosition + size > capacity)
     {
-        float* ring = history.getWritePointer (c);
-        if (c < channels)
+        // Keep what the frame after this write still shows, at the start of the run.
+        const int keep = frameLength - size;
+        for (int c = 0; c < numChannels; ++c)
         {
-            const float* src = source.getReadPointer (c, start);
-            juce::FloatVectorOperations::copy (ring + writePosition, src, first);
-            juce::FloatVectorOperations::copy (ring, src + first, second);
+            float* run = history.getWritePointer (c);
+            std::memmove (run, run + writePosition - keep, (size_t) keep * sizeof (float));
         }
-        else
-        {
-            juce::FloatVectorOperations::clear (ring + writePosition, first);
-            juce::FloatVectorOperations::clear (ring, second);
-        }
+        writePosition = keep;
     }
 
-    writePosition = (writePosition + size) % frameLength;
+    const int channels = juce::jmin (numChannels, source.getNumChannels());
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* run = history.getWritePointer (c) + writePosition;
+        if (c < channels)
+            juce::FloatVectorOperations::copy (run, source.getReadPointer (c, start), size);
+        else
+            juce::FloatVectorOperations::clear (run, size);
+    }
+
+    writePosition += size;
+}
+
+void OverlapFrameProvider::showNewestFrame() noexcept
+{
+    const int start = writePosition - frameLength;
+    if (frameIsView)
+    {
+        frame.setDataToReferTo (history.getArrayOfWritePointers(), numChannels, start, frameLength);
+        return;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::copy (frame.getWritePointer (c),
+                                           history.getReadPointer (c, start),
+                                           frameLength);
 }
 
 void OverlapFrameProvider::push (const juce::AudioBuffer<float>& source,
@@ -93,15 +119,6 @@ void OverlapFrameProvider::push (const juce::AudioBuffer<float>& source,
 
     write (source, start1, size1);
     write (source, start2, size2);
-
-    // Oldest sample first: from the write position to the end of the ring, then its start.
-    const int tail = frameLength - writePosition;
-    for (int c = 0; c < numChannels; ++c)
-    {
-        const float* ring = history.getReadPointer (c);
-        float* out = frame.getWritePointer (c);
-        juce::FloatVectorOperations::copy (out, ring + writePosition, tail);
-        juce::FloatVectorOperations::copy (out + tail, ring, writePosition);
-    }
+    showNewestFrame();
 }
 } // namespace juce::qv::dsp_meter

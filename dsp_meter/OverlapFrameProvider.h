@@ -10,9 +10,14 @@ namespace juce::qv::dsp_meter
     the frame is the prepared block size and the hop a 2^e-th of it.
 
     The frame always holds the newest frameLength samples in stream order, oldest first; right
-    after prepare its older part is silence. The history is one ring per channel whose write
-    position wraps, so any ratio of frame length to hop is safe (at 32 kHz the 600 ms /
-    1/60 s frames are 19200 and 533 samples).
+    after prepare its older part is silence. Any ratio of frame length to hop is safe (at
+    32 kHz the 600 ms / 1/60 s frames are 19200 and 533 samples).
+
+    Each channel's history is one straight run of storage, longer than a frame, written
+    forwards; the frame is a view of its newest frameLength samples, so a hop costs one copy
+    of the hop (plus, once the run is full, one move of a frame to its start) rather than a
+    copy of the whole frame. Only with 32 channels or more, where a view would allocate its
+    channel table, is the frame copied.
 
     Real-time contract: prepare allocates (message thread, worker not processing); push,
     getFrame and the getters allocate nothing and run on the worker only.
@@ -40,6 +45,7 @@ public:
 
 private:
     void write (const juce::AudioBuffer<float>& source, int start, int size) noexcept;
+    void showNewestFrame() noexcept;
 
     double frameMs = 0.0, hopMs = 0.0;
     int overlapExponent = -1;
@@ -49,8 +55,9 @@ private:
     int frameLength = -1;
     int hop = -1;
 
-    juce::AudioBuffer<float> history; // one ring of frameLength samples per channel
-    int writePosition = 0;
-    juce::AudioBuffer<float> frame;
+    juce::AudioBuffer<float> history; // per channel frameLength + slack samples, written forwards
+    int writePosition = 0; // the frame ends here
+    juce::AudioBuffer<float> frame; // a view of history, or a copy with 32 channels or more
+    bool frameIsView = true;
 };
 } // namespace juce::qv::dsp_meter

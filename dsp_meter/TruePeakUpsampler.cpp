@@ -1,7 +1,13 @@
 #include "TruePeakUpsampler.h"
 
+#include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
 
 namespace juce::qv::dsp_meter
 {
@@ -29,14 +35,10 @@ void TruePeakUpsampler::prepare (int channels, int numStages)
         s.historyLength = (length + 1) / 2;
         for (int k = 0; k < half; k += 2)
             s.taps.push_back (fir[k]);
-        while (s.taps.size() % 8 != 0)
-            s.taps.push_back (0.0f);
         s.centreTap = fir[half];
         s.centreIndex = (half + 1) / 2;
-        const auto ringSize = (size_t) (2 * s.historyLength) + s.taps.size();
-        s.forward.assign ((size_t) numChannels, std::vector<float> (ringSize, 0.0f));
-        s.backward.assign ((size_t) numChannels, std::vector<float> (ringSize, 0.0f));
-        s.position.assign ((size_t) numChannels, 0);
+        const auto inputsLength = (size_t) (s.historyLength - 1 + (chunkSamples << n));
+        s.inputs.assign ((size_t) numChannels, std::vector<float> (inputsLength, 0.0f));
         stages.push_back (std::move (s));
     }
 }
@@ -44,131 +46,236 @@ void TruePeakUpsampler::prepare (int channels, int numStages)
 void TruePeakUpsampler::reset() noexcept
 {
     for (auto& s : stages)
-    {
-        for (auto* rings : { &s.forward, &s.backward })
-            for (auto& h : *rings)
-                std::fill (h.begin(), h.end(), 0.0f);
-        std::fill (s.position.begin(), s.position.end(), 0);
-    }
+        for (auto& channelInputs : s.inputs)
+            std::fill (channelInputs.begin(), channelInputs.end(), 0.0f);
 }
 
 namespace
 {
-    // Four floats at any alignment; GCC and Clang turn the arithmetic into vector instructions.
-    typedef float Float4 __attribute__ ((vector_size (16), aligned (4)));
+    /** The 2n outputs of one stage for n new inputs that follow its history in `in`; pairs
+        (even, odd) go to emit, four at a time in vector lanes where they can. */
+    template <typename Emit>
+    void filterStage (const float* taps,
+                      int numTaps,
+                      float centreTap,
+                      int historyLength,
+                      int centreIndex,
+                      const float* in,
+                      int n,
+                      Emit& emit) noexcept
+    {
+        const int newestOffset = historyLength - 1;
+        int i = 0;
 
-    inline Float4 load4 (const float* p) noexcept { return *reinterpret_cast<const Float4*> (p); }
+#if defined(__SSE2__)
+        // Sixteen outputs per round: four independent sums keep the additions flowing.
+        const __m128 centre = _mm_set1_ps (centreTap);
+        for (; i + 16 <= n; i += 16)
+        {
+            __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+            const float* oldest = in + i;
+            const float* newest = in + i + newestOffset;
+            for (int j = 0; j < numTaps; ++j)
+            {
+                const __m128 t = _mm_set1_ps (taps[j]);
+                a0 = _mm_add_ps (
+                    a0,
+                    _mm_mul_ps (t, _mm_add_ps (_mm_loadu_ps (oldest + j), _mm_loadu_ps (newest - j))));
+                a1 = _mm_add_ps (
+                    a1,
+                    _mm_mul_ps (t,
+                                _mm_add_ps (_mm_loadu_ps (oldest + 4 + j), _mm_loadu_ps (newest + 4 - j))));
+                a2 = _mm_add_ps (
+                    a2,
+                    _mm_mul_ps (t,
+                                _mm_add_ps (_mm_loadu_ps (oldest + 8 + j), _mm_loadu_ps (newest + 8 - j))));
+                a3 = _mm_add_ps (
+                    a3,
+                    _mm_mul_ps (t,
+                                _mm_add_ps (_mm_loadu_ps (oldest + 12 + j), _mm_loadu_ps (newest + 12 - j))));
+            }
+            const float* c = in + i + centreIndex;
+            emit.four (i, a0, _mm_mul_ps (centre, _mm_loadu_ps (c)));
+            emit.four (i + 4, a1, _mm_mul_ps (centre, _mm_loadu_ps (c + 4)));
+            emit.four (i + 8, a2, _mm_mul_ps (centre, _mm_loadu_ps (c + 8)));
+            emit.four (i + 12, a3, _mm_mul_ps (centre, _mm_loadu_ps (c + 12)));
+        }
+#endif
+
+        // The same sum in the same order, one output at a time.
+        for (; i < n; ++i)
+        {
+            float acc = 0.0f;
+            for (int j = 0; j < numTaps; ++j)
+                acc = acc + taps[j] * (in[i + j] + in[i + newestOffset - j]);
+            emit.one (i, acc, centreTap * in[i + centreIndex]);
+        }
+    }
+
+    /** Writes a stage's outputs, times the next stage's zero-stuffing gain of 2, as that
+        stage's new inputs. */
+    struct NextStageInputs
+    {
+        float* inputs;
+
+#if defined(__SSE2__)
+        void four (int i, __m128 even, __m128 odd) noexcept
+        {
+            const __m128 two = _mm_set1_ps (2.0f);
+            _mm_storeu_ps (inputs + 2 * i, _mm_mul_ps (two, _mm_unpacklo_ps (even, odd)));
+            _mm_storeu_ps (inputs + 2 * i + 4, _mm_mul_ps (two, _mm_unpackhi_ps (even, odd)));
+        }
+#endif
+        void one (int i, float even, float odd) noexcept
+        {
+            inputs[2 * i] = 2.0f * even;
+            inputs[2 * i + 1] = 2.0f * odd;
+        }
+    };
+
+    /** The largest absolute output; NaN and infinity never count. */
+    struct PeakOfOutputs
+    {
+        float peak = 0.0f;
+
+        static float finiteMagnitude (float v) noexcept
+        {
+            const float a = std::abs (v);
+            return a <= std::numeric_limits<float>::max() ? a : 0.0f;
+        }
+
+#if defined(__SSE2__)
+        __m128 lanes = _mm_setzero_ps();
+
+        void four (int, __m128 even, __m128 odd) noexcept
+        {
+            const __m128 signBits = _mm_set1_ps (-0.0f);
+            const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
+            for (__m128 v : { even, odd })
+            {
+                const __m128 a = _mm_andnot_ps (signBits, v);
+                lanes = _mm_max_ps (lanes, _mm_and_ps (a, _mm_cmple_ps (a, largest))); // NaN, inf: 0
+            }
+        }
+
+        float result() const noexcept
+        {
+            alignas (16) float l[4];
+            _mm_store_ps (l, lanes);
+            return std::max ({ peak, l[0], l[1], l[2], l[3] });
+        }
+#else
+        float result() const noexcept { return peak; }
+#endif
+        void one (int, float even, float odd) noexcept
+        {
+            peak = std::max ({ peak, finiteMagnitude (even), finiteMagnitude (odd) });
+        }
+
+        void chunkDone (int) noexcept {}
+    };
+
+    /** Writes the outputs in order. */
+    struct OutputsInOrder
+    {
+        float* out;
+
+#if defined(__SSE2__)
+        void four (int i, __m128 even, __m128 odd) noexcept
+        {
+            _mm_storeu_ps (out + 2 * i, _mm_unpacklo_ps (even, odd));
+            _mm_storeu_ps (out + 2 * i + 4, _mm_unpackhi_ps (even, odd));
+        }
+#endif
+        void one (int i, float even, float odd) noexcept
+        {
+            out[2 * i] = even;
+            out[2 * i + 1] = odd;
+        }
+
+        void chunkDone (int outputs) noexcept { out += outputs; }
+    };
 } // namespace
 
-inline void TruePeakUpsampler::Stage::run (int channel, float x, float& y0, float& y1) noexcept
+template <typename Sink>
+void TruePeakUpsampler::run (int channel, const float* samples, int count, Sink& sink) noexcept
 {
-    auto& fw = forward[(size_t) channel];
-    auto& bw = backward[(size_t) channel];
-    int& p = position[(size_t) channel];
-    const int length = historyLength;
+    const auto last = stages.size() - 1;
 
-    // forward[p + 1 .. p + length] runs oldest to newest, backward[q .. q + length - 1] newest
-    // to oldest, with q = length - 1 - p.
-    const float v = 2.0f * x;
-    const int q = length - 1 - p;
-    fw[(size_t) p] = fw[(size_t) (p + length)] = v;
-    bw[(size_t) q] = bw[(size_t) (q + length)] = v;
-    const float* oldest = fw.data() + p + 1;
-    const float* newest = bw.data() + q;
-    p = p + 1 == length ? 0 : p + 1;
-
-    // The filter is symmetric: each even tap takes the sum of its two samples.
-    const float* c = taps.data();
-    const int pairs = (int) taps.size();
-    Float4 acc0 = { 0.0f, 0.0f, 0.0f, 0.0f }, acc1 = acc0;
-    for (int i = 0; i < pairs; i += 8)
+    for (int start = 0; start < count; start += chunkSamples)
     {
-        acc0 += (load4 (oldest + i) + load4 (newest + i)) * load4 (c + i);
-        acc1 += (load4 (oldest + i + 4) + load4 (newest + i + 4)) * load4 (c + i + 4);
+        int n = juce::jmin (chunkSamples, count - start);
+
+        auto& first = stages.front();
+        float* firstInputs = first.inputs[(size_t) channel].data() + first.historyLength - 1;
+        for (int i = 0; i < n; ++i)
+            firstInputs[i] = 2.0f * samples[start + i];
+
+        for (size_t k = 0; k <= last; ++k)
+        {
+            auto& s = stages[k];
+            float* in = s.inputs[(size_t) channel].data();
+            auto filter = [&] (auto& emit)
+            {
+                filterStage (s.taps.data(),
+                             (int) s.taps.size(),
+                             s.centreTap,
+                             s.historyLength,
+                             s.centreIndex,
+                             in,
+                             n,
+                             emit);
+            };
+
+            if (k == last)
+            {
+                filter (sink);
+            }
+            else
+            {
+                auto& next = stages[k + 1];
+                NextStageInputs writer { next.inputs[(size_t) channel].data() + next.historyLength - 1 };
+                filter (writer);
+            }
+
+            // The newest inputs become the history of the next chunk.
+            std::memmove (in, in + n, (size_t) (s.historyLength - 1) * sizeof (float));
+            n *= 2;
+        }
+
+        sink.chunkDone (n);
     }
-    const Float4 acc = acc0 + acc1;
-    y0 = (acc[0] + acc[1]) + (acc[2] + acc[3]);
-    y1 = oldest[centreIndex] * centreTap;
 }
 
-template <typename Sink>
-void TruePeakUpsampler::runFrom (size_t stage, int channel, float x, Sink& sink) noexcept
+float TruePeakUpsampler::peakOf (int channel, const float* samples, int count) noexcept
 {
-    if (stage == stages.size())
+    if (channel < 0 || channel >= numChannels)
+        return 0.0f;
+
+    PeakOfOutputs peak;
+    if (stages.empty())
     {
-        sink (x);
-        return;
+        for (int i = 0; i < count; ++i)
+            peak.peak = std::max (peak.peak, PeakOfOutputs::finiteMagnitude (samples[i]));
+        return peak.peak;
     }
-    float a, b;
-    stages[stage].run (channel, x, a, b);
-    runFrom (stage + 1, channel, a, sink);
-    runFrom (stage + 1, channel, b, sink);
+
+    run (channel, samples, count, peak);
+    return peak.result();
 }
 
-template <typename Sink>
-void TruePeakUpsampler::stream (int channel, const float* samples, int count, Sink&& sink) noexcept
+void TruePeakUpsampler::process (int channel, const float* samples, int count, float* out) noexcept
 {
     if (channel < 0 || channel >= numChannels)
         return;
 
     if (stages.empty())
     {
-        for (int i = 0; i < count; ++i)
-            sink (samples[i]);
+        std::copy (samples, samples + count, out);
         return;
     }
 
-    auto& first = stages.front();
-    if (stages.size() == 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            float a, b;
-            first.run (channel, samples[i], a, b);
-            sink (a);
-            sink (b);
-        }
-        return;
-    }
-
-    if (stages.size() > 2)
-    {
-        for (int i = 0; i < count; ++i)
-            runFrom (0, channel, samples[i], sink);
-        return;
-    }
-
-    auto& second = stages[1];
-    for (int i = 0; i < count; ++i)
-    {
-        float a, b, c, d;
-        first.run (channel, samples[i], a, b);
-        second.run (channel, a, c, d);
-        sink (c);
-        sink (d);
-        second.run (channel, b, c, d);
-        sink (c);
-        sink (d);
-    }
-}
-
-float TruePeakUpsampler::peakOf (int channel, const float* samples, int count) noexcept
-{
-    float peak = 0.0f;
-    stream (channel,
-            samples,
-            count,
-            [&peak] (float v)
-            {
-                const float a = std::abs (v);
-                const float finite = a <= std::numeric_limits<float>::max() ? a : 0.0f; // NaN, infinity
-                peak = std::max (peak, finite);
-            });
-    return peak;
-}
-
-void TruePeakUpsampler::process (int channel, const float* samples, int count, float* out) noexcept
-{
-    stream (channel, samples, count, [&out] (float v) { *out++ = v; });
+    OutputsInOrder writer { out };
+    run (channel, samples, count, writer);
 }
 } // namespace juce::qv::dsp_meter

@@ -8,8 +8,15 @@ namespace juce::qv::dsp_meter
 {
 /** Upsampler of the true-peak measurement: a cascade of 2x half-band equiripple FIR stages
     with exactly the filters of juce::dsp::Oversampling at maximum quality (the same designs,
-    the same zero-stuffing gain), computed polyphase on a mirrored history ring instead of a
-    shifted one, and reduced to the peak of the upsampled signal as it streams.
+    the same zero-stuffing gain), computed polyphase and reduced to the peak of the upsampled
+    signal.
+
+    The signal goes through in chunks, one stage after the other: each stage keeps its input
+    history in a straight buffer, so an output is a symmetric dot product over consecutive
+    samples, and four consecutive outputs are computed at once in the lanes of an SSE2 vector
+    (no horizontal sum, no per-sample ring upkeep). Every output is summed in the same order
+    whichever lane (or the scalar path for a chunk's last few) computes it, so the result does
+    not depend on how the signal is cut into blocks.
 
     Real-time contract: prepare allocates; process, peakOf and reset are noexcept and
     allocation-free. One thread at a time (the audio thread in the loudness capture).
@@ -31,26 +38,21 @@ public:
     void process (int channel, const float* samples, int count, float* out) noexcept;
 
 private:
+    static constexpr int chunkSamples = 128; // input samples per round through the stages
+
     struct Stage
     {
-        std::vector<float> taps; // the even-indexed taps of the first half, zero-padded to 8s
+        std::vector<float> taps; // the even-indexed taps of the first half
         float centreTap = 0.0f;
-        int historyLength = 0; // input samples the filter spans
-        int centreIndex = 0; // history index of the centre tap's input, oldest = 0
-        // Per channel the history twice over: oldest first and newest first, each mirrored
-        // (2 x historyLength + padding), so both halves of the symmetric filter read forwards.
-        std::vector<std::vector<float>> forward, backward;
-        std::vector<int> position;
-
-        // One input sample in, two output samples out.
-        inline void run (int channel, float x, float& y0, float& y1) noexcept;
+        int historyLength = 0; // input samples one output spans
+        int centreIndex = 0; // of the centre tap's input within them, oldest = 0
+        // Per channel: historyLength - 1 older inputs, then room for a chunk of new ones,
+        // each already times 2 (the zero-stuffing gain).
+        std::vector<std::vector<float>> inputs;
     };
 
     template <typename Sink>
-    void runFrom (size_t stage, int channel, float x, Sink& sink) noexcept;
-
-    template <typename Sink>
-    void stream (int channel, const float* samples, int count, Sink&& sink) noexcept;
+    void run (int channel, const float* samples, int count, Sink& sink) noexcept;
 
     std::vector<Stage> stages;
     int numChannels = 0;

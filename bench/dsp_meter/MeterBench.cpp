@@ -99,7 +99,7 @@ namespace
 struct Waker final : AudioCapture::DataArrivedListener
 {
     explicit Waker (MWorkerThread<2>& w) : worker (w) {}
-    void dataArrived() noexcept override { worker.wakeUp(); }
+    void dataArrived (const AudioCapture&) noexcept override { worker.wakeUp(); }
     MWorkerThread<2>& worker;
 };
 } // namespace

@@ -1,10 +1,14 @@
 // Our loudness pipeline (momentary, short-term, integrated, range and true peak) against
 // libebur128 with the same measures, on the same 10 minutes of stereo 48 kHz noise, and the
-// per-second cost of the spectrum and correlation engines. Prints the time ratio at the end.
+// per-second cost of the K-meter, needle, spectrum and correlation pipelines (capture, frames,
+// engine, publish), each beside the figure its peer reaches for the same job where there is one.
+// Prints the time ratio and the per-second figures at the end.
 
 #include "dsp_meter/MPipeline_Correl_WMB.h"
 #include "dsp_meter/MPipeline_FFT.h"
+#include "dsp_meter/MPipeline_KMTR.h"
 #include "dsp_meter/MPipeline_LUFS.h"
+#include "dsp_meter/MPipeline_VU_dbfs.h"
 
 #include <benchmark/benchmark.h>
 #include <ebur128.h>
@@ -179,6 +183,20 @@ void spectrum (benchmark::State& state)
     runPipeline (state, pipeline);
 }
 
+void kmeter (benchmark::State& state)
+{
+    juce::qv::dsp_meter::MPipeline_KMTR<2, 2> pipeline;
+    pipeline.prepare (blockSize, 2, rate);
+    runPipeline (state, pipeline);
+}
+
+void needle (benchmark::State& state)
+{
+    juce::qv::dsp_meter::MPipeline_VU_dbfs<2, 2> pipeline;
+    pipeline.prepare (blockSize, 2, rate);
+    runPipeline (state, pipeline);
+}
+
 void correlation (benchmark::State& state)
 {
     juce::qv::dsp_meter::MPipeline_Correl_WMB<2> pipeline;
@@ -198,7 +216,7 @@ public:
             // Names carry arguments ("ours/min_time:5.000"); the part before the first '/' is the key.
             const auto name = run.benchmark_name();
             seconds[name.substr (0, name.find ('/'))] = run.GetAdjustedRealTime();
-            if (name.rfind ("spectrum", 0) == 0 || name.rfind ("correlation", 0) == 0)
+            if (name.rfind ("ours", 0) != 0 && name.rfind ("libebur128", 0) != 0)
                 perAudioSecond[name] = run.GetAdjustedRealTime() / 60.0; // ms per second of audio
         }
         ConsoleReporter::ReportRuns (runs);
@@ -210,6 +228,8 @@ public:
 
 BENCHMARK (ours)->Unit (benchmark::kMillisecond)->MinTime (5.0);
 BENCHMARK (libebur128)->Unit (benchmark::kMillisecond)->MinTime (5.0);
+BENCHMARK (kmeter)->Unit (benchmark::kMillisecond);
+BENCHMARK (needle)->Unit (benchmark::kMillisecond);
 BENCHMARK (spectrum)->Unit (benchmark::kMillisecond);
 BENCHMARK (correlation)->Arg (30)->Arg (10)->Arg (3)->Unit (benchmark::kMillisecond);
 
@@ -231,10 +251,20 @@ int main (int argc, char** argv)
     const auto a = reporter.seconds.find ("ours"), b = reporter.seconds.find ("libebur128");
     if (a != reporter.seconds.end() && b != reporter.seconds.end() && b->second > 0.0)
         std::printf ("time ratio ours / libebur128: %.3f\n", a->second / b->second);
+    // Published per-second figures of widely used open meters for the same job (none for the
+    // spectrum); the correlation's is our own goal.
+    const std::map<std::string, std::string> peers { { "kmeter", "open K-meters 0.03 %" },
+                                                     { "needle", "open VU meters 0.04 %" },
+                                                     { "correlation/30", "goal 0.5 %" } };
     for (const auto& [name, ms] : reporter.perAudioSecond)
-        std::printf ("%-16s %.3f ms per second of stereo 48 kHz audio (%.3f %% of one core)\n",
+    {
+        const auto peer = peers.find (name);
+        std::printf ("%-16s %.3f ms per second of stereo 48 kHz audio (%.3f %% of one core)%s%s\n",
                      name.c_str(),
                      ms,
-                     ms / 10.0);
+                     ms / 10.0,
+                     peer != peers.end() ? "; " : "",
+                     peer != peers.end() ? peer->second.c_str() : "");
+    }
     return 0;
 }

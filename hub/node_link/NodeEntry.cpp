@@ -1,5 +1,7 @@
 #include "NodeEntry.h"
 
+#include "Utf8Prefix.h"
+
 #include <cstring>
 
 namespace juce
@@ -80,18 +82,7 @@ void NodeEntry::setLabel (const String& text)
     std::memset (label, 0, (size_t) labelBytes);
 
     const auto* utf8 = text.toRawUTF8();
-    auto length = (int) std::strlen (utf8);
-
-    if (length > labelBytes - 1)
-    {
-        length = labelBytes - 1;
-
-        // a continuation byte right after the cut means the last character would be split
-        while (length > 0 && (((uint8) utf8[length]) & 0xc0) == 0x80)
-            --length;
-    }
-
-    std::memcpy (label, utf8, (size_t) length);
+    std::memcpy (label, utf8, utf8PrefixLength (utf8, (size_t) labelBytes - 1));
 }
 
 bool NodeEntry::operator== (const NodeEntry& other) const noexcept

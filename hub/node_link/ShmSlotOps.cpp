@@ -1,5 +1,7 @@
 #include "ShmSlotOps.h"
 
+#include "Utf8Prefix.h"
+
 #include <cstring>
 
 namespace ShmSlotOps
@@ -145,8 +147,7 @@ void writeLabel (Shm_NodeSlot& slot, const juce::String& label) noexcept
 {
     char bytes[ShmFormat::labelSize] = {};
     const auto utf8 = label.toRawUTF8();
-    const auto length = juce::jmin ((size_t) ShmFormat::maxLabelBytes, std::strlen (utf8));
-    std::memcpy (bytes, utf8, length);
+    std::memcpy (bytes, utf8, utf8PrefixLength (utf8, (size_t) ShmFormat::maxLabelBytes));
     shmCopyOut (slot.label, bytes, sizeof (bytes));
 }
 

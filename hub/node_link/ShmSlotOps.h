@@ -37,7 +37,8 @@ void clearStaleSlot (Shm_NodeSlot& slot) noexcept;
 void readLabelBytes (const Shm_NodeSlot& slot, char (&out)[ShmFormat::labelSize]) noexcept;
 juce::String readLabel (const Shm_NodeSlot& slot);
 
-/** Stores the first 31 bytes of the label's UTF-8 text, zero-padded; byte 32 is always 0. */
+/** Stores at most 31 bytes of the label's UTF-8 text, cut before a character that would not fit
+    whole, zero-padded; byte 32 is always 0. */
 void writeLabel (Shm_NodeSlot& slot, const juce::String& label) noexcept;
 
 /** Bytes 64..123 of an entry, written between the two increments of its counter. */

@@ -54,16 +54,16 @@ public:
             elapsedSeconds = 0.0;
 
         // when readers hold every other slot nothing is published, but the response still ages
-        const int slot = publishBuffer.claimSlot();
-        if (slot >= 0)
-            copyToSlot (publishBuffer.claimedRecord (slot));
+        auto scope = publishBuffer.write();
+        if (scope)
+            copyToSlot (scope.record());
 
         response.decay (heldRecord, elapsedSeconds);
 
-        if (slot >= 0)
+        if (scope)
         {
             publishTime = clock->now();
-            publishBuffer.release (slot, publishTime);
+            scope.setTime (publishTime);
         }
     }
 
@@ -75,19 +75,7 @@ public:
 
     /** A registered reader gets its blend at now minus the response's latency; any other
         thread the newest published snapshot. */
-    void readResponse (Record& out) noexcept
-    {
-        auto& r = response;
-        publishBuffer.read (out,
-                            clock->now(),
-                            [&r] (Record& previous,
-                                  double& previousTime,
-                                  const Record& current,
-                                  const double& currentTime,
-                                  Record& o,
-                                  double now)
-                            { r.interpolate (previous, previousTime, current, currentTime, o, now); });
-    }
+    void readResponse (Record& out) noexcept { publishBuffer.readThrough (response, out, clock->now()); }
 
     /** The newest published snapshot and its time, never blended. */
     double readPublished (Record& out) noexcept { return publishBuffer.readLatest (out); }
@@ -119,21 +107,25 @@ protected:
     /** Applies settings handed over from the message thread (reader thread). */
     virtual void applyPendingChanges() {}
 
-    /** Fills a publish slot the writer holds; records with band arrays first take the held
+    /** Fills a publish slot the writer holds, whole: records with band arrays take the held
         record's band count, which is safe because no reader looks at a held slot. */
-    virtual void copyToSlot (Record& slot) { readLatest (slot); }
+    void copyToSlot (Record& slot)
+    {
+        using juce::qv::dsp_meter::copyWholeRecord; // the record's own overload is found by its type
+        copyWholeRecord (slot, heldRecord);
+    }
 
     /** Publishes the working response at once, so a reset shows without waiting for the next
         tick. Reader thread, or while that thread is paused. */
     void publishHeldNow() noexcept
     {
-        const int slot = publishBuffer.claimSlot();
-        if (slot < 0)
+        auto scope = publishBuffer.write();
+        if (! scope)
             return;
 
-        copyToSlot (publishBuffer.claimedRecord (slot));
+        copyToSlot (scope.record());
         publishTime = clock->now();
-        publishBuffer.release (slot, publishTime);
+        scope.setTime (publishTime);
     }
 
     const juce::qv::dsp_meter::MClock* clock;

@@ -78,6 +78,16 @@ void Shm_Updater_Levels::decode (const Shm_ResultData& result, RecordType& recor
 
 void Shm_Updater_Levels::applyPendingChanges()
 {
+    if (resetPending.exchange (false, std::memory_order_acq_rel))
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            heldRecord.level[c] = heldRecord.peakHold[c] = heldRecord.peakMax[c] = MData_LEVEL::floorLevel;
+            heldRecord.clip[c] = 0;
+        }
+        response.releaseHolds();
+    }
+
     int mode = 0;
     if (! pendingMode.take (mode) || mode == rmsMode)
         return;
@@ -159,10 +169,4 @@ void Shm_Updater_CORR::configure (double, int, int)
 void Shm_Updater_CORR::decode (const Shm_ResultData& result, RecordType& record, double& time)
 {
     ShmPayloadCodec::unpack (result, record, time);
-}
-
-void Shm_Updater_CORR::copyToSlot (RecordType& slot)
-{
-    slot.bands.resize (heldRecord.bands.size());
-    readLatest (slot);
 }

@@ -95,12 +95,20 @@ public:
     /** A changed RMS mode drops the block values to the floor (message thread). */
     void setRmsMode (int mode) noexcept { pendingMode.post (mode); }
 
+    /** The level reset (message thread): the held values go to the floor and the holds end, so
+        the bars fall from the next tick and the clip flags clear. */
+    void resetLevels() noexcept { resetPending.store (true, std::memory_order_release); }
+
+    /** The RMS mode in force (reader thread, and tests). */
+    int getRmsMode() const noexcept { return rmsMode; }
+
 protected:
     void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
     void applyPendingChanges() override;
 
 private:
     Shm_PendingSetting pendingMode;
+    std::atomic<bool> resetPending { false };
     int rmsMode = 0;
 };
 
@@ -167,7 +175,6 @@ public:
 
 protected:
     void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
-    void copyToSlot (RecordType& slot) override;
 
 private:
     std::atomic<int> requestedBandCount { 10 };

@@ -75,6 +75,10 @@ constexpr Pair clockAlarm { 23, 28 };
 // "KMRT CFG": mode, SD colour, show overs, show peaks, show dBFS, ITU-R.
 constexpr PerScreen<Range> kMeterConfig { { 29, 6 }, { 35, 6 } };
 constexpr Pair kMeterMode { 29, 35 }; // "KMRT CFG MODE": the K-meter scale
+constexpr Pair kMeterScaleColour { 30, 36 }; // "KMRT CFG SD COLOR"
+constexpr Pair kMeterShowOvers { 31, 37 };
+constexpr Pair kMeterShowPeaks { 32, 38 };
+constexpr Pair kMeterShowDbfs { 33, 39 };
 constexpr Pair kMeterItur { 34, 40 }; // "KMRT CFG ITUR": 1 selects the K-weighting
 
 // "KMRT DATA": four runs of four (extras, level, peak hold, clip), one id of each run per block.
@@ -108,6 +112,26 @@ constexpr Range spectrumBands { 305, 4 }; // "RTA DATA n": halves 0 and 1 left, 
 constexpr PerScreen<Range> correlationFrame { { 309, 13 }, { 322, 13 } };
 constexpr PerScreen<Range> correlationData { { 309, 8 }, { 322, 8 } };
 
+// Loudness display settings, each a pair of neighbouring ids.
+constexpr Pair lufsMessageA { 271, 272 };
+constexpr Pair lufsMessageB { 273, 274 };
+constexpr Pair lufsNumbersColour { 275, 276 };
+constexpr Pair lufsWarningColour { 277, 278 };
+constexpr Pair lufsIntegralWarning { 279, 280 };
+constexpr Pair lufsUnit { 281, 282 };
+constexpr Pair lufsEbuScale { 283, 284 };
+constexpr Pair lufsShowRelative { 285, 286 }; // "LUFS SHOW RELATIVE VALUES [LU]"
+constexpr Pair lufsTruePeakWarning { 287, 288 };
+constexpr Pair lufsShowLra { 289, 290 };
+constexpr Pair lufsEnableWarnMessage { 291, 292 };
+
+constexpr Pair spectrumScaleColour { 296, 302 }; // "RTA CFG SD COLOR"
+constexpr Pair spectrumShowPeaks { 297, 303 };
+constexpr Pair spectrumMode { 298, 304 };
+
+constexpr Pair correlationShowPhase { 320, 333 };
+constexpr Pair correlationScaleColour { 321, 334 }; // "CORR SD COLOR"
+
 // "VU CFG NAME i" / "VU CFG RGB i": cells 0-3 on the left screen, 4-7 on the right.
 constexpr int numVuCells = 8;
 constexpr int vuConfigName (int cell) noexcept { return 335 + 2 * cell; }
@@ -124,11 +148,14 @@ constexpr PerScreen<Range> ledBarLevels { { 366, 4 }, { 370, 4 } };
 
 constexpr Pair lufsPlay { 374, 381 }; // a LoudnessPlayState
 constexpr Pair lufsAutoPlay { 375, 382 };
+constexpr Pair lufsPropertyButton { 376, 383 };
 constexpr Pair lufsTarget { 377, 384 };
 constexpr Pair lufsShortMin { 378, 385 };
 constexpr Pair lufsShortMax { 379, 386 };
+constexpr Pair lufsTruePeakLimit { 380, 387 }; // "LUFS DBTP LIMIT"
 constexpr Pair lufsIntegrationTime { 388, 390 };
 constexpr Pair lufsHoldAllWarnings { 389, 391 };
+constexpr int kMeterPeakHoldTime = 392; // "WINDOW K-METER PEAK HOLD TIME", for both screens
 
 constexpr Pair clockStopperStart { 401, 403 };
 constexpr Pair clockStopperReset { 402, 404 }; // a request: any notification resets the session timer
@@ -179,5 +206,6 @@ constexpr Pair screenMeterTypes { 502, 503 }; // the screen's shown types, most 
 constexpr Pair clockTimeFormat { 504, 505 }; // 0: 12-hour, any other value: 24-hour
 constexpr Pair clockSessionDuration { 506, 507 }; // minutes
 constexpr Pair clockAlarmThreshold { 508, 509 }; // minutes before the session's end
+constexpr Pair screenNodeEntry { 510, 511 }; // "NE-SHM SLOT": the node of the screen's single-slot meters
 constexpr int preparedToPlay = 512;
 } // namespace Drak_ParamId

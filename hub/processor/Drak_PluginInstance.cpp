@@ -32,6 +32,7 @@ Drak_PluginInstance::Drak_PluginInstance()
     , channelAudition (*paramsManager)
     , lufsPlayBarrierLeft (paramsManager, ParamId::lufsPlay.left, RealtimeHandOver::yes)
     , lufsPlayBarrierRight (paramsManager, ParamId::lufsPlay.right, RealtimeHandOver::yes)
+    , nodesManager (registryOwner, *paramsManager)
     , clockProcessorLeft (*this, 0)
     , clockProcessorRight (*this, 1)
 {
@@ -43,7 +44,14 @@ Drak_PluginInstance::Drak_PluginInstance()
                           &correlPipelines[2].getCapture(), &dorrPipeline.getCapture(),
                           &vuPipelines[0].getCapture() };
 
-    paramsManager->setNodesManager (nodesManager);
+    paramsManager->setNodesManager (&nodesManager);
+    auto& hooks = paramsManager->registryHooks;
+    hooks.getInstanceId = [this] { return (juce::int32) nodesManager.getInstanceId(); };
+    hooks.getSavedInstanceId = [this] { return (juce::int32) nodesManager.getSavedInstanceId(); };
+    hooks.restoreSavedInstance = [this] (juce::int32 id, const juce::String& label, juce::uint32 argb)
+    { nodesManager.restoreSavedInstance ((juce::uint32) id, label, argb); };
+    hooks.restoreSavedNodeIdConnection = [this] (int paramId, const juce::NodeEntry& entry)
+    { nodesManager.restoreSavedNodeIdConnection (paramId, entry); };
 
     setNodeLinkProcessing (false);
     meterWorker.disableProcessing();
@@ -89,7 +97,11 @@ Drak_PluginInstance::~Drak_PluginInstance()
 
     removeParameterListeners();
 
-    // The clocks, the barriers, the worker (stopped with its time-out) and the pipelines go in
+    // a state load may still come (the host's thread): it must find no hook into the registry
+    paramsManager->registryHooks = {};
+    paramsManager->setNodesManager (nullptr);
+
+    // The clocks, the node registry, the barriers, the worker (stopped with its time-out) and the pipelines go in
     // reverse order of declaration.
 }
 
@@ -164,16 +176,25 @@ void Drak_PluginInstance::rebuildBothScreens()
     rebuildInternalPipelines (1);
 }
 
-void Drak_PluginInstance::prepareNodeLink (double, int, int)
+void Drak_PluginInstance::prepareNodeLink (double sampleRate, int samplesPerBlock, int inChannels)
 {
-    if (nodesManager == nullptr)
-        return;
+    nodesManager.configurePipelines (sampleRate, samplesPerBlock, inChannels);
+    nodesManager.openSharedMemory (false);
 }
 
-void Drak_PluginInstance::setNodeLinkProcessing (bool)
+void Drak_PluginInstance::setNodeLinkProcessing (bool enabled)
 {
-    if (nodesManager == nullptr)
-        return;
+    nodesManager.setProcessingEnabled (enabled);
+}
+
+bool Drak_PluginInstance::RegistryOwner::isHubEditorOpen() const
+{
+    return dynamic_cast<Drak_PluginEditor*> (processor.getActiveEditor()) != nullptr;
+}
+
+void Drak_PluginInstance::RegistryOwner::pushScreenMeterType (int typesParamId, int type)
+{
+    processor.getDrakParamsManager().pushScreenMeterType (typesParamId, type);
 }
 
 //==============================================================================

@@ -14,6 +14,7 @@
 #include "framework/CommandManager.h"
 #include "framework/QvPluginInstance.h"
 #include "framework/ThreadBarierNonAutomatableParameter.h"
+#include "hub/node_link/Drak_NodesManager.h"
 
 #include <array>
 #include <atomic>
@@ -25,12 +26,11 @@
 
 class Drak_ParamsManager;
 class Drak_PluginEditor;
-class Drak_NodesManager;
 
 /** The hub's audio processor: the object the host creates when it loads "QV Dialrack". It owns
     the parameter manager, the hub's own measurement pipelines and their worker "Qv Meter Worker",
-    the two screen clocks, its hold on the hardware link (Drak_HardwareLink) and the editors it
-    creates.
+    the node registry (the segment, its reader thread and the node-fed pipelines), the two screen
+    clocks, its hold on the hardware link (Drak_HardwareLink) and the editors it creates.
 
     The hub measures its own main input like a node: a pipeline runs only while a screen shows its
     meter type and binds a meter slot of that type to the hub (setInternalMeterRequest); the audio
@@ -138,6 +138,9 @@ public:
     Drak_HardwareLink* getHardwareLink() const noexcept { return hardwareLink.get(); }
 
     const ChannelAudition& getChannelAudition() const noexcept { return channelAudition; }
+
+    /** The node registry: the node list, the node-fed pipelines and the hub's own node id. */
+    Drak_NodesManager& getNodesManager() noexcept { return nodesManager; }
 
     //==============================================================================
     // The hub's own pipelines, for readers (editor meters, the hardware link).
@@ -278,8 +281,7 @@ private:
     void removeParameterListeners();
     void rebuildBothScreens();
 
-    // Node registry hooks: the registry owns the segment, its reader thread and the node-fed
-    // pipelines. Until it is built the pointer stays null and the hub measures only itself.
+    // The registry's part of prepare and release: its updaters, its segment and its reader thread.
     void prepareNodeLink (double sampleRate, int blockSize, int inChannels);
     void setNodeLinkProcessing (bool enabled);
 
@@ -345,7 +347,32 @@ private:
     std::atomic<bool> hostPlaying { false };
     std::atomic<int> preparedBlockSize { 0 };
 
-    Drak_NodesManager* nodesManager = nullptr;
+    /** The processor as the node registry sees it. */
+    class RegistryOwner final : public Drak_NodeRegistryOwner
+    {
+    public:
+        explicit RegistryOwner (Drak_PluginInstance& owner) : processor (owner) {}
+
+        juce::String getInstanceLabel() const override { return processor.getInstanceLabel(); }
+        void setInstanceLabel (const juce::String& label) override { processor.setInstanceLabel (label); }
+        juce::uint32 getInstanceColour() const noexcept override { return processor.getInstanceColour(); }
+        void setInstanceColour (juce::uint32 argb) noexcept override { processor.setInstanceColour (argb); }
+        bool isLabelFromHost() const noexcept override { return processor.isLabelFromHost(); }
+        void setLabelFromHost (bool fromHost) noexcept override { processor.labelFromHost.store (fromHost); }
+        bool isOutputStereo() const override { return processor.isOutputStereo(); }
+        void setInternalMeterRequest (juce::uint16 bit, int screen, int source, bool stereo) override
+        {
+            processor.setInternalMeterRequest (bit, screen, source, stereo);
+        }
+        bool isHubEditorOpen() const override;
+        void pushScreenMeterType (int typesParamId, int type) override;
+
+    private:
+        Drak_PluginInstance& processor;
+    };
+
+    RegistryOwner registryOwner { *this };
+    Drak_NodesManager nodesManager;
 
     QVTL_ClockProcessor clockProcessorLeft;
     QVTL_ClockProcessor clockProcessorRight;

@@ -12,7 +12,7 @@ namespace
 {
 struct CountingListener : AudioCapture::DataArrivedListener
 {
-    void dataArrived() noexcept override { ++calls; }
+    void dataArrived (const AudioCapture&) noexcept override { ++calls; }
     int calls = 0;
 };
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 using namespace juce::qv::dsp_meter;
@@ -238,17 +240,153 @@ TEST (CorrelationEngine, RegisteredReaderBlendsEveryBand)
     pipeline.getEngine().unregisterReaderThread();
 }
 
+namespace
+{
+// The meter as its description computes it, slowly: on every hop the whole frame runs through
+// the wide-band smoothers from where they ended, the oldest hop through the band filters, and
+// a value is read wherever the 100 ms output period falls.
+struct ReferenceCorrelator
+{
+    ReferenceCorrelator (int numBands, double rate, float ms)
+        : bands (numBands), period ((int) std::nearbyint (rate * 0.1))
+    {
+        g = (float) (1.0 - std::exp (-1.0 / (ms * 0.001 * rate)));
+        const double ratio = std::pow (20000.0 / 25.0, 1.0 / bands);
+        for (int b = 0; b < bands; ++b)
+        {
+            const double centre = 25.0 * std::pow (20000.0 / 25.0, (b + 0.5) / bands);
+            const double f = centre < 10.0 ? 10.0 : std::min (centre, 0.49 * rate);
+            const double w0 = 2.0 * M_PI * f / rate, alpha = std::sin (w0) * (ratio - 1.0 / ratio) / 2.0;
+            filters.push_back ({ (float) (alpha / (1.0 + alpha)),
+                                 (float) (-alpha / (1.0 + alpha)),
+                                 (float) (-2.0 * std::cos (w0) / (1.0 + alpha)),
+                                 (float) ((1.0 - alpha) / (1.0 + alpha)) });
+        }
+        values.assign ((size_t) bands, 0.0f);
+    }
+
+    // In the precision of its arguments: double for the whole signal, single for the bands.
+    template <typename T>
+    static float correlation (T lr, T ll, T rr)
+    {
+        const T norm = std::sqrt (ll * rr);
+        return norm > (T) 1.0e-12 ? (float) std::clamp (lr / norm, (T) -1, (T) 1) : 0.0f;
+    }
+
+    void process (const juce::AudioBuffer<float>& frame, int hop)
+    {
+        const float* l = frame.getReadPointer (0);
+        const float* r = frame.getReadPointer (1);
+        for (int i = 0; i < frame.getNumSamples(); ++i)
+        {
+            lr += ((double) (l[i] * r[i]) - lr) * g;
+            ll += ((double) (l[i] * l[i]) - ll) * g;
+            rr += ((double) (r[i] * r[i]) - rr) * g;
+            if (++counter >= period)
+            {
+                counter = 0;
+                mainPhase = correlation (lr, ll, rr);
+            }
+        }
+        if (! (std::isfinite (lr) && std::isfinite (ll) && std::isfinite (rr)))
+            lr = ll = rr = 0.0;
+
+        for (int i = 0; i < hop; ++i)
+        {
+            for (auto& f : filters)
+            {
+                const float yl = f.run (f.left, l[i]), yr = f.run (f.right, r[i]);
+                f.lr += (yl * yr - f.lr) * g;
+                f.ll += (yl * yl - f.ll) * g;
+                f.rr += (yr * yr - f.rr) * g;
+            }
+            if (++bandCounter >= period)
+            {
+                bandCounter = 0;
+                for (size_t b = 0; b < filters.size(); ++b)
+                    values[b] = correlation (filters[b].lr, filters[b].ll, filters[b].rr);
+            }
+        }
+        for (auto& f : filters) // a NaN must not stay in a band
+            if (! std::isfinite (f.left[0] + f.left[1] + f.right[0] + f.right[1] + f.ll + f.rr + f.lr))
+                f = { f.b0, f.b2, f.a1, f.a2 };
+    }
+
+    struct Band
+    {
+        float b0, b2, a1, a2;
+        float left[2] {}, right[2] {};
+        float lr = 0.0f, ll = 0.0f, rr = 0.0f;
+
+        float run (float* z, float x) const
+        {
+            const float y = b0 * x + z[0];
+            z[0] = z[1] - a1 * y;
+            z[1] = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    int bands, period;
+    float g;
+    std::vector<Band> filters;
+    double lr = 0.0, ll = 0.0, rr = 0.0;
+    int counter = 0, bandCounter = 0;
+    float mainPhase = 0.0f;
+    std::vector<float> values;
+};
+} // namespace
+
+// The whole-signal smoothers are kept in closed form and the bands run four to a vector: every
+// hop still reads what the description's sample-by-sample computation reads, whether the frame
+// is a whole number of output periods (48 kHz) or not (11.025 kHz), through a NaN burst.
+TEST (CorrelationEngine, ReadsWhatTheSampleBySampleComputationReads)
+{
+    for (const double rate : { 48000.0, 11025.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto signal = mixedNoise (0.6, 0.8, (int) (4 * rate), 12u);
+        for (int i = 0; i < (int) (4 * rate); ++i)
+            if (i > rate && i < 2 * rate)
+                signal.setSample (1, i, signal.getSample (1, i) * -0.5f); // a change of sign
+        signal.setSample (0, (int) (2.5 * rate), std::numeric_limits<float>::quiet_NaN());
+
+        Correlator m (30, rate);
+        ReferenceCorrelator reference (30, rate, 100.0f);
+        int hops = 0;
+        qvtest::feed (m.pipeline,
+                      signal,
+                      { 512 },
+                      [&]
+                      {
+                          ++hops;
+                          const auto& provider = m.pipeline.getFrameProvider();
+                          reference.process (provider.getFrame(), provider.getHop());
+                          const auto& block = m.block();
+                          ASSERT_NEAR (block.mainPhase, reference.mainPhase, 1.0e-5) << "hop " << hops;
+                          for (size_t b = 0; b < 30; ++b)
+                              ASSERT_EQ (block.bands[b], reference.values[b])
+                                  << "hop " << hops << " band " << b;
+                      });
+        EXPECT_GT (hops, 200);
+    }
+}
+
 TEST (CorrelationEngine, SameResultsForOneBlockAndIrregularBlocks)
 {
     const auto signal = mixedNoise (0.6, 0.8, 48000, 8u);
-    Correlator one (30, 48000.0, signal.getNumSamples()), irregular (30);
-    one.feed (signal, { signal.getNumSamples() });
-    irregular.feed (signal, { 1, 7, 64, 4095, 509, 31 });
-    ASSERT_EQ (one.trace.size(), irregular.trace.size());
-    for (size_t k = 0; k < one.trace.size(); ++k)
-    {
-        ASSERT_EQ (one.trace[k].mainPhase, irregular.trace[k].mainPhase) << k;
-        for (size_t b = 0; b < 30; ++b)
-            ASSERT_EQ (one.trace[k].bands[b], irregular.trace[k].bands[b]) << k;
-    }
+    qvtest::expectSameRecordsForAnyBlockSizes (
+        signal,
+        [&] (int blockSize, const std::vector<int>& sizes)
+        {
+            Correlator m (30, 48000.0, blockSize);
+            m.feed (signal, sizes);
+            return m.trace;
+        },
+        [] (const MData_Correl_WMB& whole, const MData_Correl_WMB& split)
+        {
+            ASSERT_EQ (whole.mainPhase, split.mainPhase);
+            for (size_t b = 0; b < 30; ++b)
+                ASSERT_EQ (whole.bands[b], split.bands[b]) << "band " << b;
+        });
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 using namespace juce::qv::dsp_meter;
 
@@ -111,23 +112,52 @@ TEST (KMeterEngine, ScaleChangeMovesHeldLevelsAndWeightingCutsLowTones)
     EXPECT_FLOAT_EQ (weighted.engine().blockRecord.peak[0], flat.engine().blockRecord.peak[0]);
 }
 
+// With weighting the filter runs once over the stream, so a steady tone reads its RMS plus the
+// weighting's true gain at its frequency, also at 20 Hz where the gain is steepest.
+TEST (KMeterEngine, WeightedToneReadsTheFilterGain)
+{
+    const auto gainDb = [] (double hz, double rate)
+    {
+        double db = 0.0;
+        for (const auto& k : { KWeightingFilter::preFilterFor (rate), KWeightingFilter::highPassFor (rate) })
+        {
+            const auto z1 = std::polar (1.0, -2.0 * M_PI * hz / rate), z2 = z1 * z1;
+            db +=
+                20.0 * std::log10 (std::abs ((k.b0 + k.b1 * z1 + k.b2 * z2) / (1.0 + k.a1 * z1 + k.a2 * z2)));
+        }
+        return db;
+    };
+
+    for (const double hz : { 20.0, 40.0, 1000.0 })
+    {
+        SCOPED_TRACE (hz);
+        KMeter m;
+        m.engine().setWeighting (true);
+        m.pass (0.0);
+        m.feed (sine (hz, 0.5f, 3.0));
+        const double expected = 20.0 * std::log10 (0.5 / std::sqrt (2.0)) + 12.0 + gainDb (hz, 48000.0);
+        EXPECT_NEAR (m.engine().blockRecord.rms[0], expected, 0.02);
+    }
+}
+
 TEST (KMeterEngine, SameResultsForOneBlockAndIrregularBlocks)
 {
     const auto signal = qvtest::makeNoise (2, 96000, 5u, 0.7f);
-    KMeter one (48000.0, signal.getNumSamples()), irregular;
-    for (auto* m : { &one, &irregular })
-    {
-        m->engine().setWeighting (true);
-        m->pass (0.0);
-    }
-    one.feed (signal, { signal.getNumSamples() });
-    irregular.feed (signal, { 1, 7, 64, 4095, 509, 31 });
-    ASSERT_EQ (one.trace.size(), irregular.trace.size());
-    for (size_t k = 0; k < one.trace.size(); ++k)
-    {
-        ASSERT_EQ (one.trace[k].peak[0], irregular.trace[k].peak[0]) << k;
-        ASSERT_EQ (one.trace[k].rms[1], irregular.trace[k].rms[1]) << k;
-    }
+    qvtest::expectSameRecordsForAnyBlockSizes (
+        signal,
+        [&] (int blockSize, const std::vector<int>& sizes)
+        {
+            KMeter m (48000.0, blockSize);
+            m.engine().setWeighting (true);
+            m.pass (0.0);
+            m.feed (signal, sizes);
+            return m.trace;
+        },
+        [] (const MData_KMTR<2>& whole, const MData_KMTR<2>& split)
+        {
+            ASSERT_EQ (whole.peak[0], split.peak[0]);
+            ASSERT_EQ (whole.rms[1], split.rms[1]);
+        });
 }
 
 TEST (KMeterCapture, WeightedShadowFollowsTheRingOnlyWhenEnabled)

@@ -157,21 +157,23 @@ TEST (LevelEngine, ResetAndMonoInput)
 TEST (LevelEngine, BlockSizeDoesNotChangeTheResult)
 {
     const auto signal = qvtest::makeNoise (2, 24000, 9u, 1.2f);
-    auto run = [&] (const std::vector<int>& sizes)
-    {
-        LevelPipeline pipeline;
-        pipeline.getEngine().setMode (1);
-        pipeline.prepare (24000, 2, sampleRate);
-        std::vector<MData_LEVEL> records;
-        qvtest::feed (pipeline, signal, sizes, [&] { records.push_back (pipeline.getEngine().heldRecord); });
-        return records;
-    };
-    const auto whole = run ({ 24000 });
-    const auto split = run ({ 1, 7, 64, 4095, 31 });
-    ASSERT_EQ (whole.size(), 30u);
-    ASSERT_EQ (split.size(), whole.size());
-    for (size_t i = 0; i < whole.size(); ++i)
-        ASSERT_EQ (std::memcmp (&whole[i], &split[i], sizeof (MData_LEVEL)), 0) << "hop " << i;
+    const auto whole = qvtest::expectSameRecordsForAnyBlockSizes (
+        signal,
+        [&] (int blockSize, const std::vector<int>& sizes)
+        {
+            LevelPipeline pipeline;
+            pipeline.getEngine().setMode (1);
+            pipeline.prepare (blockSize, 2, sampleRate);
+            std::vector<MData_LEVEL> records;
+            qvtest::feed (pipeline,
+                          signal,
+                          sizes,
+                          [&] { records.push_back (pipeline.getEngine().heldRecord); });
+            return records;
+        },
+        [] (const MData_LEVEL& a, const MData_LEVEL& b)
+        { ASSERT_EQ (std::memcmp (&a, &b, sizeof (MData_LEVEL)), 0); });
+    EXPECT_EQ (whole.size(), 30u);
 }
 
 TEST (LevelEngine, NaNDoesNotStick)

@@ -138,28 +138,27 @@ TEST (LoudnessEngine, SameResultsForOneBlockAndIrregularBlocks)
         for (int c = 0; c < 2; ++c)
             signal.setSample (c, i, signal.getSample (c, i) * 0.1f); // a quieter middle for the range
 
-    auto run = [&] (int prepareSize, std::vector<int> sizes)
-    {
-        auto m = std::make_unique<Meter> (rate, 2, prepareSize);
-        m->play();
-        m->feed (signal, sizes);
-        m->pass();
-        return std::make_pair (m->trace, m->engine().heldRecord);
-    };
-
-    const auto [oneTrace, oneHeld] = run (signal.getNumSamples(), { signal.getNumSamples() });
-    const auto [irrTrace, irrHeld] = run (512, { 1, 7, 64, 4095, 509, 2048, 31 });
-
-    ASSERT_EQ (oneTrace.size(), irrTrace.size());
-    for (size_t k = 0; k < oneTrace.size(); ++k)
-    {
-        ASSERT_EQ (oneTrace[k].momentary, irrTrace[k].momentary) << k;
-        ASSERT_EQ (oneTrace[k].shortTerm, irrTrace[k].shortTerm) << k;
-        ASSERT_EQ (oneTrace[k].integrated, irrTrace[k].integrated) << k;
-        ASSERT_EQ (oneTrace[k].loudnessRange, irrTrace[k].loudnessRange) << k;
-    }
+    MData_LUFS oneHeld, irregularHeld;
+    qvtest::expectSameRecordsForAnyBlockSizes (
+        signal,
+        [&] (int blockSize, const std::vector<int>& sizes)
+        {
+            auto m = std::make_unique<Meter> (rate, 2, blockSize);
+            m->play();
+            m->feed (signal, sizes);
+            m->pass();
+            (blockSize == signal.getNumSamples() ? oneHeld : irregularHeld) = m->engine().heldRecord;
+            return m->trace;
+        },
+        [] (const MData_LUFS& whole, const MData_LUFS& split)
+        {
+            ASSERT_EQ (whole.momentary, split.momentary);
+            ASSERT_EQ (whole.shortTerm, split.shortTerm);
+            ASSERT_EQ (whole.integrated, split.integrated);
+            ASSERT_EQ (whole.loudnessRange, split.loudnessRange);
+        });
     EXPECT_GT (oneHeld.loudnessRange, 5.0f);
-    EXPECT_FLOAT_EQ (oneHeld.maxTruePeak, irrHeld.maxTruePeak);
+    EXPECT_FLOAT_EQ (oneHeld.maxTruePeak, irregularHeld.maxTruePeak);
     EXPECT_GT (oneHeld.maxTruePeak, -12.0f);
 }
 

@@ -387,30 +387,27 @@ TEST (NeedleEngine, LedBarEngineMeasuresLikeTheNeedleEngine)
     EXPECT_GT (dorr.getEngine().heldRecord.peak[0], -10.0f) << "setting the type it has does not reset";
 }
 
-// The same stream in one block or in irregular blocks (1, primes, 4095) gives the same record
-// after every hop.
+// The same stream in one block or in irregular blocks gives the same record after every hop.
 TEST (NeedleEngine, BlockSizeDoesNotChangeTheResult)
 {
     const auto signal = qvtest::makeNoise (2, 48000, 42u, 0.8f);
-
-    auto run = [&] (const std::vector<int>& sizes)
-    {
-        VuPipeline pipeline;
-        pipeline.prepare (48000, 2, sampleRate);
-        std::vector<MData_VU_dbfs<2>> records;
-        qvtest::feed (pipeline, signal, sizes, [&] { records.push_back (pipeline.getEngine().heldRecord); });
-        return records;
-    };
-
-    const auto whole = run ({ 48000 });
-    ASSERT_EQ (whole.size(), 60u);
-    for (const auto& sizes : { std::vector<int> { 1, 7, 64, 4095 }, std::vector<int> { 13, 1, 97, 2, 3001 } })
-    {
-        const auto split = run (sizes);
-        ASSERT_EQ (split.size(), whole.size());
-        for (size_t i = 0; i < whole.size(); ++i)
-            ASSERT_EQ (std::memcmp (&whole[i], &split[i], sizeof (whole[i])), 0) << "hop " << i;
-    }
+    const auto whole = qvtest::expectSameRecordsForAnyBlockSizes (
+        signal,
+        [&] (int blockSize, const std::vector<int>& sizes)
+        {
+            VuPipeline pipeline;
+            pipeline.prepare (blockSize, 2, sampleRate);
+            std::vector<MData_VU_dbfs<2>> records;
+            qvtest::feed (pipeline,
+                          signal,
+                          sizes,
+                          [&] { records.push_back (pipeline.getEngine().heldRecord); });
+            return records;
+        },
+        [] (const MData_VU_dbfs<2>& a, const MData_VU_dbfs<2>& b)
+        { ASSERT_EQ (std::memcmp (&a, &b, sizeof (a)), 0); },
+        { qvtest::irregularBlockSizes(), { 13, 1, 97, 2, 3001 } });
+    EXPECT_EQ (whole.size(), 60u);
 }
 
 TEST (NeedleEngine, NaNAndInfinityDoNotStick)
@@ -453,4 +450,81 @@ TEST (NeedleEngine, NaNAndInfinityDoNotStick)
                  20.0f * std::log10 (0.25f / std::sqrt (2.0f)),
                  2.0e-3f);
     EXPECT_NEAR (pipeline.getEngine().heldRecord.peak[1], 20.0f * std::log10 (0.25f), 1.0e-2f);
+}
+
+// Checks taken from the meter's description, with their own numbers: a needle falls from 0 dB
+// to its rest level in 2.0 s (its fall starts with a 2.5 s time constant and speeds up to about
+// 11/60 s after half a second, landing once a step would be 0.001 dB or less), the peak hold
+// stays 0.75 s, the peak text value 1.25 s and the RMS text value 0.75 s, and the RMS needle of
+// a VU face (a 300 ms window) reaches 99 % of a new steady tone after 300 ms.
+TEST (NeedleEngine, FallsHoldsAndRisesAsDescribed)
+{
+    constexpr double frame = 1.0 / 60.0; // the description's step
+    MManualClock clock;
+    VuPipeline pipeline (clock);
+    pipeline.prepare (4096, 2, sampleRate); // PPM face: rest at -22.5 dBFS
+    qvtest::feed (pipeline, qvtest::makeSine (2, 4800, sampleRate, 1000.0, 1.0f), { 4800 }, {});
+
+    const auto& held = pipeline.getEngine().heldRecord;
+    ASSERT_NEAR (held.peak[0], 0.0f, 1.0e-3f);
+    const auto start = held;
+
+    struct Moment
+    {
+        int frames = -1;
+    } peakAtRest, holdFalls, peakMaxFalls, rmsMaxFalls;
+    std::vector<float> peakPath { held.peak[0] };
+
+    for (int f = 1; f <= 200; ++f)
+    {
+        clock.advance (frame);
+        pipeline.publish (frame);
+        peakPath.push_back (held.peak[0]);
+        auto note = [f] (Moment& m, bool happened)
+        {
+            if (m.frames < 0 && happened)
+                m.frames = f;
+        };
+        note (peakAtRest, held.peak[0] == -22.5f);
+        note (holdFalls, held.peakHold[0] < start.peakHold[0]);
+        note (peakMaxFalls, held.peakMax[0] < start.peakMax[0]);
+        note (rmsMaxFalls, held.rmsMax[0] < start.rmsMax[0]);
+    }
+
+    // 22.5 dB at a 2.5 s time constant: 9 dB/s, so the first sixtieth falls 0.15 dB.
+    EXPECT_NEAR (start.peak[0] - peakPath[1], 0.15, 0.002);
+    // After half a second each sixtieth keeps between 10/11 and 11/12 of the distance left.
+    const double late = (peakPath[41] + 22.5) / (peakPath[40] + 22.5);
+    EXPECT_GT (late, 1.0 - 1.0 / 10.0);
+    EXPECT_LT (late, 1.0 - 1.0 / 12.0);
+    EXPECT_EQ (peakAtRest.frames, 120) << "0 dB to rest in 2.0 s";
+
+    // A hold ends with the first step that starts at or after its time.
+    for (const auto& [moment, seconds] :
+         { std::pair { holdFalls, 0.75 }, { peakMaxFalls, 1.25 }, { rmsMaxFalls, 0.75 } })
+    {
+        EXPECT_GT (moment.frames * frame, seconds) << seconds;
+        EXPECT_LE (moment.frames * frame, seconds + 2.0 * frame + 1.0e-9) << seconds;
+    }
+
+    // VU face: silence, then a steady tone from a hop boundary. A 300 ms window filled to the
+    // fraction q reads sqrt (q) of the tone's RMS, so 99 % needs q = 0.9801 (294 ms): the first
+    // hop (1/60 s) at or after it is the one at 300 ms.
+    VuPipeline vu;
+    vu.getEngine().setStyle (1);
+    vu.prepare (4096, 2, sampleRate);
+    juce::AudioBuffer<float> stream (2, 48000);
+    stream.clear();
+    const auto tone = qvtest::makeSine (2, 24000, sampleRate, 1000.0, 0.5f);
+    for (int c = 0; c < 2; ++c)
+        stream.copyFrom (c, 24000, tone, c, 0, 24000);
+    std::vector<float> rmsPath;
+    qvtest::feed (vu, stream, { 512 }, [&] { rmsPath.push_back (vu.getEngine().blockRecord.rms[0]); });
+    const float steady = rmsPath.back();
+    const int onsetHop = 24000 / hop;
+    int hopsTo99 = -1;
+    for (size_t k = (size_t) onsetHop; k < rmsPath.size() && hopsTo99 < 0; ++k)
+        if (rmsPath[k] >= steady + 20.0f * std::log10 (0.99f))
+            hopsTo99 = (int) k + 1 - onsetHop;
+    EXPECT_NEAR (hopsTo99 * frame, 0.300, 1.0e-9);
 }

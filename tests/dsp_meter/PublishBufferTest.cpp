@@ -99,6 +99,28 @@ TEST (PublishBuffer, BlendFactorEdges)
         EXPECT_NEAR (blendFactor (c.previousTime, c.currentTime, c.now, 0.011), c.expected, 1.0e-6f) << c.now;
 }
 
+TEST (PublishBuffer, AScopedWritePublishesOnceWithItsTimeWhenItEnds)
+{
+    MPublishBuffer<Rec> buffer ({}, 0.0);
+    Rec out;
+    {
+        auto scope = buffer.write();
+        ASSERT_TRUE (scope);
+        scope.record() = { 7.0f, 8.0f };
+        scope.setTime (3.5);
+        EXPECT_EQ (buffer.getUpdateCount(), 0) << "nothing is published while the scope holds its slot";
+        EXPECT_EQ (buffer.readLatest (out), 0.0);
+
+        auto moved = std::move (scope); // only the scope moved to releases
+        EXPECT_FALSE (scope);
+    }
+    EXPECT_EQ (buffer.getUpdateCount(), 1);
+    EXPECT_EQ (buffer.readLatest (out), 3.5);
+    EXPECT_EQ (out.a, 7.0f);
+    for (int s = 0; s < MPublishBuffer<Rec>::numSlots; ++s)
+        EXPECT_EQ (buffer.getSlotFlag (s), 0);
+}
+
 TEST (PublishBuffer, WriterSkipsWhenReadersHoldEveryOtherSlot)
 {
     MPublishBuffer<Rec> buffer ({}, 0.0);
@@ -114,7 +136,7 @@ TEST (PublishBuffer, WriterSkipsWhenReadersHoldEveryOtherSlot)
     EXPECT_NE (held2, held3);
 
     // Now the three slots other than the newest are all held.
-    EXPECT_EQ (buffer.claimSlot(), -1);
+    EXPECT_FALSE (buffer.write()) << "no slot to claim";
     EXPECT_FALSE (buffer.publishRecord ({ 4.0f, 0.0f }, 4.0));
 
     Rec out;

@@ -180,11 +180,17 @@ TEST (SpectrumEngine, ToneInOneChannelShowsFullyAndHeldBandsReturnAtTheSetRate)
 TEST (SpectrumEngine, SameResultsForOneBlockAndIrregularBlocks)
 {
     const auto signal = qvtest::makeNoise (2, 6 * frameSize, 21u, 0.5f);
-    Analyser one (44100.0, signal.getNumSamples()), irregular (44100.0);
-    one.feed (signal, { signal.getNumSamples() });
-    irregular.feed (signal, { 1, 7, 64, 4095, 509, 31 });
-    ASSERT_EQ (one.trace.size(), irregular.trace.size());
-    for (size_t k = 0; k < one.trace.size(); ++k)
-        for (size_t b = 0; b < 30; ++b)
-            ASSERT_EQ (one.trace[k][b], irregular.trace[k][b]) << k << " band " << b;
+    qvtest::expectSameRecordsForAnyBlockSizes (
+        signal,
+        [&] (int blockSize, const std::vector<int>& sizes)
+        {
+            Analyser a (44100.0, blockSize);
+            a.feed (signal, sizes);
+            return a.trace;
+        },
+        [] (const MData_FFT& whole, const MData_FFT& split)
+        {
+            for (size_t b = 0; b < 30; ++b)
+                ASSERT_EQ (whole[b], split[b]) << "band " << b;
+        });
 }

@@ -27,9 +27,27 @@ TEST (StandardsMetersWorker, SettingsAndResetsFromAnotherThreadWhileTheWorkerRun
 
     const auto block = qvtest::makeNoise (2, 256, 77u, 0.5f);
 
+    // After each round of requests, a pass that began later: the worker sees every request, as
+    // a user's changes are seconds apart, not microseconds.
+    auto letTheWorkerTakeThem = [&]
+    {
+        const auto passes = worker.getPassCount();
+        return qvtest::eventually (
+            [&]
+            {
+                worker.wakeUp();
+                return worker.getPassCount() > passes + 1;
+            });
+    };
+
     for (int i = 0; i < 2000; ++i)
     {
         meters.push (block);
+
+        if (i % 50 == 0 && i > 0)
+        {
+            ASSERT_TRUE (letTheWorkerTakeThem());
+        }
 
         switch (i % 250)
         {

@@ -45,6 +45,32 @@ TEST (TruePeakUpsampler, ProducesWhatJuceOversamplingProduces)
     }
 }
 
+// Four outputs per vector lane and the scalar path for a chunk's last few must sum alike, so the
+// upsampled signal is the same whatever the host's block sizes.
+TEST (TruePeakUpsampler, BlockSizesDoNotChangeTheOutput)
+{
+    const auto input = qvtest::makeNoise (1, 20000, 37u, 0.9f);
+    const auto upsampled = [&] (const std::vector<int>& sizes)
+    {
+        TruePeakUpsampler up;
+        up.prepare (1, 2);
+        std::vector<float> out ((size_t) input.getNumSamples() * 4);
+        int pos = 0;
+        for (size_t k = 0; pos < input.getNumSamples(); ++k)
+        {
+            const int n = juce::jmin (sizes[k % sizes.size()], input.getNumSamples() - pos);
+            up.process (0, input.getReadPointer (0, pos), n, out.data() + (size_t) pos * 4);
+            pos += n;
+        }
+        return out;
+    };
+
+    const auto whole = upsampled ({ input.getNumSamples() });
+    const auto split = upsampled (qvtest::irregularBlockSizes());
+    for (size_t i = 0; i < whole.size(); ++i)
+        ASSERT_EQ (whole[i], split[i]) << i;
+}
+
 TEST (LufsAudioCapture, TruePeakOfSilenceSinesAndHugeBlocks)
 {
     struct Case

@@ -1,6 +1,7 @@
 #include "MeterTestSupport.h"
 
 #include "dsp_meter/MEngine_VU_dbfs.h"
+#include "dsp_meter/MPipeline_LUFS.h"
 #include "dsp_meter/MPipeline_VU_dbfs.h"
 #include "dsp_meter/MWorkerThread.h"
 
@@ -10,23 +11,11 @@
 #include <thread>
 
 using namespace juce::qv::dsp_meter;
+using qvtest::eventually;
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
-
-// Waits for a condition the worker brings about; the time-out only guards against a hang.
-bool eventually (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (! done())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // Prepares the pipeline, attaches it and lets the worker run, as a processor's prepareToPlay does.
 template <typename Pipeline>
@@ -157,6 +146,62 @@ TEST (WorkerThread, WaitsLongerAfterFourSecondsWithoutAudio)
     const auto later = worker.getPassCount();
     ASSERT_TRUE (eventually ([&] { return worker.getPassCount() > later + 1; }));
     EXPECT_EQ (worker.getLastWaitMs(), 20);
+}
+
+// While audio flows, a block that leaves less than a hop waiting gives a pass nothing to do and
+// does not wake the worker; the block that completes a hop does.
+TEST (WorkerThread, WakesWhenAWholeHopIsWaiting)
+{
+    MManualClock clock (100.0);
+    MPipeline_VU_dbfs<2, 2> pipeline (clock); // hop: 800 samples
+    MWorkerThread<2> worker (clock);
+    serve (pipeline, worker);
+    ASSERT_TRUE (eventually ([&] { return worker.getPassCount() >= 1 && worker.getLastWaitMs() == 20; }));
+
+    const double before = worker.getLastActivity();
+    clock.set (101.0);
+    pipeline.getCapture().push (qvtest::makeNoise (2, 512, 6u, 0.1f));
+    EXPECT_EQ (worker.getLastActivity(), before) << "part of a hop: no wake-up";
+    pipeline.getCapture().push (qvtest::makeNoise (2, 512, 7u, 0.1f));
+    EXPECT_EQ (worker.getLastActivity(), 101.0) << "a whole hop waits";
+}
+
+// Wake-ups are shared: a pipeline with a longer hop than another's rides on the passes the
+// shorter hop brings, and a hop completed soon after a pass began waits for the next pass (at
+// most the 20 ms active wait away).
+TEST (WorkerThread, LongerHopsAndHopsRightAfterAPassDoNotAddPasses)
+{
+    struct Case
+    {
+        int hop, shortest;
+        double sincePassStart;
+        bool wakes;
+    };
+    const Case cases[] = {
+        { 800, 800, 0.0167, true }, // the shortest hop, a hop after the last pass
+        { 4800, 800, 1.0, false }, // a longer hop
+        { 2048, 800, 0.019, false }, { 800, 800, 0.005, false }, // out of step with the last pass
+        { 800, 800, 0.014, false },  { 800, 800, 0.015, true },
+        { 2048, 0, 0.5, true }, // before the first pass nothing is known
+        { 4800, 4800, 0.1, true }, // only long hops: they wake it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (MWorkerThread<2>::hopWakes (c.hop, c.shortest, c.sincePassStart), c.wakes)
+            << c.hop << " / " << c.shortest << " after " << c.sincePassStart << " s";
+
+    // On a running worker: the longer hop does not wake it, the shorter one does.
+    MManualClock clock (100.0);
+    MPipeline_VU_dbfs<2, 2> shortHop (clock); // 800 samples
+    MPipeline_LUFS<2> longHop (clock); // 4800 samples
+    MWorkerThread<2> worker (clock);
+    serve (shortHop, worker);
+    serve (longHop, worker);
+    ASSERT_TRUE (eventually ([&] { return worker.getPassCount() >= 2; }));
+
+    const double before = worker.getLastActivity();
+    clock.set (101.0);
+    longHop.getCapture().push (qvtest::makeNoise (2, 4800, 8u, 0.1f));
+    EXPECT_EQ (worker.getLastActivity(), before) << "the longer hop waits for the shorter one's pass";
 }
 
 TEST (WorkerThread, HeldValuesKeepFallingWithoutAudio)

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <ctime>
-#include <semaphore.h>
-
 using namespace shmtest;
 using namespace juce::qv::dsp_meter;
 
@@ -21,41 +17,6 @@ using namespace juce::qv::dsp_meter;
 */
 namespace
 {
-/** A count one process raises and another waits for, in memory both see. */
-class SharedSemaphore
-{
-public:
-    SharedSemaphore() { sem_init (&semaphore, 1, 0); }
-    ~SharedSemaphore() { sem_destroy (&semaphore); }
-
-    void post() { sem_post (&semaphore); }
-
-    /** False when nothing came within the bound (the other process is gone or stuck). */
-    bool wait (int timeoutMs = 5000)
-    {
-        timespec deadline {};
-        clock_gettime (CLOCK_REALTIME, &deadline);
-        deadline.tv_sec += timeoutMs / 1000;
-        deadline.tv_nsec += (long) (timeoutMs % 1000) * 1000000L;
-        if (deadline.tv_nsec >= 1000000000L)
-        {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1000000000L;
-        }
-
-        for (;;)
-        {
-            if (sem_timedwait (&semaphore, &deadline) == 0)
-                return true;
-            if (errno != EINTR)
-                return false;
-        }
-    }
-
-private:
-    sem_t semaphore;
-};
-
 struct NodeControl
 {
     SharedSemaphore roundWanted, roundDone; // the first roundDone follows the claim

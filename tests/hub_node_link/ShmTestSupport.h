@@ -8,11 +8,14 @@
 #include "hub/node_link/ShmSlotOps.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <semaphore.h>
 #include <signal.h>
 #include <string>
 #include <sys/mman.h>
@@ -137,43 +140,49 @@ struct FakeNode
     int claim (uint32_t nodeId, uint32_t alternateId, uint32_t now, const char* label = "")
     {
         for (int i = 0; i < ShmFormat::slotCount; ++i)
-        {
-            auto& s = segment->slots[i];
-            uint8_t expected = 0;
-            if (! __atomic_compare_exchange_n (&s.inUse,
-                                               &expected,
-                                               (uint8_t) 1,
-                                               false,
-                                               __ATOMIC_ACQ_REL,
-                                               __ATOMIC_ACQUIRE))
-                continue;
+            if (claimAt (i, nodeId, alternateId, now, label))
+                return i;
 
-            shmStore (s.nodeId, nodeId);
-            shmStore (s.alternateId, alternateId);
-            shmStore (s.heartbeat, now);
-            shmStore (s.colour, ShmFormat::defaultColour);
-            shmStore (s.stereo, (uint8_t) 1);
-            char bytes[ShmFormat::labelSize] = {};
-            std::strncpy (bytes, label, ShmFormat::maxLabelBytes);
-            shmCopyOut (s.label, bytes, sizeof (bytes));
-
-            for (auto& entry : s.requests)
-            {
-                shmStore (entry.requester, 0u);
-                shmStore (entry.stamp, 0u);
-                shmStore (entry.sequence, 0u);
-                shmZero (&entry.data, sizeof (entry.data));
-            }
-            for (auto& block : s.results)
-            {
-                shmStore (block.sequence, 0u);
-                shmStore (block.tag, 0u);
-                shmZero (block.payload, sizeof (block.payload));
-            }
-            slot = i;
-            return i;
-        }
         return -1;
+    }
+
+    /** Claims one given slot, as a node does once it found it free. */
+    bool claimAt (int index, uint32_t nodeId, uint32_t alternateId, uint32_t now, const char* label = "")
+    {
+        auto& s = segment->slots[index];
+        uint8_t expected = 0;
+        if (! __atomic_compare_exchange_n (&s.inUse,
+                                           &expected,
+                                           (uint8_t) 1,
+                                           false,
+                                           __ATOMIC_ACQ_REL,
+                                           __ATOMIC_ACQUIRE))
+            return false;
+
+        shmStore (s.nodeId, nodeId);
+        shmStore (s.alternateId, alternateId);
+        shmStore (s.heartbeat, now);
+        shmStore (s.colour, ShmFormat::defaultColour);
+        shmStore (s.stereo, (uint8_t) 1);
+        char bytes[ShmFormat::labelSize] = {};
+        std::strncpy (bytes, label, ShmFormat::maxLabelBytes);
+        shmCopyOut (s.label, bytes, sizeof (bytes));
+
+        for (auto& entry : s.requests)
+        {
+            shmStore (entry.requester, 0u);
+            shmStore (entry.stamp, 0u);
+            shmStore (entry.sequence, 0u);
+            shmZero (&entry.data, sizeof (entry.data));
+        }
+        for (auto& block : s.results)
+        {
+            shmStore (block.sequence, 0u);
+            shmStore (block.tag, 0u);
+            shmZero (block.payload, sizeof (block.payload));
+        }
+        slot = index;
+        return true;
     }
 
     Shm_NodeSlot& mySlot() const { return segment->slots[slot]; }
@@ -271,6 +280,41 @@ public:
 
 private:
     T* value = nullptr;
+};
+
+/** A count one process raises and another waits for, in memory both see. */
+class SharedSemaphore
+{
+public:
+    SharedSemaphore() { sem_init (&semaphore, 1, 0); }
+    ~SharedSemaphore() { sem_destroy (&semaphore); }
+
+    void post() { sem_post (&semaphore); }
+
+    /** False when nothing came within the bound (the other process is gone or stuck). */
+    bool wait (int timeoutMs = 5000)
+    {
+        timespec deadline {};
+        clock_gettime (CLOCK_REALTIME, &deadline);
+        deadline.tv_sec += timeoutMs / 1000;
+        deadline.tv_nsec += (long) (timeoutMs % 1000) * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L)
+        {
+            deadline.tv_sec += 1;
+            deadline.tv_nsec -= 1000000000L;
+        }
+
+        for (;;)
+        {
+            if (sem_timedwait (&semaphore, &deadline) == 0)
+                return true;
+            if (errno != EINTR)
+                return false;
+        }
+    }
+
+private:
+    sem_t semaphore;
 };
 
 /** Waits for a condition another thread or process makes true, checking it again and again

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -27,7 +29,10 @@ TEST (HubProcessorLifecycle, AFreshInstanceHasItsLabelRequestsAndAutoConnectTime
 
     EXPECT_EQ (hub.getInstanceLabel(), "Dialrack");
     EXPECT_FALSE (hub.isLabelFromHost());
-    EXPECT_EQ (hub.getInstanceColour(), 0u);
+    // the colour a hub has until it is given one, like a node's
+    EXPECT_EQ (hub.getInstanceColour(), juce::NodeEntry::defaultColour);
+    EXPECT_NE (hub.getNodesManager().getInstanceId(), 0u);
+    EXPECT_TRUE (hub.getNodesManager().isTimerRunning());
     EXPECT_TRUE (hub.isTimerRunning (Hub::autoConnectTimerId));
     EXPECT_EQ (hub.getTimerInterval (Hub::autoConnectTimerId), 1000);
     EXPECT_FALSE (preparedParameter (hub));
@@ -131,13 +136,14 @@ TEST (HubProcessorLifecycle, AnEditorReadsTheOwnPipelinesFromTheMessageThreadWhi
 TEST (HubProcessorLifecycle, TheHostsTrackNameBecomesTheLabelEvenWhenEmpty)
 {
     Hub hub;
+    const auto colour = hub.getInstanceColour();
     juce::AudioProcessor::TrackProperties track;
     track.colour = juce::Colours::red;
 
     hub.updateTrackProperties (track);
     EXPECT_EQ (hub.getInstanceLabel(), "");
     EXPECT_TRUE (hub.isLabelFromHost());
-    EXPECT_EQ (hub.getInstanceColour(), 0u);
+    EXPECT_EQ (hub.getInstanceColour(), colour);
 
     track.name = "Lead Vocal";
     hub.updateTrackProperties (track);
@@ -292,5 +298,61 @@ TEST (HubProcessorLifecycle, AProcessorBuiltUsedAndDestroyedLeavesNoListenerOnAn
     }
 
     EXPECT_EQ (juce::QvParamsManager::getRegistrationsLeftAtDestruction(), leftBefore);
+}
+
+int threadCount()
+{
+    const std::filesystem::path tasks ("/proc/self/task");
+    return (int) std::distance (std::filesystem::directory_iterator (tasks),
+                                std::filesystem::directory_iterator());
+}
+
+int segmentMappings()
+{
+    const auto name = Drak_NodesManager::getDefaultSegmentName().substring (1).toStdString();
+    std::ifstream maps ("/proc/self/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline (maps, line))
+        count += line.find (name) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+TEST (HubProcessorLifecycle, AHundredProcessorsBuiltAndDestroyedLeaveNoListenerThreadTimerOrMapping)
+{
+    // the process-wide threads (JUCE's timer thread) exist before the count is taken
+    {
+        Hub warmUp;
+        warmUp.prepareToPlay (48000.0, 256);
+    }
+
+    const auto leftBefore = juce::QvParamsManager::getRegistrationsLeftAtDestruction();
+    const auto threadsBefore = threadCount();
+
+    for (int i = 0; i < 100; ++i)
+    {
+        auto hub = std::make_unique<Hub>();
+        auto& registry = hub->getNodesManager();
+        ASSERT_TRUE (registry.isSegmentOpen());
+        ASSERT_EQ (segmentMappings(), 1);
+
+        hub->prepareToPlay (48000.0, 256);
+        ASSERT_TRUE (registry.getWorker().isThreadRunning());
+
+        // a removal still pending when the processor goes
+        registry.getPipeline (ParamId::kMeterSlot.left)->setBinding (0, 0x1234);
+        registry.scheduleDelayedPipelineRemoval (ParamId::kMeterSlot.left, false, false);
+        hub.reset();
+    }
+
+    EXPECT_EQ (juce::QvParamsManager::getRegistrationsLeftAtDestruction(), leftBefore);
+    EXPECT_EQ (threadCount(), threadsBefore);
+    EXPECT_EQ (segmentMappings(), 0);
+
+    // a timer left behind would fire into a destroyed registry here (the sanitizer builds see it)
+    Hub last;
+    last.getNodesManager().scheduleDelayedPipelineRemoval (ParamId::kMeterSlot.right, true, true);
+    EXPECT_TRUE (qvtest::pumpUntil (
+        [&] { return ! last.getNodesManager().hasPendingRemoval (ParamId::kMeterSlot.right); }));
 }
 } // namespace

@@ -614,6 +614,8 @@ TEST (HubState, DuplicateEntriesAndHostileSnapshots)
     Drak_PluginInstance hub;
     auto& params = hub.getDrakParamsManager();
     params.getSnapshots().fill (0.5f);
+    const auto idBefore = params.getInstanceId();
+    ASSERT_NE (idBefore, 0);
 
     auto tree =
         stateTree ({ savedEntry ("SCREEN BRIGHTNESS", 18, 60), savedEntry ("SCREEN BRIGHTNESS", 18, 61) });
@@ -657,7 +659,8 @@ TEST (HubState, DuplicateEntriesAndHostileSnapshots)
     EXPECT_EQ (values[5], 1.0f);
     EXPECT_EQ (values[31], 0.5f);
 
-    EXPECT_EQ (params.getInstanceId(), 0);
+    // a state without a readable id leaves the hub the id it has
+    EXPECT_EQ (params.getInstanceId(), idBefore);
     EXPECT_EQ (hub.getInstanceLabel(), "");
     EXPECT_EQ (hub.getInstanceColour(), 0xff000000u);
 }
