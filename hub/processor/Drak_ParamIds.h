@@ -56,12 +56,15 @@ constexpr int engage = 0;
 
 //==============================================================================
 constexpr int isConnected = 0;
+constexpr int connectedDeviceSn = 1; // the chosen unit's connection identifier (64-bit), 0: none chosen
+constexpr int shouldBeConnected = 2;
 constexpr int canUndo = 3;
 constexpr int canRedo = 4;
 constexpr int canPaste = 5;
 constexpr int editorSize = 7;
 constexpr int selectedPreset = 9;
 constexpr int hintsVisible = 10;
+constexpr int systemExtIo = 15; // the unit's system byte
 constexpr Pair screenMeterType { 16, 17 };
 constexpr int screenBrightness = 18;
 
