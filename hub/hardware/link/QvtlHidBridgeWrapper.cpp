@@ -188,7 +188,13 @@ void QvtlHidBridgeWrapper::handleMessagePart (int part,
 void QvtlHidBridgeWrapper::completeMessage()
 {
     if (! firstMessage.has_value())
+    {
+        // A part that never came goes back as that part with an empty payload, never as a
+        // report of identifier 0.
         firstMessage = messageParts;
+        for (size_t k = 0; k < numMessageParts; ++k)
+            (*firstMessage)[k * reportSize] = (std::uint8_t) (firstMessagePartId + k);
+    }
 
     // The payloads in order, with zeros for a part that never came.
     std::array<std::uint8_t, 256> message {};
