@@ -8,14 +8,12 @@
 #include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
-#include "hub/processor/QvSettingsFile.h"
 #include "shared_names/ScreenType.h"
+#include "tests/support/QvIsolatedHubProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -170,18 +168,10 @@ BENCHMARK (answerMessagePart)->Unit (benchmark::kNanosecond);
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto settings = juce::File::createTempFile ("qv-bench-settings");
-    juce::QvSettingsFile::setLocationOverride (settings.getChildFile ("QV_Dialrack.qvs"));
-
-    // the hubs measured here must not meet a hub the user runs
-    const juce::String segmentName = "/com.quorvane.bench.hub." + juce::String (getpid());
-    Drak_NodesManager::setSegmentNameOverride (segmentName);
+    const qvtest::IsolatedHubProcess isolation ("bench");
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    juce::QvSettingsFile::deleteInstance();
-    shm_unlink (segmentName.toRawUTF8());
     return 0;
 }
