@@ -119,6 +119,11 @@ DrakColourPickerWindow::~DrakColourPickerWindow()
 
 void DrakColourPickerWindow::requestClose()
 {
+    // Escape, the close button and a lost focus can all ask in one go; the owner hears of it once.
+    if (closeRequested)
+        return;
+
+    closeRequested = true;
     MessageManager::callAsync (
         [self = WeakReference<DrakColourPickerWindow> (this)]
         {

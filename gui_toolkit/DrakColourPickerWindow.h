@@ -91,6 +91,7 @@ private:
 
     bool hadFocus = false;
     bool wasActive = false;
+    bool closeRequested = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (DrakColourPickerWindow)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrakColourPickerWindow)

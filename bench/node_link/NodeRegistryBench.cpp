@@ -37,6 +37,9 @@ struct BenchOwner : Drak_NodeRegistryOwner
     bool isLabelFromHost() const noexcept override { return fromHost; }
     void setLabelFromHost (bool h) noexcept override { fromHost = h; }
     bool isOutputStereo() const override { return true; }
+    void setInternalMeterRequest (juce::uint16, int, int, bool) override {}
+    bool isHubEditorOpen() const override { return false; }
+    void pushScreenMeterType (int, int) override {}
 };
 
 /** The hub's parameter table with its defaults; listeners are what the tick pays for. */

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 /** What the node registry needs of the hub it lives in: the hub's own identity (shown and chosen
-    like a node), its stereo test and its own measurement. The hub processor implements it, so the
+    like a node), its stereo test, its own measurement and its list of shown screen types. The hub processor implements it, so the
     registry never names the processor and the processor library builds on this one.
 
     Thread contract: the label and colour calls may come from any thread (a host that prepares or
@@ -30,4 +30,15 @@ public:
 
     /** True when the hub's main output carries more than one channel. */
     virtual bool isOutputStereo() const = 0;
+
+    /** A meter slot of the screen was bound to the hub itself (source: the slot's index within its
+        meter type) or unbound from it (source -1): the hub measures that meter type itself while
+        the screen shows it. */
+    virtual void setInternalMeterRequest (juce::uint16 meterTypeBit, int screen, int source, bool stereo) = 0;
+
+    /** True while the host shows the hub's own editor, whose screen views choose the screen types. */
+    virtual bool isHubEditorOpen() const = 0;
+
+    /** Adds a screen type to the screen's list of shown types (typesParamId: the list's parameter). */
+    virtual void pushScreenMeterType (int typesParamId, int type) = 0;
 };

@@ -383,7 +383,7 @@ void Drak_NodesManager::runReconnectPhase()
             break;
 
         case 5:
-            restorePending = false;
+            recallSavedBindings();
             break;
 
         default:

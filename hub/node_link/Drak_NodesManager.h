@@ -8,6 +8,7 @@
 #include "Shm_Worker.h"
 
 #include "framework/QvParamsManager.h"
+#include "hub/processor/Drak_ParamIds.h"
 
 #include <juce_events/juce_events.h>
 
@@ -31,9 +32,16 @@
     mirror of every setting a request to a node carries, and sends a node a new request when one
     of them changes while the screen shows that node's meter. It listens to 152 hub parameters.
 
+    Its parameter callback binds meter slots to nodes, or to the hub itself, whenever a meter-slot
+    parameter changes (keeping the slots of a screen consistent), reads a screen's node pipelines
+    only while the screen shows their meter, and follows the VU variants. Saved bindings are
+    recalled by node id once their node holds a slot; the link refresh rebuilds the segment and
+    recalls every binding. Setting a parameter calls its listeners at once, so the callback
+    re-enters itself; guards end that recursion.
+
     Threads and locks:
     - Message thread: construction, destruction, the timer, the parameter callback, the node
-      list, labels and colours, requests and delayed removals.
+      list, labels and colours, requests, delayed removals, recalls and the link refresh.
     - openSharedMemory and restoreSavedInstance may also run on the host's thread (preparation,
       state load); they hold the segment lock exclusively, so they never meet a scan, a label
       operation or a claim half-way. The identity getters may be called from any thread.
@@ -186,10 +194,46 @@ public:
     /** Call whenever a meter slot's pipeline is bound or listed again: a pending removal of that
         pipeline then leaves list and binding alone (it still frees the request entry of the node it
         was scheduled for, when it would have and no pipeline reads that slot any more), and a later
-        removal request is honoured. */
-    void supersedePendingRemoval (int paramId);
+        removal request is honoured. A pipeline only listed again (bindingChanged false) supersedes
+        only a removal that keeps the binding: an unbinding still pending goes ahead. */
+    void supersedePendingRemoval (int paramId, bool bindingChanged = true);
 
     bool hasPendingRemoval (int paramId) const;
+
+    //==============================================================================
+    // Saved bindings and the link refresh (message thread).
+
+    /** Binds the meter slot to the saved node once the node holds a slot: at once when it does,
+        else tried every second, at most 11 more times; a slot whose node never comes is emptied
+        through the registry's own unbinding. While a recall of the parameter is pending, another
+        one is ignored. */
+    void restoreSavedNodeIdConnection (int paramId, const juce::NodeEntry& entry);
+    bool hasPendingRecall (int paramId) const;
+
+    /** The node list's refresh button: remembers every meter slot's node and the listed nodes'
+        labels and colours, unbinds every meter slot, and starts the reconnect sequence (one step
+        per tick: reset, -, reopen, -, bind the same nodes again by id). False, doing nothing, while
+        a refresh runs. */
+    bool startLinkRefresh();
+    bool isLinkRefreshRunning() const noexcept { return reconnectPhase > 0; }
+
+    /** The first part of a refresh on its own: the meter slots' node ids (0 for an empty slot),
+        the listed nodes' labels and colours (never the hub's own), then every meter slot unbound. */
+    void snapshotNodeBindings();
+
+    //==============================================================================
+    // Screen types and meter slots.
+
+    /** The VU cell's meter-slot parameter of the screen (cells 0-3), or -1. */
+    static int vuSlotParamId (int screen, int vuIndex) noexcept;
+
+    /** Loudness variants, correlation resolutions and the two VU screens each form a family; every
+        other screen type is one by itself; a number outside the screen types belongs to none. */
+    static bool isSameMeterFamily (int typeA, int typeB) noexcept;
+
+    /** The node ids (0 where the value is no node entry) of the meter slots the screen type shows,
+        in ascending parameter order; returns how many. */
+    int collectSlotNodeIds (int (&out)[16], int screen, int screenType) const;
 
     //==============================================================================
     // Pipelines, for the readers of node results (meters, hardware bridges) and the processor.
@@ -222,6 +266,19 @@ public:
 private:
     friend struct Drak_NodesManagerTestAccess;
     class DelayedPipelineRemover;
+    class SavedNodeConnectionRecaller;
+
+    /** A meter slot's binding as last applied: the node's segment slot and its id. */
+    struct SlotBinding
+    {
+        int slot = -1;
+        juce::uint32 nodeId = 0;
+    };
+
+    static size_t slotIndexOf (int paramId) noexcept
+    {
+        return (size_t) (paramId - Drak_ParamId::meterSlots.first);
+    }
 
     static size_t screenIndex (int screen) noexcept { return screen != 0 ? 1 : 0; }
 
@@ -259,6 +316,31 @@ private:
                        const std::array<int, N>& list,
                        juce::uint32 nodeId,
                        const juce::var& value);
+
+    // binding, screen types and VU variants
+    void applyMeterSlot (int paramId, const juce::var& value);
+    void connectSlotPipeline (int paramId,
+                              int screen,
+                              juce::uint16 meterTypeBit,
+                              const juce::NodeEntry& entry,
+                              bool connect);
+    void syncSiblingSlots (int screen, juce::uint16 meterTypeBit, int nodeId, int isStereo);
+    void clearDuplicateSlot (int screen, juce::uint16 meterTypeBit, int nodeId, int isStereo);
+    void
+        propagateScreenNode (int screen, int sourceParamId, const juce::NodeEntry& entry, int previousNodeId);
+    int findNodeSlot (juce::NodeEntry& entry);
+    void listPipeline (Shm_Pipeline& pipeline);
+    void applyScreenType (int screen, const juce::var& value);
+    void releaseShownMeters (int screen, int shownType);
+    void applyVuVariant (int screen, const juce::var& value);
+    static std::vector<int> slotParamsShownBy (int screen, int screenType);
+    juce::NodeEntry entryOfParam (int paramId) const;
+    void setEntryOfParam (int paramId, const juce::NodeEntry& entry, bool excludeRegistry);
+
+    // saved binding recall
+    bool checkSavedNode (int paramId, juce::NodeEntry& entry);
+    void applySavedNode (int paramId, bool found, juce::NodeEntry& entry);
+    void recallSavedBindings();
 
     // configuration cases of the parameter callback
     bool applyConfigParam (int paramId, const juce::var& value);
@@ -309,15 +391,25 @@ private:
 
     int reconnectPhase = 0;
     bool restorePending = false;
+    std::map<int, juce::uint32> savedBindings; // meter-slot parameter -> node id, for the refresh
+    std::map<juce::uint32, juce::String> savedLabels; // node id -> label at the last refresh
+    std::map<juce::uint32, juce::uint32> savedColours;
 
     std::unordered_map<int, juce::uint32> slotRequestWords;
     std::array<juce::uint16, numScreens> ownBoundMask {};
+
+    std::array<SlotBinding, 40> screenSlots {};
+    bool movingBinding = false; // a node moves between slots of a screen: its requests stay
+    std::array<bool, numScreens> screenNodeGuard {};
+    std::array<int, numScreens> lastNonSingleVuType {};
+    std::array<int, numScreens> vuVariantState { 4, 4 };
 
     // Which parameters show each node (bit = position in the follower lists of MeterTypeMasks.h).
     std::map<juce::uint32, std::bitset<34>> labelFollowers;
     std::map<juce::uint32, std::bitset<34>> colourFollowers;
     std::map<juce::uint32, std::bitset<34>> stereoFollowers;
 
+    std::unordered_map<int, std::unique_ptr<SavedNodeConnectionRecaller>> recallers;
     std::unordered_map<int, std::unique_ptr<DelayedPipelineRemover>> removers;
     std::vector<std::unique_ptr<DelayedPipelineRemover>> supersededRemovers;
     std::uint64_t nextRemoverSerial = 1;
@@ -374,4 +466,38 @@ private:
     std::function<void()> asyncDestructor = [] {};
 
     JUCE_DECLARE_NON_COPYABLE (DelayedPipelineRemover)
+};
+
+//==============================================================================
+/** One pending recall of a saved binding (Drak_NodesManager::restoreSavedNodeIdConnection): tries
+    at once, then on a one-second timer up to 11 times, and posts the outcome to the message
+    thread, where the registry applies it and deletes the recaller.
+
+    Thread contract: message thread only. The posted outcome holds a weak reference to the
+    registry and a copy of the entry, so it does nothing once the registry is gone.
+*/
+class Drak_NodesManager::SavedNodeConnectionRecaller : public juce::Timer
+{
+public:
+    static constexpr int intervalMs = 1000;
+    static constexpr int maxTimedTries = 11;
+
+    SavedNodeConnectionRecaller (Drak_NodesManager& registry, int paramId, const juce::NodeEntry& entry);
+
+    /** The first try; the timer starts only when it fails. */
+    void connectWithSavedNode();
+    void timerCallback() override;
+
+    const juce::NodeEntry& getSavedEntry() const noexcept { return savedEntry; }
+    int getRetryCount() const noexcept { return retryCount; }
+
+private:
+    void postApply (bool found);
+
+    std::function<bool (juce::NodeEntry&)> checkFunction;
+    std::function<void (bool, juce::NodeEntry&)> applyFunction;
+    juce::NodeEntry savedEntry; // its id becomes the node's current one when found by alternate id
+    int retryCount = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (SavedNodeConnectionRecaller)
 };

@@ -68,7 +68,7 @@ void Drak_NodesManager::scheduleDelayedPipelineRemoval (int paramId, bool keepBi
     removers[paramId] = std::move (remover);
 }
 
-void Drak_NodesManager::supersedePendingRemoval (int paramId)
+void Drak_NodesManager::supersedePendingRemoval (int paramId, bool bindingChanged)
 {
     const auto* pipeline = getPipeline (paramId);
     if (pipeline == nullptr)
@@ -77,7 +77,7 @@ void Drak_NodesManager::supersedePendingRemoval (int paramId)
     // the loudness slots of a screen share a pipeline: a removal asked for by either is meant
     for (auto it = removers.begin(); it != removers.end();)
     {
-        if (getPipeline (it->first) != pipeline)
+        if (getPipeline (it->first) != pipeline || (! bindingChanged && ! it->second->keepsBinding()))
         {
             ++it;
             continue;

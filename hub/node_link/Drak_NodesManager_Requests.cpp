@@ -1,5 +1,7 @@
 // The registry's requests to nodes: the per-screen mirrors of the settings a request carries, and
 // the parameter callback's configuration cases that keep them and resend a shown meter's request.
+// The callback's binding, screen-type and VU-variant cases are in _Binding.cpp and
+// _ScreenTypes.cpp.
 
 #include "Drak_NodesManager.h"
 
@@ -88,7 +90,16 @@ void Drak_NodesManager::nonAutomatableParamValueChanged (int paramId, const juce
     if (onParameterDelivered)
         onParameterDelivered (paramId);
 
-    applyConfigParam (paramId, value);
+    if (ParamId::isMeterSlot (paramId))
+        applyMeterSlot (paramId, value);
+    else if (const auto s = ParamId::screenOf (ParamId::screenNodeEntry, paramId); s >= 0)
+        propagateScreenNode (s, -1, juce::NodeEntry::fromVar (value), 0);
+    else if (const auto t = ParamId::screenOf (ParamId::screenMeterType, paramId); t >= 0)
+        applyScreenType (t, value);
+    else if (const auto v = ParamId::screenOf (ParamId::vuVariant, paramId); v >= 0)
+        applyVuVariant (v, value);
+    else
+        applyConfigParam (paramId, value);
 }
 
 //==============================================================================

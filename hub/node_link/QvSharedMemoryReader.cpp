@@ -544,6 +544,17 @@ int QvSharedMemoryReader::claimRequestEntry (int& nodeId)
     return slotIndex;
 }
 
+int QvSharedMemoryReader::findBoundSlot (uint32 nodeId) const
+{
+    std::shared_lock tables (tableLock);
+
+    for (const auto& [slot, id] : boundNodes)
+        if (id == nodeId)
+            return slot;
+
+    return -1;
+}
+
 void QvSharedMemoryReader::releaseNodeRequest (uint32 nodeId)
 {
     if (nodeId == 0)

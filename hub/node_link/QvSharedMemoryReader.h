@@ -129,6 +129,9 @@ public:
         node id when the node was found by its alternate id. Returns the slot or -1. */
     int claimRequestEntry (int& nodeId);
 
+    /** The slot this hub claimed for `nodeId` (as the claim found it), or -1. */
+    int findBoundSlot (uint32 nodeId) const;
+
     /** Frees this hub's entry in the slot bound to `nodeId` and forgets that slot. */
     void releaseNodeRequest (uint32 nodeId);
 

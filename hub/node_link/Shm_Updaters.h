@@ -99,6 +99,9 @@ public:
         the bars fall from the next tick and the clip flags clear. */
     void resetLevels() noexcept { resetPending.store (true, std::memory_order_release); }
 
+    /** The RMS mode in force (reader thread, and tests). */
+    int getRmsMode() const noexcept { return rmsMode; }
+
 protected:
     void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
     void applyPendingChanges() override;

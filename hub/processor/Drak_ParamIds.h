@@ -167,5 +167,6 @@ constexpr Pair screenMeterTypes { 502, 503 }; // the screen's shown types, most 
 constexpr Pair clockTimeFormat { 504, 505 }; // 0: 12-hour, any other value: 24-hour
 constexpr Pair clockSessionDuration { 506, 507 }; // minutes
 constexpr Pair clockAlarmThreshold { 508, 509 }; // minutes before the session's end
+constexpr Pair screenNodeEntry { 510, 511 }; // "NE-SHM SLOT": the node of the screen's single-slot meters
 constexpr int preparedToPlay = 512;
 } // namespace Drak_ParamId

@@ -50,6 +50,8 @@ Drak_PluginInstance::Drak_PluginInstance()
     hooks.getSavedInstanceId = [this] { return (juce::int32) nodesManager.getSavedInstanceId(); };
     hooks.restoreSavedInstance = [this] (juce::int32 id, const juce::String& label, juce::uint32 argb)
     { nodesManager.restoreSavedInstance ((juce::uint32) id, label, argb); };
+    hooks.restoreSavedNodeIdConnection = [this] (int paramId, const juce::NodeEntry& entry)
+    { nodesManager.restoreSavedNodeIdConnection (paramId, entry); };
 
     setNodeLinkProcessing (false);
     meterWorker.disableProcessing();
@@ -183,6 +185,16 @@ void Drak_PluginInstance::prepareNodeLink (double sampleRate, int samplesPerBloc
 void Drak_PluginInstance::setNodeLinkProcessing (bool enabled)
 {
     nodesManager.setProcessingEnabled (enabled);
+}
+
+bool Drak_PluginInstance::RegistryOwner::isHubEditorOpen() const
+{
+    return dynamic_cast<Drak_PluginEditor*> (processor.getActiveEditor()) != nullptr;
+}
+
+void Drak_PluginInstance::RegistryOwner::pushScreenMeterType (int typesParamId, int type)
+{
+    processor.getDrakParamsManager().pushScreenMeterType (typesParamId, type);
 }
 
 //==============================================================================

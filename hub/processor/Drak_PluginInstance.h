@@ -360,6 +360,12 @@ private:
         bool isLabelFromHost() const noexcept override { return processor.isLabelFromHost(); }
         void setLabelFromHost (bool fromHost) noexcept override { processor.labelFromHost.store (fromHost); }
         bool isOutputStereo() const override { return processor.isOutputStereo(); }
+        void setInternalMeterRequest (juce::uint16 bit, int screen, int source, bool stereo) override
+        {
+            processor.setInternalMeterRequest (bit, screen, source, stereo);
+        }
+        bool isHubEditorOpen() const override;
+        void pushScreenMeterType (int typesParamId, int type) override;
 
     private:
         Drak_PluginInstance& processor;

@@ -3,8 +3,6 @@
 
 #include "NodeRegistryTestSupport.h"
 
-#include <algorithm>
-
 using namespace regtest;
 
 namespace
@@ -24,21 +22,6 @@ protected:
         pipeline->setBinding (slot, (juce::uint32) id);
         registry->getWorker().addPipeline (pipeline);
         return slot;
-    }
-
-    bool listed (int paramId) const
-    {
-        const auto list = registry->getWorker().getPipelines();
-        return std::count (list.begin(), list.end(), registry->getPipeline (paramId)) == 1;
-    }
-
-    /** Whether this hub still owns a request entry in the slot. */
-    bool ownsEntry (int slot)
-    {
-        for (const auto& entry : raw()->slots[slot].requests)
-            if (shmLoad (entry.requester) == registry->getInstanceId())
-                return true;
-        return false;
     }
 
     const int kMeter = ParamId::kMeterSlot.left;

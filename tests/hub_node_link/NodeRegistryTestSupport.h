@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,27 @@ struct Drak_NodesManagerTestAccess
         const auto found = r.removers.find (paramId);
         return found != r.removers.end() ? found->second.get() : nullptr;
     }
+
+    static Registry::SavedNodeConnectionRecaller* recaller (Registry& r, int paramId)
+    {
+        const auto found = r.recallers.find (paramId);
+        return found != r.recallers.end() ? found->second.get() : nullptr;
+    }
+
+    /** One tick of the parameter's pending recall, as its timer would give it. */
+    static bool tickRecall (Registry& r, int paramId)
+    {
+        auto* pending = recaller (r, paramId);
+        if (pending == nullptr || ! pending->isTimerRunning())
+            return false;
+        pending->timerCallback();
+        return true;
+    }
+
+    static std::array<int, 2>& lastNonSingleVuType (Registry& r) { return r.lastNonSingleVuType; }
+    static std::array<int, 2>& vuVariantState (Registry& r) { return r.vuVariantState; }
+    static const std::map<juce::uint32, juce::String>& savedLabels (Registry& r) { return r.savedLabels; }
+    static const std::map<int, juce::uint32>& savedBindings (Registry& r) { return r.savedBindings; }
 };
 
 namespace regtest
@@ -65,6 +87,34 @@ struct FakeOwner : Drak_NodeRegistryOwner
     bool isLabelFromHost() const noexcept override { return fromHost; }
     void setLabelFromHost (bool host) noexcept override { fromHost = host; }
     bool isOutputStereo() const override { return stereo; }
+
+    struct InternalRequest
+    {
+        juce::uint16 bit;
+        int screen, source;
+        bool stereo;
+
+        bool operator== (const InternalRequest& o) const
+        {
+            return bit == o.bit && screen == o.screen && source == o.source && stereo == o.stereo;
+        }
+    };
+
+    void setInternalMeterRequest (juce::uint16 bit, int screen, int source, bool isStereo) override
+    {
+        internalRequests.push_back ({ bit, screen, source, isStereo });
+    }
+
+    bool isHubEditorOpen() const override { return editorOpen; }
+
+    void pushScreenMeterType (int typesParamId, int type) override
+    {
+        pushedTypes.emplace_back (typesParamId, type);
+    }
+
+    std::vector<InternalRequest> internalRequests;
+    bool editorOpen = false;
+    std::vector<std::pair<int, int>> pushedTypes;
 };
 
 /** The hub's parameter table with its defaults, without the rest of the hub. */
@@ -101,6 +151,18 @@ inline juce::var bytesVar (std::initializer_list<int> bytes)
     for (auto b : bytes)
         block.append (&b, 1);
     return block;
+}
+
+/** A node entry as the node list gives it (`slot`: where the list saw the node). */
+inline juce::NodeEntry
+    nodeEntry (juce::int32 nodeId, juce::int32 isStereo = 1, const char* label = "", int slot = -1)
+{
+    juce::NodeEntry entry;
+    entry.slotIndex = slot;
+    entry.nodeId = nodeId;
+    entry.isStereo = isStereo;
+    entry.setLabel (label);
+    return entry;
 }
 
 //==============================================================================
@@ -242,6 +304,46 @@ protected:
         if (mapping == nullptr)
             mapping = std::make_unique<shmtest::RawMapping> (segment.c_str());
         return *mapping;
+    }
+
+    /** The segment the name carries now (after a reset, the new one). */
+    shmtest::RawMapping& remap()
+    {
+        mapping.reset();
+        return raw();
+    }
+
+    /** Drops a node on a meter slot, as the node list gives it (`slot`: where the list saw it). */
+    void bindSlot (int paramId, juce::int32 nodeId, juce::int32 isStereo = 1, int slot = -1)
+    {
+        params.set (paramId, nodeEntry (nodeId, isStereo, "", slot).toVar());
+    }
+
+    juce::int32 nodeIdOf (int paramId) const
+    {
+        return juce::NodeEntry::fromVar (params.get (paramId)).nodeId;
+    }
+
+    bool listed (int paramId) const
+    {
+        const auto list = registry->getWorker().getPipelines();
+        return std::count (list.begin(), list.end(), registry->getPipeline (paramId)) == 1;
+    }
+
+    /** Whether this hub still owns a request entry in the slot. */
+    bool ownsEntry (int slot)
+    {
+        for (const auto& entry : raw()->slots[slot].requests)
+            if (shmLoad (entry.requester) == registry->getInstanceId())
+                return true;
+        return false;
+    }
+
+    /** The request word the reader would write into the slot's entry now. */
+    juce::uint32 pendingRequestWord (int slot)
+    {
+        Shm_RequestData request {};
+        return registry->getReader().tryGetRequest (slot, request) ? request.requestWord : 0u;
     }
 
     /** A node in the given slot, beating at the current seconds. */
