@@ -1,5 +1,7 @@
 #include "Shm_Updaters.h"
 
+#include "dsp_meter/MEngine_KMTR.h"
+
 using namespace juce::qv::dsp_meter;
 
 namespace
@@ -123,6 +125,9 @@ void Shm_Updater_KMTR::decode (const Shm_ResultData& result, RecordType& record,
 
 void Shm_Updater_KMTR::applyPendingChanges()
 {
+    if (int mode = 0; pendingScale.take (mode) && mode >= 0 && mode <= 2)
+        response.offset = MEngine_KMTR<2, 2>::offsetOfScale ((unsigned int) mode);
+
     if (! clipResetPending.exchange (false, std::memory_order_acq_rel))
         return;
 

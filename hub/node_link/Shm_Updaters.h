@@ -143,12 +143,18 @@ public:
         on are the node's less what it had counted at the reset. */
     void requestClipReset() noexcept { clipResetPending.store (true, std::memory_order_release); }
 
+    /** The screen's K mode (message thread): 0 K-12, 1 K-14, 2 K-20. The node's levels are on its
+        K scale, so the response caps them at that full scale + 0.1 dB; any other mode keeps the
+        cap in force, as the hub's own K-meter does. */
+    void setScale (int mode) noexcept { pendingScale.post (mode); }
+
 protected:
     void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
     void applyPendingChanges() override;
 
 private:
     std::atomic<bool> clipResetPending { false };
+    Shm_PendingSetting pendingScale;
     juce::qv::dsp_meter::OverCountSinceReset overSinceReset[2];
     std::uint64_t nodeOverCount[2] {}; // the node's counts as last read
 };

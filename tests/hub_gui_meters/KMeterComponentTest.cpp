@@ -288,6 +288,21 @@ TEST_F (KMeter, ANodeFedResetCountsFromTheClickAndTheDiodesStayDark)
     EXPECT_TRUE (m.getDiode (Part::averageLeft).isLit());
 }
 
+TEST_F (KMeter, ANodeFedBarReachesTheFullScaleOfEveryMode)
+{
+    auto& m = makeMeter();
+    for (const int mode : { 0, 1, 2 })
+    {
+        set (ParamId::kMeterMode.left, mode);
+        updater.configure (48000.0, 512, 2); // from the floor again
+        feedNode (levelsRecord (30.0f, -20.0f, 30.0f, -20.0f));
+        m.refresh();
+        EXPECT_FLOAT_EQ (m.getBar (Part::peakLeft).value, m.getTranslator().getFullScaleDb() + 0.1f)
+            << "mode " << mode;
+        EXPECT_TRUE (m.getDiode (Part::peakLeft).isLit()) << "mode " << mode;
+    }
+}
+
 TEST_F (KMeter, TheHubsOwnResetCountsFromZeroAfterAFullScaleSine)
 {
     constexpr int blockSize = 480;
@@ -502,6 +517,12 @@ TEST_F (KMeter, RendersItsModesColourSetsHoldsAndDiodes)
         const int barY = 10 + 245 + 15;
         const auto zeroTo2 = qvtest::gui::pixelAt (image, 15 + 50 + (int) law.dbToDimension (1.0f), barY);
         EXPECT_EQ (qvtest::gui::sameColour (zeroTo2, QVTL_MeterColours[31], 40), c.standard) << name;
+
+        // beyond a bar's level only the faint zone colours show
+        const auto beyond =
+            qvtest::gui::pixelAt (image, 15 + 50 + (int) law.dbToDimension (9.0f), 10 + 25 + 15);
+        EXPECT_LT (beyond.getRed(), 0x30) << name;
+        EXPECT_GT (beyond.getRed(), QVTL_GuiColours[2].getRed()) << name;
     }
 }
 } // namespace

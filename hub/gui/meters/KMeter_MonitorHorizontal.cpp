@@ -44,34 +44,35 @@ void KMeter_MonitorHorizontal::paintBar (juce::Graphics& g)
     const float x4 = pixelOf (translator, 4.0f);
     const float x0 = pixelOf (translator, 0.0f);
 
-    auto fill = [&g, h] (const juce::ColourGradient& gradient, float x, float width)
+    // A gradient fill comes with opacity 1, so the opacity is set after it.
+    auto fill = [&g, h] (const juce::ColourGradient& gradient, float opacity, float x, float width)
     {
         if (width <= 0.0f)
             return;
         g.setGradientFill (gradient);
+        g.setOpacity (opacity);
         g.fillRect (x, 0.0f, width, h);
     };
 
-    g.setOpacity (0.08f);
-    fill (redGradient, x4, w - x4);
+    constexpr float zoneOpacity = 0.08f;
+    fill (redGradient, zoneOpacity, x4, w - x4);
     if (standardColours)
     {
-        fill (yellowGradient, x0, x4 - x0);
-        fill (normalGradient, 0.0f, x0);
+        fill (yellowGradient, zoneOpacity, x0, x4 - x0);
+        fill (normalGradient, zoneOpacity, 0.0f, x0);
     }
     else
     {
-        fill (normalGradient, 0.0f, x4);
+        fill (normalGradient, zoneOpacity, 0.0f, x4);
     }
 
-    g.setOpacity (1.0f);
     const float v = translator.dbToDimension (value);
     if (v > 0.0f)
-        fill (normalGradient, 0.0f, std::min (x4, v));
+        fill (normalGradient, 1.0f, 0.0f, std::min (x4, v));
     if (standardColours && value > 0.0f)
-        fill (yellowGradient, x0, v - x0);
+        fill (yellowGradient, 1.0f, x0, v - x0);
     if (value > 4.0f)
-        fill (redGradient, x4, v - x4);
+        fill (redGradient, 1.0f, x4, v - x4);
 
     if (showHold)
     {
