@@ -212,6 +212,11 @@ TEST_F (KMeter, AClickInsideResetsTheShownValuesAndPostsTheResetForItsScreen)
 {
     auto& m = makeMeter();
     EXPECT_EQ (m.getClickArea(), juce::Rectangle<int> (-3, 25, 768, 252));
+    m.setVisible (true);
+    for (const auto at :
+         { juce::Point<int> (100, 40), juce::Point<int> (300, 150), juce::Point<int> (716, 100) })
+        EXPECT_EQ (m.getComponentAt (at), &m)
+            << "nothing on the meter takes its clicks, at " << at.toString();
 
     struct Case
     {

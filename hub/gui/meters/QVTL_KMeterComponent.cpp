@@ -54,6 +54,8 @@ QVTL_KMeterComponent::QVTL_KMeterComponent (Drak_PluginInstance& processorToUse,
     for (size_t i = 0; i < nameLabels.size(); ++i)
         styleLabel (nameLabels[i], names[i], cream, juce::Justification::centredRight);
 
+    // The ruler lies under the whole click area, so it lets clicks through to the meter too.
+    ruler.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (ruler);
     for (auto& bar : bars)
     {
