@@ -4,8 +4,8 @@
 // (batch) and once on the real "Qv Meter Worker" thread fed in real time, with their ratio.
 
 #include "dsp_meter/MWakeEvent.h"
-#include "hub/processor/QvSettingsFile.h"
 #include "tests/hub_processor/HubProcessorTestAccess.h"
+#include "tests/support/QvIsolatedHubProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,9 +18,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <string>
-#include <sys/mman.h>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
@@ -334,21 +332,12 @@ private:
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto settings = juce::File::createTempFile ("qv-bench-settings");
-    juce::QvSettingsFile::setLocationOverride (settings.getChildFile ("QV_Dialrack.qvs"));
-
-    // the hubs measured here must not meet a hub the user runs
-    const juce::String segmentName = "/com.quorvane.bench.hub." + juce::String (getpid());
-    Drak_NodesManager::setSegmentNameOverride (segmentName);
+    const qvtest::IsolatedHubProcess isolation ("bench");
 
     benchmark::Initialize (&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     reporter.printSummary();
     benchmark::Shutdown();
-
-    juce::QvSettingsFile::deleteInstance();
-    settings.deleteRecursively();
-    shm_unlink (segmentName.toRawUTF8());
     return 0;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 /** The ids of the hub's parameters that code refers to, beside the table that gives every id its
     key, default and saved flag (Drak_ParamsManager_Table.cpp). A parameter that each screen has
     once is a pair; a run of consecutive ids is a range. Header-only and without dependencies, so
@@ -26,6 +29,16 @@ struct Range
     constexpr int at (int i) const noexcept { return first + i; }
     constexpr int last() const noexcept { return first + count - 1; }
     constexpr bool contains (int id) const noexcept { return id >= first && id < first + count; }
+
+    /** The first N ids of the range. */
+    template <size_t N>
+    constexpr std::array<int, N> firstIds() const noexcept
+    {
+        std::array<int, N> ids {};
+        for (size_t i = 0; i < N; ++i)
+            ids[i] = first + (int) i;
+        return ids;
+    }
 };
 
 using Pair = PerScreen<int>;
@@ -43,12 +56,15 @@ constexpr int engage = 0;
 
 //==============================================================================
 constexpr int isConnected = 0;
+constexpr int connectedDeviceSn = 1; // the chosen unit's connection identifier (64-bit), 0: none chosen
+constexpr int shouldBeConnected = 2;
 constexpr int canUndo = 3;
 constexpr int canRedo = 4;
 constexpr int canPaste = 5;
 constexpr int editorSize = 7;
 constexpr int selectedPreset = 9;
 constexpr int hintsVisible = 10;
+constexpr int systemExtIo = 15; // the unit's system byte
 constexpr Pair screenMeterType { 16, 17 };
 constexpr int screenBrightness = 18;
 
@@ -59,6 +75,8 @@ constexpr Pair clockColour { 21, 26 };
 constexpr Pair clockAlarmColour { 22, 27 };
 constexpr Pair clockAlarm { 23, 28 };
 
+// "KMRT CFG": mode, SD colour, show overs, show peaks, show dBFS, ITU-R.
+constexpr PerScreen<Range> kMeterConfig { { 29, 6 }, { 35, 6 } };
 constexpr Pair kMeterMode { 29, 35 }; // "KMRT CFG MODE": the K-meter scale
 constexpr Pair kMeterScaleColour { 30, 36 }; // "KMRT CFG SD COLOR"
 constexpr Pair kMeterShowOvers { 31, 37 };
@@ -66,13 +84,36 @@ constexpr Pair kMeterShowPeaks { 32, 38 };
 constexpr Pair kMeterShowDbfs { 33, 39 };
 constexpr Pair kMeterItur { 34, 40 }; // "KMRT CFG ITUR": 1 selects the K-weighting
 
+// "KMRT DATA": four runs of four (extras, level, peak hold, clip), one id of each run per block.
+constexpr PerScreen<Range> kMeterData { { 41, 16 }, { 57, 16 } };
+constexpr int kMeterDataRun = 4;
+
 // "LEVEL CFG g ... b": four groups of four bars (groups 1 and 2 on the left screen, 3 and 4 on
 // the right), each field 20 ids apart per group. A levels bar counts 0 to 15 across both screens.
 constexpr int numLevelBars = 16;
 constexpr int levelConfigName (int bar) noexcept { return 73 + 20 * (bar / 4) + bar % 4; }
 constexpr int levelConfigRgb (int bar) noexcept { return levelConfigName (bar) + 4; }
+constexpr int levelConfigScaleLabel (int bar) noexcept { return levelConfigName (bar) + 8; }
 constexpr int levelConfigRms (int bar) noexcept { return levelConfigName (bar) + 12; }
 constexpr int levelConfigStereo (int bar) noexcept { return levelConfigName (bar) + 16; }
+
+// "LEVEL DATA": three runs of 16 (level, peak, clip) per screen.
+constexpr PerScreen<Range> levelData { { 153, 48 }, { 201, 48 } };
+constexpr int levelDataRun = 16;
+
+// "LUFS ..." frame fields, interleaved: field k of a screen is 2k after the screen's first id.
+constexpr Pair lufsDataFirst { 249, 250 };
+constexpr int numLufsDataFields = 22;
+constexpr int lufsData (int screen, int field) noexcept { return lufsDataFirst.of (screen) + 2 * field; }
+
+// "RTA CFG": scale, colour, warning colour, SD colour, show peaks, mode.
+constexpr PerScreen<Range> spectrumConfig { { 293, 6 }, { 299, 6 } };
+constexpr Pair spectrumScale { 293, 299 }; // "RTA CFG SCALE": a block whose byte 8 is the speed
+constexpr Range spectrumBands { 305, 4 }; // "RTA DATA n": halves 0 and 1 left, 2 and 3 right
+
+// "CORR ...": eight data records, colour, warning colour, phase, show phase, SD colour.
+constexpr PerScreen<Range> correlationFrame { { 309, 13 }, { 322, 13 } };
+constexpr PerScreen<Range> correlationData { { 309, 8 }, { 322, 8 } };
 
 // Loudness display settings, each a pair of neighbouring ids.
 constexpr Pair lufsMessageA { 271, 272 };
@@ -87,7 +128,6 @@ constexpr Pair lufsTruePeakWarning { 287, 288 };
 constexpr Pair lufsShowLra { 289, 290 };
 constexpr Pair lufsEnableWarnMessage { 291, 292 };
 
-constexpr Pair spectrumScale { 293, 299 }; // "RTA CFG SCALE": a block whose byte 8 is the speed
 constexpr Pair spectrumScaleColour { 296, 302 }; // "RTA CFG SD COLOR"
 constexpr Pair spectrumShowPeaks { 297, 303 };
 constexpr Pair spectrumMode { 298, 304 };
@@ -100,12 +140,14 @@ constexpr int numVuCells = 8;
 constexpr int vuConfigName (int cell) noexcept { return 335 + 2 * cell; }
 constexpr int vuConfigRgb (int cell) noexcept { return vuConfigName (cell) + 1; }
 constexpr int vuStyle = 351; // "VU CFG STYLE SCR LEFT", for both screens
+constexpr PerScreen<Range> vuLevels { { 352, 4 }, { 356, 4 } }; // "VU LEVEL n": cells 0-3 of each screen
 
 // LED-bar meter: the keys of each pair are the same text (both "... RIGHT"); the ids tell the
 // screens apart.
 constexpr Pair ledBarConfigName { 360, 361 };
 constexpr Pair ledBarConfigRgb { 362, 363 };
 constexpr Pair ledBarType { 364, 365 };
+constexpr PerScreen<Range> ledBarLevels { { 366, 4 }, { 370, 4 } };
 
 constexpr Pair lufsPlay { 374, 381 }; // a LoudnessPlayState
 constexpr Pair lufsAutoPlay { 375, 382 };

@@ -374,4 +374,9 @@ void Drak_ParamsManager::timerCallback()
 
     stopTimer();
     stateLoading = false;
+
+    // Every value of the loads is in place: the unit may now get the whole configuration.
+    for (; hardwareBatchesOfLoads > 0; --hardwareBatchesOfLoads)
+        if (onHardwareBatchEnd)
+            onHardwareBatchEnd();
 }

@@ -211,9 +211,11 @@ public:
     void setNodesManager (Drak_NodesManager* registry) noexcept { nodesManager = registry; }
     Drak_NodesManager* getNodesManager() const noexcept { return nodesManager; }
 
-    /** Brackets a batch of parameter changes for the hardware link: the processor installs them
-        while a bridge exists (begin raises its pause flag; end clears its configuration-sent flag,
-        then the pause flag). Either may be empty. */
+    /** Brackets a batch of parameter changes for the hardware link, which sets them when the
+        processor takes its hold on it and acts on its bridge while one exists (begin raises its
+        pause flag; end clears its configuration-sent flag, then the pause flag). A state load
+        begins one batch of its own and ends it once all its values are delivered. Either may be
+        empty; both are set before any state call and called from any thread. */
     std::function<void()> onHardwareBatchBegin;
     std::function<void()> onHardwareBatchEnd;
 
@@ -267,6 +269,7 @@ private:
     std::atomic<bool> applyingSnapshotZero { false };
     std::atomic<bool> stateLoading { false };
     std::atomic<int> loadsInFlight { 0 }; // loads whose message-thread part has not run yet
+    int hardwareBatchesOfLoads = 0; // message thread: loads finished whose batch is still open
     std::atomic<juce::int32> instanceIdWithoutRegistry { 0 };
     StateLoadFinisher stateLoadFinisher { *this };
 

@@ -86,6 +86,11 @@ bool Drak_ParamsManager::loadStateFromData (const void* data, size_t sizeInBytes
     ++loadsInFlight;
     stateLoading = true;
 
+    // The values reach their parameters later, on the message thread: the hardware batch stays
+    // open until the completion timer sees all of them delivered.
+    if (onHardwareBatchBegin)
+        onHardwareBatchBegin();
+
     const auto instanceId = Drak_HubState::toInt32 (tree[Drak_HubState::instanceIdProperty]).value_or (0);
     const auto& labelValue = tree[Drak_HubState::instanceLabelProperty];
     const auto label = labelValue.isString() ? labelValue.toString() : juce::String();
@@ -249,6 +254,7 @@ void Drak_ParamsManager::finishStateLoad (const MessageThreadPart& part)
     applyingSnapshotZero = false;
 
     --loadsInFlight;
+    ++hardwareBatchesOfLoads;
     startTimer (stateLoadPollMs);
 }
 

@@ -89,6 +89,10 @@ Drak_PluginInstance::Drak_PluginInstance()
 
 Drak_PluginInstance::~Drak_PluginInstance()
 {
+    // The bridge first: detaching it may restart the auto-connect timer.
+    if (hardwareLink != nullptr)
+        hardwareLink->releaseBridges();
+
     stopTimer (autoConnectTimerId);
 
     hardwareLink.reset();
@@ -343,7 +347,49 @@ void Drak_PluginInstance::nonAutomatableParamValueChanged (int index, const juce
     }
 }
 
-void Drak_PluginInstance::timerCallback (int)
+void Drak_PluginInstance::timerCallback (int timerId)
 {
-    // Timer 0 drives the automatic connection of the hardware unit, which plugs in here.
+    if (timerId != autoConnectTimerId)
+        return;
+
+    auto& params = *paramsManager;
+
+    if (! (bool) params.getNonAutomatableValue (ParamId::shouldBeConnected))
+        return;
+
+    stopTimer (autoConnectTimerId);
+
+    if ((bool) params.getNonAutomatableValue (ParamId::isConnected) || hardwareLink == nullptr)
+    {
+        startTimer (autoConnectTimerId, autoConnectIntervalMs);
+        return;
+    }
+
+    const auto chosen = (juce::int64) params.getNonAutomatableValue (ParamId::connectedDeviceSn);
+    const auto result = hardwareLink->autoConnect (chosen);
+
+    switch (result.outcome)
+    {
+        case Drak_HardwareLink::AutoConnect::attached:
+            if (chosen == 0)
+                params.setNonAutomatableValue (nullptr,
+                                               ParamId::connectedDeviceSn,
+                                               (juce::int64) result.connectionId);
+            return;
+
+        case Drak_HardwareLink::AutoConnect::chooseUnit:
+            postCommand (std::make_unique<juce::QvCommand> (juce::QvCommandIds::showDeviceSelector));
+            break;
+
+        case Drak_HardwareLink::AutoConnect::searching:
+            break;
+    }
+
+    startTimer (autoConnectTimerId, autoConnectIntervalMs);
+}
+
+void Drak_PluginInstance::hardwareDetached()
+{
+    isConnectedBarrier.setValue (false);
+    startTimer (autoConnectTimerId, autoConnectIntervalMs);
 }

@@ -134,6 +134,10 @@ public:
     /** Lets the device layer's thread set parameter "IS CONNECTED". */
     juce::ThreadBarierNonAutomatableParameter& getIsConnectedBarrier() noexcept { return isConnectedBarrier; }
 
+    /** The hardware bridge lost its unit (unplugged, closed or detached): "IS CONNECTED" becomes
+        false and the auto-connect step runs again in autoConnectIntervalMs. Any thread. */
+    void hardwareDetached();
+
     /** The processor's hold on the hardware link; null when the process installed none. */
     Drak_HardwareLink* getHardwareLink() const noexcept { return hardwareLink.get(); }
 
@@ -267,6 +271,12 @@ public:
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
     void onAutomatableParamValueChanged (int, float) override {}
     void onAutomatableParamGestureChanged (int, bool) override {}
+
+    /** Timer 0, the auto-connect step (message thread; the device chooser calls it directly):
+        while "SHOULD BE CONNECTED" is set and "IS CONNECTED" is not, attaches the hardware bridge
+        to the unit "CONNECTED DEV SN" names, or with none named (0) to the one free unit, whose
+        identifier it then stores; several free units post "showDeviceSelector". The timer stays
+        stopped once a bridge is attached, and ticks every second otherwise. */
     void timerCallback (int timerId) override;
 
 private:

@@ -194,6 +194,9 @@ struct CountingLink : Drak_HardwareLink
 
     CountingLink() { ++live; }
     ~CountingLink() override { --live; }
+
+    AutoConnectResult autoConnect (std::int64_t) override { return {}; }
+    void releaseBridges() override {}
 };
 
 TEST (HubProcessorLifecycle, EachInstanceHoldsTheHardwareLinkUntilItIsDestroyed)

@@ -1,5 +1,7 @@
 #include "HidNaPrms_ClockData.h"
 
+#include "hub/processor/Drak_ParamIds.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +46,16 @@ HidClockData::HidClockData (juce::QvParamsManager& manager,
 
 HidNaPrms_ClockData::HidNaPrms_ClockData (juce::QvParamsManager& manager) : HidFrameGroup (193)
 {
-    addBlock<HidClockData> (manager, frame.screens[0], std::array<int, 5> { 19, 20, 21, 22, 23 });
-    addBlock<HidClockData> (manager, frame.screens[1], std::array<int, 5> { 24, 25, 26, 27, 28 });
+    namespace ParamId = Drak_ParamId;
+
+    for (int screen = 0; screen < 2; ++screen)
+    {
+        addBlock<HidClockData> (manager,
+                                frame.screens[screen],
+                                std::array<int, 5> { ParamId::clockData.of (screen),
+                                                     ParamId::clockCounter.of (screen),
+                                                     ParamId::clockColour.of (screen),
+                                                     ParamId::clockAlarmColour.of (screen),
+                                                     ParamId::clockAlarm.of (screen) });
+    }
 }

@@ -1,18 +1,21 @@
 #include "HidNaPrms_Corr.h"
 
+#include "hub/processor/Drak_ParamIds.h"
+
 #include <cmath>
 
 namespace
 {
+namespace ParamId = Drak_ParamId;
+
 constexpr int maxPhaseCode = 699;
 
 /** The record number of a data key, or -1. */
 int recordOf (int index) noexcept
 {
-    if (index >= 309 && index <= 316)
-        return index - 309;
-    if (index >= 322 && index <= 329)
-        return index - 322;
+    for (const auto& data : { ParamId::correlationData.left, ParamId::correlationData.right })
+        if (data.contains (index))
+            return index - data.first;
     return -1;
 }
 
@@ -85,7 +88,7 @@ HidNaPrms_Corr::HidNaPrms_Corr (juce::QvParamsManager& manager, int screen)
 {
     std::array<int, HidCorrStruct::numIndexes> indexes {};
     for (int i = 0; i < HidCorrStruct::numIndexes; ++i)
-        indexes[(size_t) i] = (screen == 0 ? 309 : 322) + i;
+        indexes[(size_t) i] = ParamId::correlationFrame.of (screen).at (i);
 
     addBlock<HidCorrStruct> (manager, frame, indexes);
 }

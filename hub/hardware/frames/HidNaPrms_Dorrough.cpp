@@ -1,5 +1,7 @@
 #include "HidNaPrms_Dorrough.h"
 
+#include "hub/processor/Drak_ParamIds.h"
+
 #include <cmath>
 
 namespace
@@ -46,7 +48,7 @@ HidDorroughData::HidDorroughData (juce::QvParamsManager& manager,
                                   HidConfig::DORR_DATA& record,
                                   const std::array<int, 4>& indexes,
                                   int screen)
-    : HidFieldBlock (manager), typeIndex (screen != 0 ? 365 : 364)
+    : HidFieldBlock (manager), typeIndex (Drak_ParamId::ledBarType.of (screen))
 {
     auto* masks = record.masks;
     for (int segment = 0; segment < 4; ++segment)
@@ -71,7 +73,7 @@ HidDorroughData::~HidDorroughData() { typeRegistration.reset(); }
 
 void HidDorroughData::nonAutomatableParamValueChanged (int index, const juce::var& value)
 {
-    if (index == 364 || index == 365)
+    if (Drak_ParamId::screenOf (Drak_ParamId::ledBarType, index) >= 0)
         currentType.store (HidValue::toInt (value));
 }
 
@@ -99,8 +101,17 @@ int HidDorroughData::ledMask (float levelDb, float lowDb, float highDb) noexcept
 
 HidNaPrms_DorroughCfg::HidNaPrms_DorroughCfg (juce::QvParamsManager& manager) : HidFrameGroup (215)
 {
-    addBlock<HidDorroughCfg> (manager, frame.screens[0], std::array<int, 3> { 360, 362, 364 });
-    addBlock<HidDorroughCfg> (manager, frame.screens[1], std::array<int, 3> { 361, 363, 365 });
+    namespace ParamId = Drak_ParamId;
+
+    for (int screen = 0; screen < 2; ++screen)
+    {
+        addBlock<HidDorroughCfg> (manager,
+                                  frame.screens[screen],
+                                  std::array<int, 3> { ParamId::ledBarConfigName.of (screen),
+                                                       ParamId::ledBarConfigRgb.of (screen),
+                                                       ParamId::ledBarType.of (screen) });
+    }
+
     frame.spare = 0;
 }
 
@@ -109,8 +120,14 @@ HidNaPrms_DorroughData::HidNaPrms_DorroughData (juce::QvParamsManager& manager) 
     static constexpr uint8_t startBytes[] = { 0x01, 0x00, 0xC0, 0x00, 0x00, 0x30, 0x00, 0x00, 0x00, 0x80 };
     static_assert (sizeof (startBytes) == sizeof (HidConfig::DORR_DATA));
 
-    addBlock<HidDorroughData> (manager, frame.screens[0], std::array<int, 4> { 366, 367, 368, 369 }, 0);
-    addBlock<HidDorroughData> (manager, frame.screens[1], std::array<int, 4> { 370, 371, 372, 373 }, 1);
+    for (int screen = 0; screen < 2; ++screen)
+    {
+        addBlock<HidDorroughData> (manager,
+                                   frame.screens[screen],
+                                   Drak_ParamId::ledBarLevels.of (screen).firstIds<4>(),
+                                   screen);
+    }
+
     for (auto& record : frame.screens)
         std::memcpy (&record, startBytes, sizeof (startBytes));
 }

@@ -1,7 +1,11 @@
 #include "HidNaPrms_Kmtr.h"
 
+#include "hub/processor/Drak_ParamIds.h"
+
 namespace
 {
+namespace ParamId = Drak_ParamId;
+
 constexpr uint8_t kmtrCfgStartByte = 0x3C;
 constexpr int kmtrCfgUnusedBit = 7;
 } // namespace
@@ -53,8 +57,12 @@ HidKmtrData::HidKmtrData (juce::QvParamsManager& manager,
 
 HidNaPrms_KmtrCfg::HidNaPrms_KmtrCfg (juce::QvParamsManager& manager) : HidFrameGroup (195)
 {
-    addBlock<HidKmtrCfg> (manager, frame.screens[0], std::array<int, 6> { 29, 30, 31, 32, 33, 34 });
-    addBlock<HidKmtrCfg> (manager, frame.screens[1], std::array<int, 6> { 35, 36, 37, 38, 39, 40 });
+    for (int screen = 0; screen < 2; ++screen)
+    {
+        addBlock<HidKmtrCfg> (manager,
+                              frame.screens[screen],
+                              ParamId::kMeterConfig.of (screen).firstIds<6>());
+    }
 }
 
 HidNaPrms_KmtrData::HidNaPrms_KmtrData (juce::QvParamsManager& manager) : HidFrameGroup (196)
@@ -62,10 +70,11 @@ HidNaPrms_KmtrData::HidNaPrms_KmtrData (juce::QvParamsManager& manager) : HidFra
     for (int k = 0; k < 8; ++k)
     {
         const int n = k % 4;
-        const int first = k < 4 ? 41 : 57;
+        const int first = ParamId::kMeterData.of (k / 4).at (n);
+        constexpr int run = ParamId::kMeterDataRun;
         addBlock<HidKmtrData> (manager,
                                frame.blocks[k],
-                               std::array<int, 4> { first + n, first + 4 + n, first + 8 + n, first + 12 + n },
+                               std::array<int, 4> { first, first + run, first + 2 * run, first + 3 * run },
                                (HidKmtrData::KmtrExtrasType) n);
     }
 

@@ -1,7 +1,11 @@
 #include "HidNaPrms_Levels.h"
 
+#include "hub/processor/Drak_ParamIds.h"
+
 namespace
 {
+namespace ParamId = Drak_ParamId;
+
 constexpr float initialFloorDb = -84.0f;
 constexpr int8_t initialScaleLabel = -24;
 constexpr int unusedLevelBits = 19; // bits 19-23 of a channel word
@@ -55,22 +59,27 @@ HidNaPrms_LevelsCfg::HidNaPrms_LevelsCfg (juce::QvParamsManager& manager, int va
 {
     for (int c = 0; c < 4; ++c)
     {
-        const int first = 73 + 20 * variant + c;
+        const int bar = 4 * variant + c;
         addBlock<HidLevelsCfg> (manager,
                                 frame.meters[c],
-                                std::array<int, 5> { first, first + 4, first + 8, first + 12, first + 16 });
+                                std::array<int, 5> { ParamId::levelConfigName (bar),
+                                                     ParamId::levelConfigRgb (bar),
+                                                     ParamId::levelConfigScaleLabel (bar),
+                                                     ParamId::levelConfigRms (bar),
+                                                     ParamId::levelConfigStereo (bar) });
     }
 }
 
 HidNaPrms_LevelsData::HidNaPrms_LevelsData (juce::QvParamsManager& manager, int screen)
     : HidFrameGroup (201 + screen)
 {
-    const int first = screen == 0 ? 153 : 201;
-    for (int i = 0; i < 16; ++i)
+    const auto& ids = ParamId::levelData.of (screen);
+    constexpr int run = ParamId::levelDataRun;
+    for (int i = 0; i < run; ++i)
     {
         addBlock<HidLevelsData> (manager,
                                  frame.channels[i],
-                                 std::array<int, 3> { first + i, first + 16 + i, first + 32 + i },
+                                 std::array<int, 3> { ids.at (i), ids.at (run + i), ids.at (2 * run + i) },
                                  scaleFloorDb);
     }
 

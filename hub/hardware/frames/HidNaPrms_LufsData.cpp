@@ -1,5 +1,7 @@
 #include "HidNaPrms_LufsData.h"
 
+#include "hub/processor/Drak_ParamIds.h"
+
 namespace
 {
 void toFlagWhenTrue (int& out, const juce::var& value) { out = (bool) value ? 1 : 0; }
@@ -48,7 +50,7 @@ HidNaPrms_LufsData::HidNaPrms_LufsData (juce::QvParamsManager& manager, int scre
 {
     std::array<int, HidLufsData::numFields> indexes {};
     for (int k = 0; k < HidLufsData::numFields; ++k)
-        indexes[(size_t) k] = (screen == 0 ? 249 : 250) + 2 * k;
+        indexes[(size_t) k] = Drak_ParamId::lufsData (screen, k);
 
     addBlock<HidLufsData> (manager, frame, indexes);
 }

@@ -1,5 +1,7 @@
 #include "HidNaPrms_Rta.h"
 
+#include "hub/processor/Drak_ParamIds.h"
+
 namespace
 {
 /** Takes the value's bytes when it is a binary block of exactly N bytes; anything else leaves
@@ -50,12 +52,16 @@ HidRtaData::HidRtaData (juce::QvParamsManager& manager, HidConfig::RTA_DATA_GPT 
 
 HidNaPrms_RtaCfg::HidNaPrms_RtaCfg (juce::QvParamsManager& manager) : HidFrameGroup (205)
 {
-    addBlock<HidRtaCfg> (manager, frame.screens[0], std::array<int, 6> { 293, 294, 295, 296, 297, 298 });
-    addBlock<HidRtaCfg> (manager, frame.screens[1], std::array<int, 6> { 299, 300, 301, 302, 303, 304 });
+    for (int screen = 0; screen < 2; ++screen)
+    {
+        addBlock<HidRtaCfg> (manager,
+                             frame.screens[screen],
+                             Drak_ParamId::spectrumConfig.of (screen).firstIds<6>());
+    }
 }
 
 HidNaPrms_RtaData::HidNaPrms_RtaData (juce::QvParamsManager& manager, int variant)
     : HidFrameGroup (206 + variant)
 {
-    addBlock<HidRtaData> (manager, frame.bands, 305 + variant);
+    addBlock<HidRtaData> (manager, frame.bands, Drak_ParamId::spectrumBands.at (variant));
 }

@@ -1,8 +1,10 @@
 #include "HidNaPrms_VuCfg.h"
 
+#include "hub/processor/Drak_ParamIds.h"
+
 namespace
 {
-constexpr int styleIndex = 351;
+constexpr int styleIndex = Drak_ParamId::vuStyle;
 
 /** The style: bits 0-1 of the parameter, written into both frames. */
 class VuStyle : public HidFieldBlock
@@ -62,13 +64,16 @@ HidNaPrms_VuCfg::HidNaPrms_VuCfg (juce::QvParamsManager& manager, int screen)
                 : screen == 1 ? 213
                               : 192)
 {
-    const int first = screen == 0 ? 335 : 343;
+    // Any screen argument other than 0 reads the screen-1 keys.
+    const int firstCell = screen == 0 ? 0 : 4;
     for (int k = 0; k < 4; ++k)
     {
-        channels[(size_t) k] = &addBlock<HidVuCfg> (manager,
-                                                    frames.written.channels[k],
-                                                    std::array<int, 2> { first + 2 * k, first + 2 * k + 1 },
-                                                    screen);
+        const int cell = firstCell + k;
+        channels[(size_t) k] = &addBlock<HidVuCfg> (
+            manager,
+            frames.written.channels[k],
+            std::array<int, 2> { Drak_ParamId::vuConfigName (cell), Drak_ParamId::vuConfigRgb (cell) },
+            screen);
     }
 
     addBlock<VuStyle> (manager, frames.written, frames.sent);

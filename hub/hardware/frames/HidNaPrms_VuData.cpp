@@ -1,13 +1,15 @@
 #include "HidNaPrms_VuData.h"
 
+#include "hub/processor/Drak_ParamIds.h"
+#include "shared_names/ScreenType.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr int singleVuScreenType = 13;
-constexpr int styleIndex = 351;
-constexpr int screenTypeLeftIndex = 16;
-constexpr int screenTypeRightIndex = 17;
+namespace ParamId = Drak_ParamId;
+
+constexpr int singleVuScreenType = juce::qv::toInt (juce::qv::ScreenType::singleVu);
 
 float ppmAngle (float v)
 {
@@ -85,10 +87,9 @@ HidVuData::HidVuData (juce::QvParamsManager& manager,
                       juce::Atomic<int>& styleValue)
     : HidFieldBlock (manager), index (parameterIndex), screenType (screenTypeValue), style (styleValue)
 {
-    const bool right = index >= 356 && index <= 359;
-    screenType =
-        HidValue::toInt (params.getNonAutomatableValue (right ? screenTypeRightIndex : screenTypeLeftIndex));
-    style = HidValue::toInt (params.getNonAutomatableValue (styleIndex)) & 3;
+    const int screen = ParamId::vuLevels.right.contains (index) ? 1 : 0;
+    screenType = HidValue::toInt (params.getNonAutomatableValue (ParamId::screenMeterType.of (screen)));
+    style = HidValue::toInt (params.getNonAutomatableValue (ParamId::vuStyle)) & 3;
     updateVuGeometryAndStyle (translator, index, screenType.get(), style.get());
 
     auto* word = record.word;
@@ -124,10 +125,17 @@ void HidVuData::updateVuGeometryAndStyle (HidTranslator& translator, int index, 
     else
     {
         // The bottom centres of the four quarters of the screen, left to right, top to bottom.
-        if (index == 353 || index == 357 || index == 355 || index == 359)
-            translator.pivotX = 600;
-        if (index == 354 || index == 358 || index == 355 || index == 359)
-            translator.pivotY = 480;
+        for (const auto& cells : { ParamId::vuLevels.left, ParamId::vuLevels.right })
+        {
+            if (! cells.contains (index))
+                continue;
+
+            const int cell = index - cells.first;
+            if (cell == 1 || cell == 3)
+                translator.pivotX = 600;
+            if (cell >= 2)
+                translator.pivotY = 480;
+        }
     }
 
     translator.length =
@@ -150,8 +158,11 @@ HidNaPrms_VuData::HidNaPrms_VuData (juce::QvParamsManager& manager) : HidFrameGr
     for (int k = 0; k < 8; ++k)
     {
         const auto screen = (size_t) (k / 4);
-        needles[(size_t) k] =
-            &addBlock<HidVuData> (manager, frame.needles[k], 352 + k, screenTypes[screen], styles[screen]);
+        needles[(size_t) k] = &addBlock<HidVuData> (manager,
+                                                    frame.needles[k],
+                                                    ParamId::vuLevels.of ((int) screen).at (k % 4),
+                                                    screenTypes[screen],
+                                                    styles[screen]);
 
         static constexpr uint8_t startBytes[] = { 0x90, 0xC1, 0x03 };
         std::memcpy (&frame.needles[k], startBytes, sizeof (startBytes));
