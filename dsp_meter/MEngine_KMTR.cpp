@@ -117,6 +117,24 @@ void MEngine_KMTR<NumChannels, NumLevels>::copyResults (Record& out, double)
 }
 
 template <int NumChannels, int NumLevels>
+void MEngine_KMTR<NumChannels, NumLevels>::applyPendingChanges() noexcept
+{
+    if (! clipResetRequested.exchange (false))
+        return;
+
+    auto& block = this->blockRecord;
+    for (int c = 0; c < NumChannels; ++c)
+    {
+        block.peakHold[c] = block.peak[c];
+        block.rmsHold[c] = block.rms[c];
+        block.overCount[c] = 0;
+        this->heldRecord.overCount[c] = 0;
+    }
+    response.releaseHolds (this->heldRecord);
+    this->publishHeldAndRestartReaders();
+}
+
+template <int NumChannels, int NumLevels>
 void MEngine_KMTR<NumChannels, NumLevels>::setScale (unsigned int newScale) noexcept
 {
     requestedScale.store (newScale);

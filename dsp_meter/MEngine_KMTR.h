@@ -22,10 +22,11 @@ namespace juce::qv::dsp_meter
     through the channel's filter, continuing its state; when weighting is switched on (or the
     window starts afresh) the whole frame is weighted once from a cleared filter.
 
-    Threads: process and copyResults on the worker; prepare while the worker is not
-    processing. Scale, weighting and hold time are requested from any thread (stored before
-    settingsPending is raised) and applied by the worker at its next pass. prepare allocates
-    the weighting scratch buffer; nothing allocates afterwards.
+    Threads: process, copyResults and applyPendingChanges on the worker; prepare while the worker
+    is not processing. Scale, weighting and hold time are requested from any thread (stored before
+    settingsPending is raised) and applied by the worker at its next pass; so is the clip reset,
+    at the start of the pass. prepare allocates the weighting scratch buffer; nothing allocates
+    afterwards.
 */
 template <int NumChannels, int NumLevels = NumChannels>
 class MEngine_KMTR : public MEngine<NumChannels, MData_KMTR<NumChannels>>
@@ -51,6 +52,7 @@ public:
     void prepare (int blockSize, int numChannels, double sampleRate) override;
     void process (const juce::AudioBuffer<float>& frame, int hop) override;
     void copyResults (Record& out, double elapsedSeconds) override;
+    void applyPendingChanges() noexcept override;
 
     //==============================================================================
     // Any thread: settings that the worker applies at its next pass.
@@ -58,6 +60,10 @@ public:
     void setScale (unsigned int newScale) noexcept;
     void setWeighting (bool shouldWeight) noexcept;
     void setHoldTime (float seconds) noexcept;
+
+    /** Clip reset (the K-meter's click): the held maxima are released (MResponse_KMTR::
+        releaseHolds) and both OVER counts start again from 0; published at once. */
+    void requestClipReset() noexcept { clipResetRequested.store (true); }
 
     /** Worker: the scale offset and weighting in force. */
     float getOffset() const noexcept { return offset; }
@@ -67,6 +73,7 @@ public:
     std::atomic<bool> requestedWeighting { false };
     std::atomic<unsigned int> requestedScale { 0 };
     std::atomic<float> requestedHoldTime { MResponse_KMTR<NumChannels, NumLevels>::defaultHoldSeconds };
+    std::atomic<bool> clipResetRequested { false };
 
 private:
     static constexpr int measuredChannels = 2;

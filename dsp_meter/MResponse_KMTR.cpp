@@ -47,6 +47,18 @@ void MResponse_KMTR<NumChannels, NumLevels>::decay (Record& held, double elapsed
 }
 
 template <int NumChannels, int NumLevels>
+void MResponse_KMTR<NumChannels, NumLevels>::releaseHolds (Record& held) noexcept
+{
+    for (int c = 0; c < NumChannels; ++c)
+    {
+        held.peakHold[c] = held.peak[c];
+        held.rmsHold[c] = held.rms[c];
+    }
+    for (float& timer : holdTimer)
+        timer = 0.0f;
+}
+
+template <int NumChannels, int NumLevels>
 void MResponse_KMTR<NumChannels, NumLevels>::blend (Record& previous,
                                                     const Record& current,
                                                     Record& out,

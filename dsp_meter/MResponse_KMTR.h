@@ -31,6 +31,10 @@ public:
     void update (const Record& block, Record& held) override;
     void decay (Record& held, double elapsedSeconds) override;
 
+    /** Clip reset: nothing is held any more. Each held maximum restarts from its level as it
+        stands, with its hold over, so only rises from now on are held again. */
+    void releaseHolds (Record& held) noexcept;
+
 protected:
     void blend (Record& previous, const Record& current, Record& out, float factor) override;
 };

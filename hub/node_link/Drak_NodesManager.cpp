@@ -248,6 +248,11 @@ void Drak_NodesManager::registerParamListeners()
             listenerHandles.push_back (params.addNonAutomatableParamListener (this, id, ! r.deliver));
 }
 
+bool Drak_NodesManager::slotBindsHub (const juce::var& slotValue) const noexcept
+{
+    return isOwnId ((juce::uint32) juce::NodeEntry::fromVar (slotValue).nodeId);
+}
+
 //==============================================================================
 Shm_Pipeline* Drak_NodesManager::getPipeline (int paramId) const noexcept
 {

@@ -104,6 +104,18 @@ public:
     /** The hub's own node id (0 before the first open): a meter slot bound to it reads the hub's
         own measurement. Any thread. */
     juce::uint32 getInstanceId() const noexcept { return currentInstanceId.load(); }
+
+    /** True for the hub's own id (never 0): a meter slot bound to it reads the hub's own
+        measurement. Any thread. */
+    bool isOwnId (juce::uint32 nodeId) const noexcept
+    {
+        return nodeId != 0 && nodeId == currentInstanceId.load();
+    }
+
+    /** True exactly when a meter-slot value binds the hub itself: a node entry whose node id is
+        the hub's own. An unbound slot or a value of the wrong kind binds no node. Any thread. */
+    bool slotBindsHub (const juce::var& slotValue) const noexcept;
+
     juce::uint32 getSavedInstanceId() const noexcept { return savedInstanceId.load(); }
 
     /** The saved id an open had to give up because a node held it, or 0. */
@@ -299,10 +311,6 @@ private:
     void openSharedMemoryLocked (bool forceReopen);
     void runReconnectPhase();
 
-    bool isOwnId (juce::uint32 nodeId) const noexcept
-    {
-        return nodeId != 0 && nodeId == currentInstanceId.load();
-    }
     juce::NodeEntry makeOwnEntry() const;
     void pushChangedEntry (const juce::NodeEntry& entry);
     template <size_t N>

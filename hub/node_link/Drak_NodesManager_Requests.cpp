@@ -192,6 +192,10 @@ bool Drak_NodesManager::applyConfigParam (int paramId, const juce::var& value)
             sendForPipeline (*pipeline, s, -1);
     };
 
+    // the node-fed K-meter's response caps levels at the full scale of the screen's mode
+    if (const auto s = ParamId::screenOf (ParamId::kMeterMode, paramId); s >= 0)
+        getKMeterPipeline (s).getTypedUpdater().setScale (Drak_NodeMeterConfig::toInt32 (value));
+
     for (const auto& c : configParams)
     {
         if (const auto s = ParamId::screenOf (c.ids, paramId); s >= 0)

@@ -1,5 +1,7 @@
 #include "Shm_Updaters.h"
 
+#include "dsp_meter/MEngine_KMTR.h"
+
 using namespace juce::qv::dsp_meter;
 
 namespace
@@ -114,6 +116,30 @@ Shm_Updater_KMTR::Shm_Updater_KMTR (const MClock& clockToUse) : Shm_Updater (Rec
 void Shm_Updater_KMTR::decode (const Shm_ResultData& result, RecordType& record, double& time)
 {
     ShmPayloadCodec::unpack (result, record, time);
+    for (int c = 0; c < 2; ++c)
+    {
+        nodeOverCount[c] = record.overCount[c];
+        record.overCount[c] = overSinceReset[c].since (record.overCount[c]);
+    }
+}
+
+void Shm_Updater_KMTR::applyPendingChanges()
+{
+    if (int mode = 0; pendingScale.take (mode) && mode >= 0 && mode <= 2)
+        response.offset = MEngine_KMTR<2, 2>::offsetOfScale ((unsigned int) mode);
+
+    if (! clipResetPending.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        overSinceReset[c].restartFrom (nodeOverCount[c]);
+        blockRecord.overCount[c] = heldRecord.overCount[c] = 0;
+        blockRecord.peakHold[c] = blockRecord.peak[c];
+        blockRecord.rmsHold[c] = blockRecord.rms[c];
+    }
+    response.releaseHolds (heldRecord);
+    publishHeldNow();
 }
 
 void Shm_Updater_KMTR::configure (double, int, int)

@@ -13,6 +13,7 @@
 #include "dsp_meter/MResponse_LEVEL.h"
 #include "dsp_meter/MResponse_LUFS.h"
 #include "dsp_meter/MResponse_VU_dbfs.h"
+#include "dsp_meter/OverCountSinceReset.h"
 
 #include <atomic>
 #include <climits>
@@ -137,8 +138,25 @@ public:
     /** Back to the floor, holds released. */
     void configure (double, int, int) override;
 
+    /** The K-meter's clip reset (message thread): the held values are released and the OVER
+        counts read from 0 again. The node's own counters go on, so the counts published from then
+        on are the node's less what it had counted at the reset. */
+    void requestClipReset() noexcept { clipResetPending.store (true, std::memory_order_release); }
+
+    /** The screen's K mode (message thread): 0 K-12, 1 K-14, 2 K-20. The node's levels are on its
+        K scale, so the response caps them at that full scale + 0.1 dB; any other mode keeps the
+        cap in force, as the hub's own K-meter does. */
+    void setScale (int mode) noexcept { pendingScale.post (mode); }
+
 protected:
     void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
+    void applyPendingChanges() override;
+
+private:
+    std::atomic<bool> clipResetPending { false };
+    Shm_PendingSetting pendingScale;
+    juce::qv::dsp_meter::OverCountSinceReset overSinceReset[2];
+    std::uint64_t nodeOverCount[2] {}; // the node's counts as last read
 };
 
 /** Spectrum analyser: 30 bands. */

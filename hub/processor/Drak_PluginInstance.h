@@ -235,10 +235,15 @@ public:
     static constexpr const char* loadPresetCommand = "Load hidden preset";
     static constexpr const char* loadDrak1PresetCommand = "Load Drak 1 preset";
 
-    /** The preset commands, "resetPreset", "paste", "pasteToAll", "revertHardwareSettings" and
-        "showDeviceSelector" (kept until an editor exists); any other command is left to be
-        deleted unused. */
+    /** The preset commands, "resetPreset", "paste", "pasteToAll", "revertHardwareSettings",
+        "resetKMeterClips" (a Drak_ScreenCommand) and "showDeviceSelector" (kept until an editor
+        exists); any other command is left to be deleted unused. */
     void commandFallback (std::unique_ptr<juce::QvCommand>& command) override;
+
+    /** The K-meter click of a screen: the K-meter response that the screen reads (the hub's own
+        when its slot binds the hub, else the slot's node updater) releases its held values and
+        restarts its OVER counts from 0, at the start of that source's next pass. */
+    void resetKMeterClips (int screen);
 
     /** What a preset command asks the user for. */
     struct PresetChooserRequest

@@ -3,6 +3,7 @@
 #include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginInstance.h"
+#include "Drak_ScreenCommand.h"
 
 namespace
 {
@@ -83,6 +84,13 @@ void Drak_PluginInstance::commandFallback (std::unique_ptr<juce::QvCommand>& com
         }
 
         endHardwareBatch();
+        return;
+    }
+
+    if (name == juce::QvCommandIds::resetKMeterClips)
+    {
+        if (const auto* forScreen = dynamic_cast<const Drak_ScreenCommand*> (command.get()))
+            resetKMeterClips (forScreen->screen);
         return;
     }
 
@@ -170,6 +178,14 @@ void Drak_PluginInstance::openPresetChooser (const PresetChooserRequest& request
     presetChooser->launchAsync (request.flags,
                                 [completion] (const juce::FileChooser& chooser)
                                 { completion (chooser.getResult()); });
+}
+
+void Drak_PluginInstance::resetKMeterClips (int screen)
+{
+    if (nodesManager.slotBindsHub (paramsManager->getNonAutomatableValue (ParamId::kMeterSlot.of (screen))))
+        kmtrPipeline.getEngine().requestClipReset();
+    else
+        nodesManager.getKMeterPipeline (screen).getTypedUpdater().requestClipReset();
 }
 
 //==============================================================================

@@ -91,6 +91,37 @@ TEST (KMeterEngine, HeldPeakIsCappedHoldsThenFallsAndOversCountPasses)
     EXPECT_EQ (m.held().overCount[0], overs) << "the count keeps its value";
 }
 
+TEST (KMeterEngine, AClipResetTakenAtTheStartOfAPassReleasesTheHoldsAndCountsFromZero)
+{
+    KMeter m;
+    m.feed (sine (1000.0, 2.0f, 0.7)); // +6 dBFS
+    m.pass (0.02);
+    m.pass (0.02);
+    juce::AudioBuffer<float> zeros (2, 48000);
+    zeros.clear();
+    m.feed (zeros); // the RMS window is silent again: no more overs
+    m.pass (0.02);
+    const auto overs = m.held().overCount[1];
+    ASSERT_GE (overs, 2u);
+    const float hold = m.held().peakHold[0];
+
+    m.engine().requestClipReset();
+    EXPECT_EQ (m.held().overCount[1], overs) << "nothing changes before the worker's pass";
+
+    m.pass (0.02);
+    MData_KMTR<2> published;
+    m.engine().readLatest (published);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (published.overCount[c], 0u);
+        EXPECT_LT (published.peakHold[c], hold) << "the hold starts again from the level as it stands";
+    }
+    const float released = m.held().peakHold[0];
+    m.pass (0.5);
+    EXPECT_NEAR (m.held().peakHold[0], released - 5.0f, 1e-3) << "no hold time left: it falls at once";
+    EXPECT_EQ (m.held().overCount[0], 0u);
+}
+
 TEST (KMeterEngine, ScaleChangeMovesHeldLevelsAndWeightingCutsLowTones)
 {
     KMeter m;

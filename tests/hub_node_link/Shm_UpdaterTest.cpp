@@ -413,6 +413,73 @@ TEST_F (Shm_UpdaterTest, KMeterConfigureReturnsToTheFloorAndReleasesHolds)
     EXPECT_EQ (published.peak[0], -140.0f);
 }
 
+TEST_F (Shm_UpdaterTest, KMeterClipResetCountsFromTheNodesCountAtTheResetAndReleasesHolds)
+{
+    Shm_Updater_KMTR updater (clock);
+    auto feed = [&updater] (float peak, std::uint64_t left, std::uint64_t right)
+    {
+        MData_KMTR<2> record;
+        record.peak[0] = record.peak[1] = peak;
+        record.overCount[0] = left;
+        record.overCount[1] = right;
+        Shm_ResultData data {};
+        ShmPayloadCodec::pack (record, 500.0, data);
+        updater.update (data);
+    };
+    const auto& held = updater.getHeldRecord();
+
+    feed (-3.0f, 5, 9);
+    EXPECT_EQ (held.overCount[0], 5u);
+    EXPECT_EQ (held.peakHold[0], -3.0f);
+    ASSERT_GT (updater.getResponse().holdTimer[0], 0.0f);
+
+    updater.requestClipReset();
+    feed (-20.0f, 5, 9); // taken at the start of the reader thread's next update
+    EXPECT_EQ (held.overCount[0], 0u);
+    EXPECT_EQ (held.overCount[1], 0u);
+    EXPECT_EQ (updater.getResponse().holdTimer[0], 0.0f);
+    MData_KMTR<2> published;
+    updater.readPublished (published);
+    EXPECT_EQ (published.overCount[1], 0u) << "published at once";
+
+    updater.tick (1.0);
+    EXPECT_LT (held.peakHold[0], -3.0f) << "the released hold falls at once";
+
+    struct Step
+    {
+        std::uint64_t nodeLeft, nodeRight, shownLeft, shownRight;
+    };
+    for (const auto& step :
+         { Step { 7, 9, 2, 0 }, Step { 1, 12, 1, 3 } }) // a node that restarted shows its count
+    {
+        feed (-20.0f, step.nodeLeft, step.nodeRight);
+        EXPECT_EQ (held.overCount[0], step.shownLeft);
+        EXPECT_EQ (held.overCount[1], step.shownRight);
+    }
+}
+
+TEST_F (Shm_UpdaterTest, KMeterLevelsAreCappedAtTheFullScaleOfTheScreensMode)
+{
+    Shm_Updater_KMTR updater (clock);
+    struct Case
+    {
+        int mode;
+        float cap;
+    };
+    for (const auto& c : { Case { 0, 12.1f }, Case { 2, 20.1f }, Case { 1, 14.1f }, Case { 9, 14.1f } })
+    {
+        updater.setScale (c.mode);
+        updater.configure (48000, 512, 2);
+        MData_KMTR<2> record;
+        record.peak[0] = record.rms[1] = 30.0f;
+        Shm_ResultData data {};
+        ShmPayloadCodec::pack (record, 500.0, data);
+        updater.update (data);
+        EXPECT_FLOAT_EQ (updater.getHeldRecord().peak[0], c.cap) << "mode " << c.mode;
+        EXPECT_FLOAT_EQ (updater.getHeldRecord().rms[1], c.cap) << "mode " << c.mode;
+    }
+}
+
 TEST_F (Shm_UpdaterTest, NewRmsModeDropsTheBlockValues)
 {
     Shm_Updater_Levels updater (clock);
