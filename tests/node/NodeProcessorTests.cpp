@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace nodetest;
 namespace MeterType = juce::qv::MeterType;
 
@@ -402,4 +405,44 @@ TEST (NodeProcessor, ProcessBlockNeverAllocatesWithEveryTypeRequested)
 
     node.releaseResources();
     node.setPlayHead (nullptr);
+}
+
+TEST (NodeProcessor, SetsChangeWhileTheAudioThreadFeedsAndTheWorkerMeasures)
+{
+    DrakNodePluginInstance node;
+    node.prepareToPlay (rate, blockSize);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio (
+        [&]
+        {
+            auto block = toneBlock (2);
+            juce::MidiBuffer midi;
+            while (! stop.load())
+            {
+                node.processBlock (block, midi);
+                blocks.fetch_add (1);
+            }
+        });
+
+    const std::uint32_t sets[] = { 0x0002, 0x0012, 0x0001, 0x07F6, 0x0013, 0x0400, 0x0264, 0 };
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto types = sets[(size_t) round % std::size (sets)];
+        set (node, DrakNodeParamId::measureTypeFlags, flagsFor (types));
+        set (node, DrakNodeParamId::dorroughType, round % 4);
+
+        // let the audio thread see each set before the next
+        const int seen = blocks.load();
+        while (blocks.load() < seen + 2)
+            std::this_thread::yield();
+    }
+
+    set (node, DrakNodeParamId::measureTypeFlags, flagsFor (0x07F6));
+    stop.store (true);
+    audio.join();
+
+    EXPECT_EQ (node.getRequestedTypes(), 0x07F6);
+    node.releaseResources();
 }
