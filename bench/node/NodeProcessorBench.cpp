@@ -3,6 +3,7 @@
 // and the worker's time per second of audio over all node pipelines, its passes run inline
 // every 20 ms as "Qv Meter Worker" runs them.
 
+#include "bench/support/WorkerPasses.h"
 #include "node/DrakNodeParamIds.h"
 #include "node/DrakNodePluginInstance.h"
 
@@ -45,14 +46,7 @@ struct BusyNode
 
     void pass (double elapsedSeconds)
     {
-        auto run = [elapsedSeconds] (auto& p)
-        {
-            p.beginPass();
-            const int maxHops = p.getMaxHopsPerPass();
-            for (int hops = 0; hops < maxHops && p.pullFrame(); ++hops)
-                p.process();
-            p.publish (elapsedSeconds);
-        };
+        auto run = [elapsedSeconds] (auto& p) { qvbench::runPass (p, elapsedSeconds); };
 
         run (node.getKmtrPipeline());
         run (node.getLevelPipeline());
@@ -74,23 +68,13 @@ void BM_NodeProcessBlockEveryType (benchmark::State& state)
 {
     BusyNode busy;
     busy.fill();
-    int sincePass = 0;
-
-    for (auto _ : state)
-    {
-        busy.node.processBlock (busy.block, busy.midi);
-
-        // keep the captures draining as the worker would, so every push copies the whole block
-        if (++sincePass == blocksPerPass)
-        {
-            state.PauseTiming();
-            busy.pass (0.02);
-            sincePass = 0;
-            state.ResumeTiming();
-        }
-    }
-
-    state.counters["budget_ns"] = 1.0e9 * blockSize / sampleRate;
+    qvbench::timeBlocks (
+        state,
+        [&] { busy.node.processBlock (busy.block, busy.midi); },
+        [&] (double elapsed) { busy.pass (elapsed); },
+        blocksPerPass,
+        blockSize,
+        sampleRate);
 }
 BENCHMARK (BM_NodeProcessBlockEveryType);
 
