@@ -39,7 +39,17 @@ void DrakNode_LabelResolver::resolve (const juce::String& base)
     if (const auto n = countLabelPrefixMatches (workingLabel); n > 0)
         workingLabel = DrakNodeLabelText::cutToBytes (workingLabel + "-" + juce::String (n + 1));
 
-    finalLabel = workingLabel;
+    auto next = workingLabel;
+    {
+        const juce::SpinLock::ScopedLockType lock (finalLabelLock);
+        finalLabel.swapWith (next);
+    } // the old text is released here, outside the lock
+}
+
+juce::String DrakNode_LabelResolver::getFinalLabel() const
+{
+    const juce::SpinLock::ScopedLockType lock (finalLabelLock);
+    return finalLabel;
 }
 
 //==============================================================================
@@ -69,7 +79,17 @@ void DrakNode_ShmWriter::timerCallback() { connect (false); }
 
 void DrakNode_ShmWriter::setStoredLabel (const juce::String& label)
 {
-    storedLabel = DrakNodeLabelText::cutToBytes (label);
+    auto cut = DrakNodeLabelText::cutToBytes (label);
+    {
+        const juce::SpinLock::ScopedLockType lock (storedLabelLock);
+        storedLabel.swapWith (cut);
+    }
+}
+
+juce::String DrakNode_ShmWriter::getStoredLabel() const
+{
+    const juce::SpinLock::ScopedLockType lock (storedLabelLock);
+    return storedLabel;
 }
 
 void DrakNode_ShmWriter::nonAutomatableParamValueChanged (int index, const juce::var& value)
@@ -91,10 +111,10 @@ void DrakNode_ShmWriter::nonAutomatableParamValueChanged (int index, const juce:
             return;
         }
         case DrakNodeParamId::instanceColour:
-            colour = static_cast<juce::uint32> (static_cast<int> (value)) | 0xFF000000u;
+            colour.store (static_cast<juce::uint32> (static_cast<int> (value)) | 0xFF000000u);
             return;
         case DrakNodeParamId::isNodeStereo:
-            stereo = static_cast<bool> (value);
+            stereo.store (static_cast<bool> (value));
             return;
         default:
             return;

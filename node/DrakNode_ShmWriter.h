@@ -5,11 +5,14 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+
 class DrakNodePluginInstance;
 
 /** Makes the node's label unique among the slots of the hub's segment and writes it there.
 
-    Thread contract: message thread only.
+    Thread contract: message thread only, except getFinalLabel, which any thread may call (a host
+    saves the state on its own thread): the final label is replaced and copied under a short lock.
 */
 class DrakNode_LabelResolver
 {
@@ -29,15 +32,16 @@ public:
     void setTrackName (const juce::String& name);
     const juce::String& getTrackName() const noexcept { return trackName; }
 
-    /** At most 31 bytes; empty until the first setLabel or setDefaultLabel. */
-    const juce::String& getFinalLabel() const noexcept { return finalLabel; }
+    /** At most 31 bytes; empty until the first setLabel or setDefaultLabel. Any thread. */
+    juce::String getFinalLabel() const;
 
 private:
     void resolve (const juce::String& base);
 
     juce::String trackName;
     juce::String workingLabel;
-    juce::String finalLabel;
+    juce::String finalLabel; // guarded by finalLabelLock
+    mutable juce::SpinLock finalLabelLock;
     int slotIndex = -1;
 };
 
@@ -48,8 +52,10 @@ private:
     This is the processor's view of the controller: connecting, the segment, the slot and the
     result writers are not here yet, so connect never attaches and parameter 57 is never set.
 
-    Thread contract: message thread only (construction, connect, the tick, the hand-overs and
-    destruction); the state save reads the identity getters on the host's thread.
+    Thread contract: message thread (construction, connect, the tick, the listener and
+    destruction), except what a host calls on its own thread: the state save reads the identity
+    getters and the state load sets the identity (labels under a short lock, numbers atomic); the
+    processor sets the enabled flag from prepareToPlay and releaseResources.
 */
 class DrakNode_ShmWriter
     : public juce::QvParamsManager::NonAutomatableParamListener
@@ -72,27 +78,27 @@ public:
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 
     /** Set and cleared by the processor around starting and stopping the timer. */
-    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
-    bool isEnabled() const noexcept { return enabled; }
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled.store (shouldBeEnabled); }
+    bool isEnabled() const noexcept { return enabled.load(); }
 
     /** Set by the processor when the host reports a track name or colour. */
-    void setTrackNameFlag (bool isSet) noexcept { trackNameSet = isSet; }
-    void setTrackColourFlag (bool isSet) noexcept { trackColourSet = isSet; }
-    bool hasTrackName() const noexcept { return trackNameSet; }
-    bool hasTrackColour() const noexcept { return trackColourSet; }
+    void setTrackNameFlag (bool isSet) noexcept { trackNameSet.store (isSet); }
+    void setTrackColourFlag (bool isSet) noexcept { trackColourSet.store (isSet); }
+    bool hasTrackName() const noexcept { return trackNameSet.load(); }
+    bool hasTrackColour() const noexcept { return trackColourSet.load(); }
 
     /** Identity: the state saves the current identifier, the final label and the colour, and
         loads the persistent identifier, the stored label (cut to 31 bytes) and the colour before
         a forced connect. */
-    juce::uint32 getCurrentNodeId() const noexcept { return currentNodeId; }
-    juce::uint32 getPersistentNodeId() const noexcept { return persistentNodeId; }
-    void setPersistentNodeId (juce::uint32 id) noexcept { persistentNodeId = id; }
-    juce::String getStoredLabel() const { return storedLabel; }
+    juce::uint32 getCurrentNodeId() const noexcept { return currentNodeId.load(); }
+    juce::uint32 getPersistentNodeId() const noexcept { return persistentNodeId.load(); }
+    void setPersistentNodeId (juce::uint32 id) noexcept { persistentNodeId.store (id); }
+    juce::String getStoredLabel() const;
     void setStoredLabel (const juce::String& label);
     juce::String getFinalLabel() const { return labelResolver.getFinalLabel(); }
-    juce::uint32 getColour() const noexcept { return colour; }
-    void setColour (juce::uint32 argb) noexcept { colour = argb; }
-    bool isStereo() const noexcept { return stereo; }
+    juce::uint32 getColour() const noexcept { return colour.load(); }
+    void setColour (juce::uint32 argb) noexcept { colour.store (argb); }
+    bool isStereo() const noexcept { return stereo.load(); }
 
     DrakNode_LabelResolver& getLabelResolver() noexcept { return labelResolver; }
 
@@ -106,15 +112,16 @@ private:
     juce::QvParamsManager& params;
     juce::ThreadBarierNonAutomatableParameter labelHandOver;
     juce::ThreadBarierNonAutomatableParameter colourHandOver;
-    juce::uint32 currentNodeId = 0;
+    std::atomic<juce::uint32> currentNodeId { 0 };
     DrakNode_LabelResolver labelResolver;
-    bool stereo = false;
-    juce::uint32 persistentNodeId = 0;
-    juce::String storedLabel;
-    juce::uint32 colour = defaultColour;
-    bool trackNameSet = false;
-    bool trackColourSet = false;
-    bool enabled = false;
+    std::atomic<bool> stereo { false };
+    std::atomic<juce::uint32> persistentNodeId { 0 };
+    juce::String storedLabel; // guarded by storedLabelLock
+    mutable juce::SpinLock storedLabelLock;
+    std::atomic<juce::uint32> colour { defaultColour };
+    std::atomic<bool> trackNameSet { false };
+    std::atomic<bool> trackColourSet { false };
+    std::atomic<bool> enabled { false };
 
     // declared last: they go before anything their callback touches
     juce::QvParamsManager::NonAutomatableListenerHandle labelListener, colourListener, stereoListener;

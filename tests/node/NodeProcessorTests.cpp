@@ -446,3 +446,42 @@ TEST (NodeProcessor, SetsChangeWhileTheAudioThreadFeedsAndTheWorkerMeasures)
     EXPECT_EQ (node.getRequestedTypes(), 0x07F6);
     node.releaseResources();
 }
+
+TEST (NodeProcessor, AHostThreadSavesAndLoadsWhileTheLabelChanges)
+{
+    DrakNodePluginInstance node;
+    const auto state = stateWithEntries ({ { "LUFS TARGET", -20.0 } }, "Saved label");
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 };
+    std::thread host (
+        [&]
+        {
+            while (! stop.load())
+            {
+                juce::MemoryBlock block;
+                node.getStateInformation (block);
+                node.setStateInformation (state.getData(), (int) state.getSize());
+                saves.fetch_add (1);
+            }
+        });
+
+    for (int round = 0; round < 100; ++round)
+    {
+        node.updateTrackProperties (
+            { "Track " + juce::String (round), juce::Colour (0xFF102030u + (juce::uint32) round) });
+        qvtest::pumpPending();
+
+        const int seen = saves.load();
+        while (saves.load() < seen + 1)
+            std::this_thread::yield();
+    }
+
+    stop.store (true);
+    host.join();
+
+    EXPECT_TRUE (qvtest::pumpUntil (
+        [&] { return valueOf (node, DrakNodeParamId::instanceLabel).toString() == "Track 99"; }));
+    EXPECT_TRUE (
+        qvtest::pumpUntil ([&] { return sameVar (valueOf (node, DrakNodeParamId::lufsTarget), -20.0); }));
+}
