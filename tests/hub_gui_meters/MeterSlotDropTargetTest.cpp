@@ -250,6 +250,46 @@ TEST_F (DropTarget, LabelsAreCutOnACharacterBoundary)
     EXPECT_EQ (registry.getNodeLabel (0x4e0a), juce::String::fromUTF8 (label));
 }
 
+TEST_F (DropTarget, AViewOverUnboundSlotsKeepsTheirCompanionsAndShowsThePlaceholder)
+{
+    const auto slot = ParamId::levelsSlots.left.at (6);
+    const auto holder = meterSlotHolderOf (slot);
+    set (slot, juce::NodeEntry::defaultVar());
+    set (holder.nameParamId, "Choir");
+    set (holder.stereoParamId, false);
+    set (holder.colourParamId, (int) 0xff4060a0);
+
+    auto& t = make (slot, { 0, 0, 100, 480 });
+    EXPECT_EQ (get (holder.nameParamId).toString(), "Choir");
+    EXPECT_FALSE ((bool) get (holder.stereoParamId));
+    EXPECT_EQ ((juce::uint32) (juce::int64) get (holder.colourParamId), 0xff4060a0u);
+    EXPECT_EQ (t.getDescLabel().getText(), "---");
+    EXPECT_FALSE (t.getDescLabel().isEnabled());
+
+    // a binding that goes away (a state load, another view) resets them
+    set (slot, entry (0x4e0b, 0, "Bass").toVar());
+    set (slot, juce::NodeEntry::defaultVar());
+    EXPECT_EQ (get (holder.nameParamId).toString(), "---");
+    EXPECT_TRUE ((bool) get (holder.stereoParamId));
+    EXPECT_EQ (get (holder.colourParamId), Drak_ParamsManager::getDefaultValue (holder.colourParamId));
+}
+
+TEST_F (DropTarget, ANodeThatIsNotRunningTakesANewNameAndColourOnce)
+{
+    const auto slot = ParamId::ledBarSlot.left;
+    const auto holder = meterSlotHolderOf (slot);
+    auto& t = make (slot);
+    dragAndDrop (t, entry (0x7001, 1, "Gone").toVar());
+    ASSERT_TRUE (t.isBound());
+
+    // the registry keeps nothing for it and tells the followers; the exchange ends
+    WriteLog log (params, { holder.nameParamId, holder.colourParamId });
+    set (holder.nameParamId, "Renamed");
+    set (holder.colourParamId, (int) 0xff00ff00);
+    EXPECT_EQ (t.getDescLabel().getText(), "Renamed");
+    EXPECT_LE (log.writes.size(), 4u);
+}
+
 //==============================================================================
 TEST (MeterSlotHolders, EachParameterHasOneKindAndTheModesOfItsScreen)
 {

@@ -39,6 +39,8 @@ TEST_F (WidgetBase, AcceptsNoDragPaintsNothingAndPassesLayoutAndParameters)
     EXPECT_TRUE (qvtest::gui::inkBounds (image).isEmpty());
     screen.itemDropped (drag (entry (0x4e01).toVar()));
     EXPECT_FALSE (screen.isBound());
+    EXPECT_FALSE (screen.isConnected());
+    EXPECT_EQ (screen.getRemoveButton().getParentComponent(), nullptr);
 
     const auto handle = params.addNonAutomatableParamListener (&screen, ParamId::clockColour.left, true);
     set (ParamId::clockColour.left, (int) 0xff102030);

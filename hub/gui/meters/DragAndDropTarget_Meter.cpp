@@ -558,7 +558,7 @@ void DragAndDropTarget_Meter::itemDropped (const SourceDetails& details)
     const auto entry = juce::NodeEntry::fromVar (details.description);
 
     // a refused node, the node already bound, or a VU cell of a single-VU side: nothing binds
-    if (hintActive || ! entry.namesNode()
+    if (slotParamId < 0 || hintActive || ! entry.namesNode()
         || (entry.nodeId == boundEntry.nodeId && entry.isStereo == boundEntry.isStereo)
         || (meterTypeMask == MeterType::vu && sideShowsSingleVu()))
     {
