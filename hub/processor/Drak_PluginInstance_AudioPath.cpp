@@ -95,6 +95,12 @@ void Drak_PluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer
     clearOutputChannelsAboveMainInput (buffer);
 }
 
+bool Drak_PluginInstance::isInputStereo() const
+{
+    const auto* input = getBus (true, 0);
+    return input != nullptr && input->getNumberOfChannels() > 1;
+}
+
 bool Drak_PluginInstance::isOutputStereo() const
 {
     const auto* output = getBus (false, 0);
