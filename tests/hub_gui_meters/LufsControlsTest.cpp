@@ -289,6 +289,7 @@ TEST_F (LufsControls, Renders)
     set (ParamId::lufsPlay.right, 1);
     set (ParamId::lufsMessageA.right, "00:12:34:5");
     auto stopped = renderRow ("lufs_controls_timer_pause_disabled");
+    EXPECT_TRUE (qvtest::gui::matchesGolden (stopped, "lufs_controls_timer_pause_disabled", 2));
     const auto dimFace = qvtest::gui::pixelAt (stopped, pauseFace.getCentreX(), pauseFace.getCentreY());
     EXPECT_LT (dimFace.getBrightness(), faceOff.getBrightness());
     pause.setEnabled (true);
