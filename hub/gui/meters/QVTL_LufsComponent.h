@@ -8,6 +8,7 @@
 #include "framework/QvParamsManager.h"
 
 #include <array>
+#include <cstdint>
 
 class Drak_NodesManager;
 class Drak_PluginInstance;
