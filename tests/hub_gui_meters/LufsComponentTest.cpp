@@ -463,7 +463,9 @@ TEST_F (LufsComponent, Renders)
         const auto image = qvtest::gui::render (screen);
         qvtest::gui::writeRender (image, c.name);
         if (c.reset) // the empty display is the stable one: no value texts move
+        {
             EXPECT_TRUE (qvtest::gui::matchesGolden (image, c.name, 2));
+        }
 
         // bar 1: 3 LU above the target on either scale; bar 2: -6.5 dBTP
         const float bar1 = c.reset ? 0.0f : (c.ebuScale == 0 ? 21.0f / 27.0f : 39.0f / 54.0f) * 680.0f;
