@@ -173,7 +173,11 @@ void Loudness::apply (const Bytes& bytes, const ParamSetter& set)
                                 Id::lufsEnableWarnMessage, Id::lufsHoldAllWarnings };
     const auto newFlags = bytes[38];
     for (int n = 0; n < 8; ++n)
-        setIfChanged (set, flagIds[n], bit (flags, n), bit (newFlags, n), juce::var (bit (newFlags, n)));
+    {
+        const bool wasSet = bit (flags, n);
+        const bool isSet = bit (newFlags, n);
+        setIfChanged (set, flagIds[n], wasSet, isSet, juce::var (isSet));
+    }
 
     const auto modes = bytes[39];
     const int newIntegration = modes & 0x03;
