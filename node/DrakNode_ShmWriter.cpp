@@ -15,8 +15,8 @@ namespace
 std::array<char, ShmFormat::labelSize> labelBytes (const juce::String& label)
 {
     std::array<char, ShmFormat::labelSize> bytes {};
-    const auto cut = DrakNodeLabelText::cutToBytes (label).toRawUTF8();
-    std::memcpy (bytes.data(), cut, std::strlen (cut));
+    const auto cut = DrakNodeLabelText::cutToBytes (label);
+    std::memcpy (bytes.data(), cut.toRawUTF8(), cut.getNumBytesAsUTF8());
     return bytes;
 }
 
