@@ -133,7 +133,12 @@ public:
     void setPersistentNodeId (juce::uint32 id) noexcept { persistentNodeId = id; }
     juce::String getStoredLabel() const { return storedLabel; }
     void setStoredLabel (const juce::String& label);
-    juce::String getFinalLabel() const { return labelResolver.getFinalLabel(); }
+    /** The label the node shows; before any connect resolved one, the stored label, so a state
+        loaded without a hub saves its label again. */
+    juce::String getFinalLabel() const
+    {
+        return labelResolver.getFinalLabel().isNotEmpty() ? labelResolver.getFinalLabel() : storedLabel;
+    }
     juce::uint32 getColour() const noexcept { return colour.load(); }
     void setColour (juce::uint32 argb) noexcept { colour = argb; }
     bool isStereo() const noexcept { return stereo; }
