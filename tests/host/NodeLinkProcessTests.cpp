@@ -27,6 +27,21 @@ namespace
 {
 namespace MeterType = juce::qv::MeterType;
 
+/** Every plug-in test of this executable starts without a segment that an earlier test's hub left
+    behind (a hub that goes detaches without removing it): a node attaches to any hub segment it
+    finds, and a state load then gives it an identity, so its saved bytes would depend on the order
+    of the tests. */
+struct NoLeftoverSegment : ::testing::EmptyTestEventListener
+{
+    void OnTestStart (const ::testing::TestInfo&) override { shm_unlink (ShmFormat::segmentName); }
+};
+
+[[maybe_unused]] const bool noLeftoverSegment = []
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append (new NoLeftoverSegment);
+    return true;
+}();
+
 bool waitFor (const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
