@@ -123,14 +123,17 @@ DrakNode_ShmWriter::DrakNode_ShmWriter (juce::QvParamsManager& paramsToUse, ShmS
 
 DrakNode_ShmWriter::~DrakNode_ShmWriter()
 {
+    // no new tick starts; one in progress on the message thread ends before the lock is ours
+    stopTimer();
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
     disconnect();
     router->exchange (nullptr);
     savedRequestWords.clear();
-    stopTimer();
 }
 
 void DrakNode_ShmWriter::installResultCallbacks (const DrakNode_ResultSources& sources)
 {
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
     using Set = DrakNode_WriterSet;
     sources.vu.publishCallback = router->callbackFor (&Set::vu);
     sources.loudness.publishCallback = router->callbackFor (&Set::loudness);
@@ -146,6 +149,7 @@ void DrakNode_ShmWriter::installResultCallbacks (const DrakNode_ResultSources& s
 //==============================================================================
 void DrakNode_ShmWriter::connect (bool force)
 {
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
     if (handle != nullptr && ! force)
         return;
 
@@ -253,7 +257,7 @@ void DrakNode_ShmWriter::chooseIdentity (const juce::QvSharedMemorySegment& fres
         return;
     }
 
-    currentNodeId = persistentNodeId;
+    currentNodeId = persistentNodeId.load();
 }
 
 void DrakNode_ShmWriter::restoreSlotState (Shm_NodeSlot& slot, bool stereoFlag, juce::uint32 slotColour)
@@ -269,6 +273,7 @@ void DrakNode_ShmWriter::restoreSlotState (Shm_NodeSlot& slot, bool stereoFlag, 
 
 void DrakNode_ShmWriter::disconnect()
 {
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
     if (handle == nullptr)
         return;
 
@@ -281,6 +286,7 @@ void DrakNode_ShmWriter::disconnect()
 //==============================================================================
 void DrakNode_ShmWriter::timerCallback()
 {
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
     if (handle == nullptr)
     {
         connect (false);
@@ -466,13 +472,27 @@ void DrakNode_ShmWriter::setMeasureFlags (juce::uint32 flags)
 }
 
 //==============================================================================
+juce::String DrakNode_ShmWriter::getStoredLabel() const
+{
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
+    return storedLabel;
+}
+
+juce::String DrakNode_ShmWriter::getFinalLabel() const
+{
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
+    return labelResolver.getFinalLabel().isNotEmpty() ? labelResolver.getFinalLabel() : storedLabel;
+}
+
 void DrakNode_ShmWriter::setStoredLabel (const juce::String& label)
 {
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
     storedLabel = DrakNodeLabelText::cutToBytes (label);
 }
 
 void DrakNode_ShmWriter::nonAutomatableParamValueChanged (int index, const juce::var& value)
 {
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
     auto* slot = handle != nullptr ? handle->getOwnedSlot() : nullptr;
 
     switch (index)

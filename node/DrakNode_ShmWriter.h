@@ -10,6 +10,7 @@
 #include <juce_events/juce_events.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class DrakNodePluginInstance;
@@ -83,9 +84,11 @@ struct DrakNode_ResultSources
     installed once (installResultCallbacks, before the worker runs), and no result is written while
     the mapping is released or the writers are replaced or destroyed.
 
-    Thread contract: message thread (construction, connect, disconnect, the tick, the hand-overs,
-    destruction); the state save reads the identity getters on the host's thread. The result
-    callbacks run on the measurement worker.
+    Thread contract: the tick and the hand-overs on the message thread. Hosts also call connect
+    (prepare, state load), the identity setters and getters (state save and load) and the
+    destructor from threads of their own while the timer runs, so every operation except the
+    atomic getters holds the controller's lock; a destructor stops the timer and then waits for a
+    tick in progress. The result callbacks run on the measurement worker and take no lock.
 */
 class DrakNode_ShmWriter
     : public juce::QvParamsManager::NonAutomatableParamListener
@@ -129,16 +132,13 @@ public:
         loads the persistent identifier, the stored label (cut to 31 bytes) and the colour before
         a forced connect. */
     juce::uint32 getCurrentNodeId() const noexcept { return currentNodeId.load(); }
-    juce::uint32 getPersistentNodeId() const noexcept { return persistentNodeId; }
+    juce::uint32 getPersistentNodeId() const noexcept { return persistentNodeId.load(); }
     void setPersistentNodeId (juce::uint32 id) noexcept { persistentNodeId = id; }
-    juce::String getStoredLabel() const { return storedLabel; }
+    juce::String getStoredLabel() const;
     void setStoredLabel (const juce::String& label);
     /** The label the node shows; before any connect resolved one, the stored label, so a state
         loaded without a hub saves its label again. */
-    juce::String getFinalLabel() const
-    {
-        return labelResolver.getFinalLabel().isNotEmpty() ? labelResolver.getFinalLabel() : storedLabel;
-    }
+    juce::String getFinalLabel() const;
     juce::uint32 getColour() const noexcept { return colour.load(); }
     void setColour (juce::uint32 argb) noexcept { colour = argb; }
     bool isStereo() const noexcept { return stereo; }
@@ -169,6 +169,7 @@ private:
 
     juce::QvParamsManager& params;
     ShmSecondsClock clock;
+    mutable std::recursive_mutex linkLock;
     juce::ThreadBarierNonAutomatableParameter labelHandOver;
     juce::ThreadBarierNonAutomatableParameter colourHandOver;
     std::atomic<juce::uint32> currentNodeId { 0 };
@@ -180,7 +181,7 @@ private:
     std::unique_ptr<DrakNode_WriterSet> writers;
     juce::uint32 lastMeasureFlags = 0;
     bool stereo = false;
-    juce::uint32 persistentNodeId = 0;
+    std::atomic<juce::uint32> persistentNodeId { 0 };
     juce::String storedLabel;
     std::atomic<juce::uint32> colour { defaultColour };
     std::vector<juce::uint32> savedRequestWords;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -34,6 +35,7 @@ namespace MeterType = juce::qv::MeterType;
 struct NoLeftoverSegment : ::testing::EmptyTestEventListener
 {
     void OnTestStart (const ::testing::TestInfo&) override { shm_unlink (ShmFormat::segmentName); }
+    void OnTestEnd (const ::testing::TestInfo&) override { shm_unlink (ShmFormat::segmentName); }
 };
 
 [[maybe_unused]] const bool noLeftoverSegment = []
@@ -156,14 +158,20 @@ private:
     pid_t pid = -1;
 };
 
-/** Waits until `count` nodes hold slots; their views in slot order. */
-std::vector<SlotView> waitForNodes (size_t count)
+/** Waits until `count` nodes hold slots that were not held before (a node of another test run
+    on this machine may find the hub too); their views in slot order. */
+std::vector<SlotView> waitForNodes (size_t count, const std::vector<SlotView>& before = {})
 {
     std::vector<SlotView> found;
     waitFor (
         [&]
         {
-            found = nodeSlots();
+            found.clear();
+            for (const auto& s : nodeSlots())
+                if (std::none_of (before.begin(),
+                                  before.end(),
+                                  [&] (const SlotView& b) { return b.nodeId == s.nodeId; }))
+                    found.push_back (s);
             return found.size() >= count;
         },
         30000);
@@ -230,8 +238,9 @@ TEST (NodeLinkProcesses, TheHubReadsEveryMeterTypeFromNodesInTheirOwnProcesses)
 {
     Hub hub;
     ASSERT_NE (hub.probe, nullptr);
+    const auto before = nodeSlots();
     NodeProcess first, second;
-    const auto nodes = waitForNodes (2);
+    const auto nodes = waitForNodes (2, before);
     ASSERT_EQ (nodes.size(), 2u);
 
     for (size_t i = 0; i < MeterType::all.size(); ++i)
@@ -251,8 +260,9 @@ TEST (NodeLinkProcesses, ANodeKilledOutrightLosesItsSlotAfterTenSeconds)
 {
     Hub hub;
     ASSERT_NE (hub.probe, nullptr);
+    const auto before = nodeSlots();
     NodeProcess node;
-    const auto nodes = waitForNodes (1);
+    const auto nodes = waitForNodes (1, before);
     ASSERT_EQ (nodes.size(), 1u);
 
     node.killOutright();
@@ -268,8 +278,9 @@ TEST (NodeLinkProcesses, AfterTheHubIsGoneANewOneWithItsStateGetsEveryNodeAndBin
 {
     auto hub = std::make_unique<Hub>();
     ASSERT_NE (hub->probe, nullptr);
+    const auto before = nodeSlots();
     NodeProcess first, second;
-    const auto nodes = waitForNodes (2);
+    const auto nodes = waitForNodes (2, before);
     ASSERT_EQ (nodes.size(), 2u);
 
     hub->bind (MeterType::levels, nodes[1]);
