@@ -78,6 +78,17 @@ DrakNodePluginInstance::DrakNodePluginInstance()
     shmWriter.stopTimer();
     meterWorker.disableProcessing();
 
+    // the worker is not running yet: the link's result callbacks go in before any publish
+    shmWriter.installResultCallbacks ({ vuPipeline.getEngine(),
+                                        lufsPipeline.getEngine(),
+                                        correlPipelines[0].getEngine(),
+                                        correlPipelines[1].getEngine(),
+                                        correlPipelines[2].getEngine(),
+                                        kmtrPipeline.getEngine(),
+                                        fftPipeline.getEngine(),
+                                        levelPipeline.getEngine(),
+                                        dorrPipeline.getEngine() });
+
     addCommandListener (paramsManager);
 
     for (size_t i = 0; i < correlPipelines.size(); ++i)

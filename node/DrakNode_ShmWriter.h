@@ -1,18 +1,23 @@
 #pragma once
 
+#include "DrakNode_ResultRouter.h"
+#include "QvSharedMemoryWriter.h"
+
+#include "dsp_meter/MEngine.h"
 #include "framework/QvParamsManager.h"
 #include "framework/ThreadBarierNonAutomatableParameter.h"
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class DrakNodePluginInstance;
 
 /** Makes the node's label unique among the slots of the hub's segment and writes it there.
 
-    Thread contract: message thread only, except getFinalLabel, which any thread may call (a host
-    saves the state on its own thread): the final label is replaced and copied under a short lock.
+    Thread contract: message thread only.
 */
 class DrakNode_LabelResolver
 {
@@ -32,30 +37,58 @@ public:
     void setTrackName (const juce::String& name);
     const juce::String& getTrackName() const noexcept { return trackName; }
 
-    /** At most 31 bytes; empty until the first setLabel or setDefaultLabel. Any thread. */
-    juce::String getFinalLabel() const;
+    /** At most 31 bytes; empty until the first setLabel or setDefaultLabel. */
+    const juce::String& getFinalLabel() const noexcept { return finalLabel; }
+
+    /** The slot handle whose slot the label goes into (null: none). */
+    void setHandle (juce::QvSharedMemoryWriter* handleToUse) noexcept { handle = handleToUse; }
 
 private:
     void resolve (const juce::String& base);
+    int getSlotIndex() const noexcept;
 
     juce::String trackName;
     juce::String workingLabel;
-    juce::String finalLabel; // guarded by finalLabelLock
-    mutable juce::SpinLock finalLabelLock;
-    int slotIndex = -1;
+    juce::String finalLabel;
+    juce::QvSharedMemoryWriter* handle = nullptr;
 };
 
-/** The node's link to the hub: a listener of parameters 55 (label), 56 (colour) and 62 (stereo)
-    and a 100 ms timer. It keeps the node's identity (current and persistent identifier, stored
-    and final label, colour) that the host state saves and loads.
+/** The engines whose results go to the hub, one per meter type the hub can ask for. */
+struct DrakNode_ResultSources
+{
+    template <typename Record>
+    using Engine = juce::qv::dsp_meter::MEngine<2, Record>;
 
-    This is the processor's view of the controller: connecting, the segment, the slot and the
-    result writers are not here yet, so connect never attaches and parameter 57 is never set.
+    Engine<DrakNode_Records::VU>& vu;
+    Engine<DrakNode_Records::LUFS>& loudness;
+    Engine<DrakNode_Records::CORR>& correlation30;
+    Engine<DrakNode_Records::CORR>& correlation10;
+    Engine<DrakNode_Records::CORR>& correlation3;
+    Engine<DrakNode_Records::KMTR>& kMeter;
+    Engine<DrakNode_Records::RTA>& spectrum;
+    Engine<DrakNode_Records::LVL>& levels;
+    Engine<DrakNode_Records::DORR>& ledBar;
+};
 
-    Thread contract: message thread (construction, connect, the tick, the listener and
-    destruction), except what a host calls on its own thread: the state save reads the identity
-    getters and the state load sets the identity (labels under a short lock, numbers atomic); the
-    processor sets the enabled flag from prepareToPlay and releaseResources.
+/** The node's link to the hub. It attaches to the hub's segment, holds a slot under the node's
+    identity, keeps the slot's label, colour, stereo flag and heartbeat current, applies the hub's
+    live requests to the per-meter writers and the node's parameters, and sets parameter 57 to the
+    meter types the hub wants measured. When the hub closes the segment it leaves its slot and
+    takes a new one, with the same identity and requests, once a new segment is ready.
+
+    It is a listener of parameters 55 (label), 56 (colour) and 62 (stereo) and a 100 ms timer.
+    Each tick checks that the slot still carries this node's identity; a slot the hub cleared or
+    another node took is dropped (nothing more is written there) and a new one claimed.
+
+    The engines' results reach the writers through a DrakNode_ResultRouter: its callbacks are
+    installed once (installResultCallbacks, before the worker runs), and no result is written while
+    the mapping is released or the writers are replaced or destroyed.
+
+    Thread contract: the tick and the hand-overs on the message thread. Hosts also call connect
+    (prepare, state load), the identity setters and getters (state save and load) and the
+    destructor from threads of their own while the timer runs, so every operation except the
+    atomic getters holds the controller's lock; a destructor stops the timer and then waits for a
+    tick in progress. The result callbacks run on the measurement worker and take no lock.
 */
 class DrakNode_ShmWriter
     : public juce::QvParamsManager::NonAutomatableParamListener
@@ -64,11 +97,19 @@ class DrakNode_ShmWriter
 public:
     static constexpr juce::uint32 defaultColour = 0xFF98CFC9;
     static constexpr int tickMs = 100;
+    /** Ticks after a claim in which the node writes its own label into the slot. */
+    static constexpr int ownLabelTicks = 4;
 
     /** Registers on parameters 55 and 56 without an initial call and on 62 with one. Neither
         starts the timer nor attaches. */
     DrakNode_ShmWriter (DrakNodePluginInstance& processor, juce::QvParamsManager& params);
+    explicit DrakNode_ShmWriter (juce::QvParamsManager& params,
+                                 ShmSecondsClock clock = systemShmSecondsClock());
     ~DrakNode_ShmWriter() override;
+
+    /** Makes each engine's publish callback the router's forwarding callback. Call once, while
+        the worker is not running (the processor's constructor). */
+    void installResultCallbacks (const DrakNode_ResultSources& sources);
 
     /** Connects the first time, or again with force (a state load). */
     void connect (bool force);
@@ -78,27 +119,29 @@ public:
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 
     /** Set and cleared by the processor around starting and stopping the timer. */
-    void setEnabled (bool shouldBeEnabled) noexcept { enabled.store (shouldBeEnabled); }
-    bool isEnabled() const noexcept { return enabled.load(); }
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    bool isEnabled() const noexcept { return enabled; }
 
     /** Set by the processor when the host reports a track name or colour. */
-    void setTrackNameFlag (bool isSet) noexcept { trackNameSet.store (isSet); }
-    void setTrackColourFlag (bool isSet) noexcept { trackColourSet.store (isSet); }
-    bool hasTrackName() const noexcept { return trackNameSet.load(); }
-    bool hasTrackColour() const noexcept { return trackColourSet.load(); }
+    void setTrackNameFlag (bool isSet) noexcept { trackNameSet = isSet; }
+    void setTrackColourFlag (bool isSet) noexcept { trackColourSet = isSet; }
+    bool hasTrackName() const noexcept { return trackNameSet; }
+    bool hasTrackColour() const noexcept { return trackColourSet; }
 
     /** Identity: the state saves the current identifier, the final label and the colour, and
         loads the persistent identifier, the stored label (cut to 31 bytes) and the colour before
         a forced connect. */
     juce::uint32 getCurrentNodeId() const noexcept { return currentNodeId.load(); }
     juce::uint32 getPersistentNodeId() const noexcept { return persistentNodeId.load(); }
-    void setPersistentNodeId (juce::uint32 id) noexcept { persistentNodeId.store (id); }
+    void setPersistentNodeId (juce::uint32 id) noexcept { persistentNodeId = id; }
     juce::String getStoredLabel() const;
     void setStoredLabel (const juce::String& label);
-    juce::String getFinalLabel() const { return labelResolver.getFinalLabel(); }
+    /** The label the node shows; before any connect resolved one, the stored label, so a state
+        loaded without a hub saves its label again. */
+    juce::String getFinalLabel() const;
     juce::uint32 getColour() const noexcept { return colour.load(); }
-    void setColour (juce::uint32 argb) noexcept { colour.store (argb); }
-    bool isStereo() const noexcept { return stereo.load(); }
+    void setColour (juce::uint32 argb) noexcept { colour = argb; }
+    bool isStereo() const noexcept { return stereo; }
 
     DrakNode_LabelResolver& getLabelResolver() noexcept { return labelResolver; }
 
@@ -107,21 +150,45 @@ public:
     void handOverLabel (const juce::String& label) { labelHandOver.setValue (label); }
     void handOverColour (int argb) { colourHandOver.setValue (argb); }
 
+    //==============================================================================
+    // For tests and tools.
+    juce::QvSharedMemoryWriter* getSlotHandle() const noexcept { return handle.get(); }
+    DrakNode_WriterSet* getWriters() const noexcept { return writers.get(); }
+    juce::uint32 getSecondNodeId() const noexcept { return hasSecondId ? secondNodeId : 0; }
+    const std::vector<juce::uint32>& getSavedRequestWords() const noexcept { return savedRequestWords; }
+
 private:
-    DrakNodePluginInstance& processor;
+    void cleanUpOwnSlots (const juce::QvSharedMemorySegment& fresh);
+    void chooseIdentity (const juce::QvSharedMemorySegment& fresh);
+    void restoreSlotState (Shm_NodeSlot& slot, bool stereoFlag, juce::uint32 slotColour);
+    void leaveClosedSegment();
+    void followLabelAndColour (Shm_NodeSlot& slot);
+    juce::uint32 serveRequests (Shm_NodeSlot& slot);
+    void applyRequest (const Shm_RequestData& request);
+    void setMeasureFlags (juce::uint32 flags);
+
     juce::QvParamsManager& params;
+    ShmSecondsClock clock;
+    mutable std::recursive_mutex linkLock;
     juce::ThreadBarierNonAutomatableParameter labelHandOver;
     juce::ThreadBarierNonAutomatableParameter colourHandOver;
     std::atomic<juce::uint32> currentNodeId { 0 };
+    juce::uint32 secondNodeId = 0;
+    bool hasSecondId = false;
     DrakNode_LabelResolver labelResolver;
-    std::atomic<bool> stereo { false };
+    std::shared_ptr<DrakNode_ResultRouter> router = std::make_shared<DrakNode_ResultRouter>();
+    std::unique_ptr<juce::QvSharedMemoryWriter> handle;
+    std::unique_ptr<DrakNode_WriterSet> writers;
+    juce::uint32 lastMeasureFlags = 0;
+    bool stereo = false;
     std::atomic<juce::uint32> persistentNodeId { 0 };
-    juce::String storedLabel; // guarded by storedLabelLock
-    mutable juce::SpinLock storedLabelLock;
+    juce::String storedLabel;
     std::atomic<juce::uint32> colour { defaultColour };
-    std::atomic<bool> trackNameSet { false };
-    std::atomic<bool> trackColourSet { false };
-    std::atomic<bool> enabled { false };
+    std::vector<juce::uint32> savedRequestWords;
+    bool trackNameSet = false;
+    bool trackColourSet = false;
+    int ownLabelCountdown = ownLabelTicks;
+    bool enabled = false;
 
     // declared last: they go before anything their callback touches
     juce::QvParamsManager::NonAutomatableListenerHandle labelListener, colourListener, stereoListener;
