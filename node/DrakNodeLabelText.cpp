@@ -1,6 +1,6 @@
 #include "DrakNodeLabelText.h"
 
-#include "hub/node_link/Utf8Prefix.h"
+#include "shm_format/Utf8Prefix.h"
 
 namespace DrakNodeLabelText
 {

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "DrakNode_ResultRouter.h"
+#include "QvSharedMemoryWriter.h"
+
+#include "dsp_meter/MEngine.h"
 #include "framework/QvParamsManager.h"
 #include "framework/ThreadBarierNonAutomatableParameter.h"
 
 #include <juce_events/juce_events.h>
+
+#include <memory>
+#include <vector>
 
 class DrakNodePluginInstance;
 
@@ -32,24 +39,53 @@ public:
     /** At most 31 bytes; empty until the first setLabel or setDefaultLabel. */
     const juce::String& getFinalLabel() const noexcept { return finalLabel; }
 
+    /** The slot handle whose slot the label goes into (null: none). */
+    void setHandle (juce::QvSharedMemoryWriter* handleToUse) noexcept { handle = handleToUse; }
+
 private:
     void resolve (const juce::String& base);
+    int getSlotIndex() const noexcept;
 
     juce::String trackName;
     juce::String workingLabel;
     juce::String finalLabel;
-    int slotIndex = -1;
+    juce::QvSharedMemoryWriter* handle = nullptr;
 };
 
-/** The node's link to the hub: a listener of parameters 55 (label), 56 (colour) and 62 (stereo)
-    and a 100 ms timer. It keeps the node's identity (current and persistent identifier, stored
-    and final label, colour) that the host state saves and loads.
+/** The engines whose results go to the hub, one per meter type the hub can ask for. */
+struct DrakNode_ResultSources
+{
+    template <typename Record>
+    using Engine = juce::qv::dsp_meter::MEngine<2, Record>;
 
-    This is the processor's view of the controller: connecting, the segment, the slot and the
-    result writers are not here yet, so connect never attaches and parameter 57 is never set.
+    Engine<DrakNode_Records::VU>& vu;
+    Engine<DrakNode_Records::LUFS>& loudness;
+    Engine<DrakNode_Records::CORR>& correlation30;
+    Engine<DrakNode_Records::CORR>& correlation10;
+    Engine<DrakNode_Records::CORR>& correlation3;
+    Engine<DrakNode_Records::KMTR>& kMeter;
+    Engine<DrakNode_Records::RTA>& spectrum;
+    Engine<DrakNode_Records::LVL>& levels;
+    Engine<DrakNode_Records::DORR>& ledBar;
+};
 
-    Thread contract: message thread only (construction, connect, the tick, the hand-overs and
-    destruction); the state save reads the identity getters on the host's thread.
+/** The node's link to the hub. It attaches to the hub's segment, holds a slot under the node's
+    identity, keeps the slot's label, colour, stereo flag and heartbeat current, applies the hub's
+    live requests to the per-meter writers and the node's parameters, and sets parameter 57 to the
+    meter types the hub wants measured. When the hub closes the segment it leaves its slot and
+    takes a new one, with the same identity and requests, once a new segment is ready.
+
+    It is a listener of parameters 55 (label), 56 (colour) and 62 (stereo) and a 100 ms timer.
+    Each tick checks that the slot still carries this node's identity; a slot the hub cleared or
+    another node took is dropped (nothing more is written there) and a new one claimed.
+
+    The engines' results reach the writers through a DrakNode_ResultRouter: its callbacks are
+    installed once (installResultCallbacks, before the worker runs), and no result is written while
+    the mapping is released or the writers are replaced or destroyed.
+
+    Thread contract: message thread (construction, connect, disconnect, the tick, the hand-overs,
+    destruction); the state save reads the identity getters on the host's thread. The result
+    callbacks run on the measurement worker.
 */
 class DrakNode_ShmWriter
     : public juce::QvParamsManager::NonAutomatableParamListener
@@ -58,11 +94,19 @@ class DrakNode_ShmWriter
 public:
     static constexpr juce::uint32 defaultColour = 0xFF98CFC9;
     static constexpr int tickMs = 100;
+    /** Ticks after a claim in which the node writes its own label into the slot. */
+    static constexpr int ownLabelTicks = 4;
 
     /** Registers on parameters 55 and 56 without an initial call and on 62 with one. Neither
         starts the timer nor attaches. */
     DrakNode_ShmWriter (DrakNodePluginInstance& processor, juce::QvParamsManager& params);
+    explicit DrakNode_ShmWriter (juce::QvParamsManager& params,
+                                 ShmSecondsClock clock = systemShmSecondsClock());
     ~DrakNode_ShmWriter() override;
+
+    /** Makes each engine's publish callback the router's forwarding callback. Call once, while
+        the worker is not running (the processor's constructor). */
+    void installResultCallbacks (const DrakNode_ResultSources& sources);
 
     /** Connects the first time, or again with force (a state load). */
     void connect (bool force);
@@ -84,13 +128,13 @@ public:
     /** Identity: the state saves the current identifier, the final label and the colour, and
         loads the persistent identifier, the stored label (cut to 31 bytes) and the colour before
         a forced connect. */
-    juce::uint32 getCurrentNodeId() const noexcept { return currentNodeId; }
+    juce::uint32 getCurrentNodeId() const noexcept { return currentNodeId.load(); }
     juce::uint32 getPersistentNodeId() const noexcept { return persistentNodeId; }
     void setPersistentNodeId (juce::uint32 id) noexcept { persistentNodeId = id; }
     juce::String getStoredLabel() const { return storedLabel; }
     void setStoredLabel (const juce::String& label);
     juce::String getFinalLabel() const { return labelResolver.getFinalLabel(); }
-    juce::uint32 getColour() const noexcept { return colour; }
+    juce::uint32 getColour() const noexcept { return colour.load(); }
     void setColour (juce::uint32 argb) noexcept { colour = argb; }
     bool isStereo() const noexcept { return stereo; }
 
@@ -101,19 +145,43 @@ public:
     void handOverLabel (const juce::String& label) { labelHandOver.setValue (label); }
     void handOverColour (int argb) { colourHandOver.setValue (argb); }
 
+    //==============================================================================
+    // For tests and tools.
+    juce::QvSharedMemoryWriter* getSlotHandle() const noexcept { return handle.get(); }
+    DrakNode_WriterSet* getWriters() const noexcept { return writers.get(); }
+    juce::uint32 getSecondNodeId() const noexcept { return hasSecondId ? secondNodeId : 0; }
+    const std::vector<juce::uint32>& getSavedRequestWords() const noexcept { return savedRequestWords; }
+
 private:
-    DrakNodePluginInstance& processor;
+    void cleanUpOwnSlots (const juce::QvSharedMemorySegment& fresh);
+    void chooseIdentity (const juce::QvSharedMemorySegment& fresh);
+    void restoreSlotState (Shm_NodeSlot& slot, bool stereoFlag, juce::uint32 slotColour);
+    void leaveClosedSegment();
+    void followLabelAndColour (Shm_NodeSlot& slot);
+    juce::uint32 serveRequests (Shm_NodeSlot& slot);
+    void applyRequest (const Shm_RequestData& request);
+    void setMeasureFlags (juce::uint32 flags);
+
     juce::QvParamsManager& params;
+    ShmSecondsClock clock;
     juce::ThreadBarierNonAutomatableParameter labelHandOver;
     juce::ThreadBarierNonAutomatableParameter colourHandOver;
-    juce::uint32 currentNodeId = 0;
+    std::atomic<juce::uint32> currentNodeId { 0 };
+    juce::uint32 secondNodeId = 0;
+    bool hasSecondId = false;
     DrakNode_LabelResolver labelResolver;
+    std::shared_ptr<DrakNode_ResultRouter> router = std::make_shared<DrakNode_ResultRouter>();
+    std::unique_ptr<juce::QvSharedMemoryWriter> handle;
+    std::unique_ptr<DrakNode_WriterSet> writers;
+    juce::uint32 lastMeasureFlags = 0;
     bool stereo = false;
     juce::uint32 persistentNodeId = 0;
     juce::String storedLabel;
-    juce::uint32 colour = defaultColour;
+    std::atomic<juce::uint32> colour { defaultColour };
+    std::vector<juce::uint32> savedRequestWords;
     bool trackNameSet = false;
     bool trackColourSet = false;
+    int ownLabelCountdown = ownLabelTicks;
     bool enabled = false;
 
     // declared last: they go before anything their callback touches

@@ -9,8 +9,8 @@
 
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/MeterTypeMasks.h"
-#include "hub/node_link/ShmSlotOps.h"
 #include "hub/processor/Drak_ParamsManager.h"
+#include "shm_format/ShmSlotOps.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 */
 
 #include "hub/node_link/ShmPipelines.h"
-#include "hub/node_link/ShmSlotOps.h"
 #include "hub/node_link/Shm_Worker.h"
+#include "shm_format/ShmSlotOps.h"
 
 #include "platform/MonotonicClock.h"
 

@@ -1,7 +1,7 @@
 #include "Drak_NodeMeterConfig.h"
 
-#include "Utf8Prefix.h"
 #include "shared_names/MeterTypeBits.h"
+#include "shm_format/Utf8Prefix.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "NodeEntry.h"
 
-#include "Utf8Prefix.h"
+#include "shm_format/Utf8Prefix.h"
 
 #include <cstring>
 

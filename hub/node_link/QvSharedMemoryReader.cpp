@@ -1,6 +1,6 @@
 #include "QvSharedMemoryReader.h"
 
-#include "ShmSlotOps.h"
+#include "shm_format/ShmSlotOps.h"
 
 #include <cerrno>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ShmLayout.h"
-#include "ShmSeconds.h"
+#include "shm_format/ShmLayout.h"
+#include "shm_format/ShmSeconds.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShmLayout.h"
+#include "shm_format/ShmLayout.h"
 
 /** What the hub's readers and its reader thread see of a node-fed meter.
 

@@ -3,8 +3,8 @@
 // the engine's response headers use juce::jmax without including it
 #include <juce_core/juce_core.h>
 
-#include "ShmPayloadCodec.h"
 #include "Shm_Updater.h"
+#include "shm_format/ShmPayloadCodec.h"
 
 #include "dsp_meter/MResponse_Correl_WMB.h"
 #include "dsp_meter/MResponse_Dorr.h"

@@ -1,6 +1,6 @@
 #include "ShmTestSupport.h"
 
-#include "hub/node_link/ShmSeconds.h"
+#include "shm_format/ShmSeconds.h"
 
 #include <gtest/gtest.h>
 

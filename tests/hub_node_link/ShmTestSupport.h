@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "hub/node_link/QvSharedMemoryReader.h"
-#include "hub/node_link/ShmSlotOps.h"
+#include "shm_format/ShmSlotOps.h"
 
 #include <atomic>
 #include <cerrno>

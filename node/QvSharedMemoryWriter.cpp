@@ -1,0 +1,185 @@
+#include "QvSharedMemoryWriter.h"
+
+#include "shm_format/ShmSlotOps.h"
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+
+namespace juce
+{
+QvSharedMemoryWriter::QvSharedMemoryWriter (std::unique_ptr<QvSharedMemorySegment> segmentToUse,
+                                            uint32 ownIdToUse,
+                                            uint32 secondIdToUse,
+                                            ShmSecondsClock clockToUse)
+    : segment (segmentToUse != nullptr ? std::move (segmentToUse) : std::make_unique<QvSharedMemorySegment>())
+    , ownId (ownIdToUse)
+    , secondId (secondIdToUse)
+    , clock (std::move (clockToUse))
+{
+}
+
+QvSharedMemoryWriter::~QvSharedMemoryWriter()
+{
+    leaveSlot();
+    segment.reset();
+}
+
+bool QvSharedMemoryWriter::ownsSlot (const Shm_NodeSlot& slot) const noexcept
+{
+    if (! ShmSlotOps::isInUse (slot))
+        return false;
+
+    return (ownId != 0 && shmLoad (slot.nodeId) == ownId)
+           || (secondId != 0 && shmLoad (slot.alternateId) == secondId);
+}
+
+Shm_NodeSlot* QvSharedMemoryWriter::getOwnedSlot() const noexcept
+{
+    const auto index = getClaimedSlot();
+    auto* base = getSegment();
+    if (base == nullptr || ! isSlotIndex (index))
+        return nullptr;
+
+    auto& slot = base->slots[index];
+    return ownsSlot (slot) ? &slot : nullptr;
+}
+
+int QvSharedMemoryWriter::findOrClaimSlot()
+{
+    auto* base = getSegment();
+    if (base == nullptr)
+    {
+        claimedSlot.store (-1);
+        return -1;
+    }
+
+    auto found = [&] (int index)
+    {
+        claimedSlot.store (index);
+        return index;
+    };
+
+    if (ownId != 0)
+        for (int i = 0; i < ShmFormat::slotCount; ++i)
+            if (ShmSlotOps::isInUse (base->slots[i]) && shmLoad (base->slots[i].nodeId) == ownId)
+                return found (i);
+
+    if (secondId != 0)
+        for (int i = 0; i < ShmFormat::slotCount; ++i)
+            if (ShmSlotOps::isInUse (base->slots[i]) && shmLoad (base->slots[i].alternateId) == secondId)
+                return found (i);
+
+    const auto now = clock();
+    for (int i = 0; i < ShmFormat::slotCount; ++i)
+    {
+        uint8 expected = 0;
+        if (shmCompareExchange (base->slots[i].inUse, expected, (uint8) 1))
+        {
+            initialiseClaimed (base->slots[i], now);
+            return found (i);
+        }
+    }
+
+    claimedSlot.store (-1);
+    return -1;
+}
+
+void QvSharedMemoryWriter::initialiseClaimed (Shm_NodeSlot& slot, uint32 nowSeconds) noexcept
+{
+    shmStore (slot.nodeId, ownId);
+    shmStore (slot.alternateId, secondId);
+    shmStore (slot.heartbeat, nowSeconds);
+    shmStore (slot.colour, ShmFormat::defaultColour);
+    shmStore (slot.stereo, (uint8) 0);
+    shmZero (slot.label, sizeof (slot.label));
+
+    for (auto& entry : slot.requests)
+    {
+        shmStore (entry.requester, 0u);
+        shmStore (entry.stamp, 0u);
+        shmStore (entry.sequence, 0u);
+        shmZero (&entry.data, sizeof (entry.data));
+    }
+
+    for (auto& block : slot.results)
+    {
+        shmStore (block.sequence, 0u);
+        shmStore (block.tag, 0u);
+        shmZero (block.payload, sizeof (block.payload));
+        shmZero (&block.extraBand, sizeof (block.extraBand));
+    }
+}
+
+void QvSharedMemoryWriter::leaveSlot() noexcept
+{
+    if (auto* slot = getOwnedSlot())
+        clearSlot (getSegment(), (int) (slot - getSegment()->slots));
+
+    claimedSlot.store (-1);
+}
+
+void QvSharedMemoryWriter::clearSlot (Shm_Segment* base, int slot) noexcept
+{
+    if (base == nullptr || ! isSlotIndex (slot))
+        return;
+
+    ShmSlotOps::clearStaleSlot (base->slots[slot]);
+}
+
+std::vector<uint32> QvSharedMemoryWriter::readRequestWords (const Shm_Segment* base, int slot)
+{
+    std::vector<uint32> words;
+    if (base == nullptr || ! isSlotIndex (slot))
+        return words;
+
+    words.reserve (ShmFormat::requestEntryCount);
+    for (const auto& entry : base->slots[slot].requests)
+        words.push_back (shmLoad (entry.requester));
+
+    return words;
+}
+
+uint32 QvSharedMemoryWriter::generateNodeId (const QvSharedMemorySegment& accessor, uint32 excludedId)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto t1 = (uint64_t) Clock::now().time_since_epoch().count();
+    const auto t2 = (uint64_t) Clock::now().time_since_epoch().count();
+    const auto h = (uint64_t) std::hash<std::thread::id>() (std::this_thread::get_id());
+
+    uint64_t r = 0;
+    try
+    {
+        std::random_device device ("/dev/urandom");
+        const auto high = (uint64_t) device();
+        const auto low = (uint64_t) device();
+        r = ((high << 32) | low) * 0xBF58476D1CE4E5B9ull;
+    }
+    catch (...)
+    {
+        // no random device: the clocks and the thread still differ between instances
+    }
+
+    const auto s64 = 0x9E3779B97F4A7C15ull * t2 ^ r ^ t1 ^ 0x47CBE25CE75C1E12ull * h;
+    std::mt19937 generator ((uint32_t) ((s64 >> 32) ^ (s64 & 0xffffffffu)));
+
+    const auto* base = accessor.getSegment();
+    for (int attempt = 0; attempt < 256; ++attempt)
+    {
+        uint32 draw = 0xffffffffu;
+        while (draw == 0xffffffffu)
+            draw = (uint32) generator();
+
+        const auto candidate = draw + 1;
+        if (candidate == excludedId)
+            continue;
+
+        if (base == nullptr || ! ShmSlotOps::isNodeIdTaken (*base, candidate))
+            return candidate;
+    }
+
+    const auto fallback = (((uint32) t2 ^ (uint32) t1) | 0x80000000u) & ~excludedId;
+    return fallback != 0 ? fallback : 0xDEADBEEFu;
+}
+} // namespace juce
