@@ -5,13 +5,15 @@
 #include "node/DrakNodeAudioProcessorEditor.h"
 #include "node/DrakNodeParamIds.h"
 #include "node/DrakNodePluginInstance.h"
+#include "tests/node_link/NodeLinkTestSupport.h"
 
 #include <memory>
 
 namespace nodetest
 {
 /** A node processor and, once opened, its editor made the way a host makes it (the processor's
-    active editor). The editor goes before the processor. */
+    active editor). The editor goes before the processor. Fixtures put LinkTest first, so the node
+    sees a segment name of the test's own and never a hub running elsewhere on the machine. */
 struct EditorFixture
 {
     std::unique_ptr<DrakNodePluginInstance> node = std::make_unique<DrakNodePluginInstance>();

@@ -11,7 +11,7 @@ namespace Id = DrakNodeParamId;
 namespace
 {
 struct NodeEditorWindow
-    : ::testing::Test
+    : nodetest::LinkTest
     , EditorFixture
 {
 };

@@ -1,5 +1,4 @@
 #include "NodeEditorTestSupport.h"
-#include "tests/node_link/NodeLinkTestSupport.h"
 
 using namespace juce;
 using namespace qvtest::gui;
@@ -10,7 +9,7 @@ namespace Id = DrakNodeParamId;
 namespace
 {
 struct NodeMainView
-    : ::testing::Test
+    : nodetest::LinkTest
     , EditorFixture
 {
     DrakNode_MainView& view() { return editor->getMainView(); }
@@ -160,16 +159,7 @@ TEST_F (NodeMainView, ChoosingInThePickerWritesOnlyANewColour)
     EXPECT_EQ (node->getShmWriter().getColour(), other | 0xff000000u) << "the link publishes it";
 }
 
-namespace
-{
-struct NodeMainViewWithHub
-    : nodetest::LinkTest
-    , EditorFixture
-{
-};
-} // namespace
-
-TEST_F (NodeMainViewWithHub, ALabelTheLinkNumbersIsShownAfterReturn)
+TEST_F (NodeMainView, ALabelTheLinkNumbersIsShownAfterReturn)
 {
     ASSERT_TRUE (openHub());
     shmtest::FakeNode other { &segment() };
