@@ -1,5 +1,6 @@
 #include "DrakNodePluginInstance.h"
 
+#include "DrakNodeAudioProcessorEditor.h"
 #include "DrakNodeParamIds.h"
 #include "dsp_meter/MeterSettingCodes.h"
 #include "shared_names/LoudnessPlayState.h"
@@ -408,6 +409,18 @@ void DrakNodePluginInstance::updateTrackProperties (const TrackProperties& prope
         shmWriter.setTrackColourFlag (true);
         shmWriter.handOverColour ((int) argb);
     }
+}
+
+juce::AudioProcessorEditor* DrakNodePluginInstance::createEditor()
+{
+    auto* editor = new DrakNodeAudioProcessorEditor (*this, *paramsManager);
+    openEditors.add (editor);
+    return editor;
+}
+
+void DrakNodePluginInstance::removeOpenEditor (DrakNodeAudioProcessorEditor* editor)
+{
+    openEditors.removeAllInstancesOf (editor);
 }
 
 void DrakNodePluginInstance::commandFallback (std::unique_ptr<juce::QvCommand>&) {}

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <vector>
 
+class DrakNodeAudioProcessorEditor;
+
 /** The node's audio processor: the object a host creates for "QV Dialrack Node" on a track. It
     passes the audio through unchanged and measures it for the meter types the hub requests from
     this node, which the link controller writes into parameter 57 ("MEASURE TYPE FLAGS", the set
@@ -66,8 +68,12 @@ public:
     using juce::QvPluginInstance::processBlock;
     using juce::QvPluginInstance::processBlockBypassed;
 
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return true; }
+    /** A new editor, kept in the list of open editors until it goes. */
+    juce::AudioProcessorEditor* createEditor() override;
+    /** Called by an editor that goes. */
+    void removeOpenEditor (DrakNodeAudioProcessorEditor* editor);
+    int getNumOpenEditors() const noexcept { return openEditors.size(); }
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
@@ -117,6 +123,7 @@ private:
     DrakNodeParamsManager* paramsManager = nullptr;
     juce::ThreadBarierNonAutomatableParameter stereoHandOver;
     juce::ThreadBarierNonAutomatableParameter preparedHandOver; // kept for its parameter; never fed
+    juce::Array<DrakNodeAudioProcessorEditor*> openEditors;
 
     RmsCrestPipeline rmsCrestPipeline;
     LufsPipeline lufsPipeline;

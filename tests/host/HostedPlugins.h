@@ -21,15 +21,14 @@ struct PluginUnderTest
     const char* lv2Uri;
     const char* vst2UniqueId;
     bool hasEngage;
-    bool hasEditor;
 };
 
-inline const PluginUnderTest hubPlugin {
-    "Hub", "QV Dialrack", QV_HUB_ARTEFACTS, "QV Dialrack", QV_HUB_LV2_URI, "Qdrk", true, true
-};
+inline const PluginUnderTest hubPlugin { "Hub",         "QV Dialrack",  QV_HUB_ARTEFACTS,
+                                         "QV Dialrack", QV_HUB_LV2_URI, "Qdrk",
+                                         true };
 
 inline const PluginUnderTest nodePlugin {
-    "Node", "QV Dialrack Node", QV_NODE_ARTEFACTS, "QV Dialrack Node", QV_NODE_LV2_URI, "Qdrn", false, false
+    "Node", "QV Dialrack Node", QV_NODE_ARTEFACTS, "QV Dialrack Node", QV_NODE_LV2_URI, "Qdrn", false
 };
 
 inline juce::File artefact (const PluginUnderTest& p, const juce::String& relative)

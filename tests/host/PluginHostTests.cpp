@@ -292,12 +292,6 @@ TEST_P (JuceHostedPlugin, EditorOpensAndClosesOnScreen)
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
-    if (! GetParam().plugin->hasEditor)
-    {
-        EXPECT_FALSE (instance->hasEditor()); // the node's editor is not built yet
-        return;
-    }
-
     ASSERT_TRUE (instance->hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
@@ -447,12 +441,6 @@ TEST_P (Vst2HostedPlugin, EditorOpensAndClosesInAHostWindow)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-
-    if (! GetParam()->hasEditor)
-    {
-        EXPECT_FALSE (plugin->hasEditor()); // the node's editor is not built yet
-        return;
-    }
 
     ASSERT_TRUE (plugin->hasEditor());
 

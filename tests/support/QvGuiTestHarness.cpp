@@ -184,26 +184,45 @@ int countDifferences (const Image& a, const Image& b, int tolerance)
     return ::testing::AssertionSuccess();
 }
 
+namespace
+{
+    MouseEvent eventAt (Component& component,
+                        Point<float> pressedAt,
+                        Point<float> position,
+                        ModifierKeys modifiers,
+                        int numberOfClicks)
+    {
+        const auto now = Time::getCurrentTime();
+        return MouseEvent (Desktop::getInstance().getMainMouseSource(),
+                           position,
+                           modifiers,
+                           MouseInputSource::defaultPressure,
+                           MouseInputSource::defaultOrientation,
+                           MouseInputSource::defaultRotation,
+                           MouseInputSource::defaultTiltX,
+                           MouseInputSource::defaultTiltY,
+                           &component,
+                           &component,
+                           now,
+                           pressedAt,
+                           now,
+                           numberOfClicks,
+                           pressedAt != position);
+    }
+} // namespace
+
 MouseEvent
     mouseEvent (Component& component, Point<float> position, ModifierKeys modifiers, int numberOfClicks)
 {
-    const auto now = Time::getCurrentTime();
-    return MouseEvent (Desktop::getInstance().getMainMouseSource(),
-                       position,
-                       modifiers,
-                       MouseInputSource::defaultPressure,
-                       MouseInputSource::defaultOrientation,
-                       MouseInputSource::defaultRotation,
-                       MouseInputSource::defaultTiltX,
-                       MouseInputSource::defaultTiltY,
-                       &component,
-                       &component,
-                       now,
-                       position,
-                       now,
-                       numberOfClicks,
-                       false);
+    return eventAt (component, position, position, modifiers, numberOfClicks);
 }
+
+MouseEvent
+    dragEvent (Component& component, Point<float> pressedAt, Point<float> position, ModifierKeys modifiers)
+{
+    return eventAt (component, pressedAt, position, modifiers, 1);
+}
+
 void click (Component& component, Point<float> position, ModifierKeys modifiers)
 {
     component.mouseDown (mouseEvent (component, position, modifiers));

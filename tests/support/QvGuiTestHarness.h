@@ -62,6 +62,11 @@ juce::MouseEvent mouseEvent (juce::Component& component,
                              juce::Point<float> position,
                              juce::ModifierKeys modifiers = {},
                              int numberOfClicks = 1);
+/** A drag event: pressed at one point, now at another, both in the component's coordinates. */
+juce::MouseEvent dragEvent (juce::Component& component,
+                            juce::Point<float> pressedAt,
+                            juce::Point<float> position,
+                            juce::ModifierKeys modifiers = juce::ModifierKeys::leftButtonModifier);
 /** Opens the label's editor, puts text into it and then presses Return (commit) or takes the
     focus away (the label's loss-of-focus rule applies), and pumps messages until the editor is
     gone. */
