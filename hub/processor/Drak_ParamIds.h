@@ -132,6 +132,7 @@ constexpr Pair spectrumScaleColour { 296, 302 }; // "RTA CFG SD COLOR"
 constexpr Pair spectrumShowPeaks { 297, 303 };
 constexpr Pair spectrumMode { 298, 304 };
 
+constexpr Pair correlationPhase { 319, 332 }; // 0 (opposite phase) to 1
 constexpr Pair correlationShowPhase { 320, 333 };
 constexpr Pair correlationScaleColour { 321, 334 }; // "CORR SD COLOR"
 

@@ -21,4 +21,12 @@ inline float finiteOr (float value, float floor, float ceiling) noexcept
         return value > 0.0f ? ceiling : floor;
     return value;
 }
+
+/** A measured value limited to [low, high], NaN reading as `restValue`. */
+inline float finiteIn (float value, float restValue, float low, float high) noexcept
+{
+    if (std::isnan (value))
+        return restValue;
+    return value < low ? low : (value > high ? high : value);
+}
 } // namespace HidBridgeValues

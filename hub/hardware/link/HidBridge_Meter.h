@@ -15,7 +15,7 @@ class Drak_NodesManager;
 /** What every concrete meter bridge builds on: the hub's parameter manager and node registry,
     the registrations of the parameters the bridge listens to, and the device-value setters.
 
-    A concrete bridge holds a HidMeterSource of its record type and its parameter ids; in its
+    A concrete bridge derives from HidBridge_MeterOf<Record>, which holds its source; in its
     constructor, once every member its callback touches is set, it calls listenTo for each
     parameter it follows (meter slot first), each with a call at once, and in its destructor
     stopListening before its members go. Its parameterChanged hands a meter-slot value to
@@ -46,14 +46,6 @@ protected:
     /** Leaves every parameter list; no parameterChanged follows. */
     void stopListening() noexcept;
 
-    /** Points the source at the hub's own pipeline exactly when the meter-slot value binds the
-        hub itself. */
-    template <typename Record>
-    void bindSource (HidMeterSource<Record>& source, const juce::var& slotValue) noexcept
-    {
-        source.setReadsOwn (bindsHub (slotValue));
-    }
-
     bool bindsHub (const juce::var& slotValue) const noexcept;
 
     // Device values, set through the parameter manager with no listener left out.
@@ -75,4 +67,34 @@ private:
     std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> registrations;
 
     JUCE_DECLARE_NON_COPYABLE (HidBridge_Meter)
+};
+
+/** A bridge reading one record type from its source: holds the source and claims the node
+    updater's reader slots for the device thread. */
+template <typename Record>
+class HidBridge_MeterOf : public HidBridge_Meter
+{
+public:
+    void registerReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
+    {
+        source.registerReaderThread (id);
+    }
+    void unregisterReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
+    {
+        source.unregisterReaderThread (id);
+    }
+
+    bool readsOwnPipeline() const noexcept { return source.readsOwn(); }
+
+protected:
+    template <typename Own, typename Node>
+    HidBridge_MeterOf (Drak_PluginInstance& processorToUse, Own& own, Node& node)
+        : HidBridge_Meter (processorToUse), source (own, node)
+    {
+    }
+
+    /** Reads the hub's own pipeline exactly when the meter-slot value binds the hub itself. */
+    void bindSource (const juce::var& slotValue) noexcept { source.setReadsOwn (bindsHub (slotValue)); }
+
+    HidMeterSource<Record> source;
 };
