@@ -201,6 +201,11 @@ TEST_F (ReportProtocolTest, AChangedSpectrumConfigurationGoesBeforeAnyDataReport
 
 TEST_F (ReportProtocolTest, AChangedLevelsConfigurationGoesBeforeTheScreensTurn)
 {
+    // The bars' own bridges would move the data groups while their levels settle.
+    for (auto& screen : bridge().getMeterBridges())
+        for (auto& bar : screen.levels)
+            bar.reset();
+
     show (typeOf (ScreenType::levels), typeOf (ScreenType::levels));
     startStreaming();
     runConfiguration();

@@ -66,6 +66,9 @@ QvtlHidBridge::QvtlHidBridge (Drak_PluginInstance& processorToUse)
 
     for (auto& routing : vuRouting)
         routing.store (pack ({}));
+
+    for (int screen = 0; screen < 2; ++screen)
+        meterBridges[(size_t) screen].build (processor, screen);
 }
 
 QvtlHidBridge::~QvtlHidBridge() = default;

@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+class Drak_PluginInstance;
+
 /** The meter bridges of one screen, by meter type. A slot left empty is skipped: the scheduler
     updates what is there and nothing else.
 
@@ -44,6 +46,10 @@ struct QvtlHidMeterBridges
         for (const auto& b : levels)
             visit (b);
     }
+
+    /** Builds the screen's bridges on the processor's parameters, its own pipelines and its node
+        registry (message thread, before the unit attaches). */
+    void build (Drak_PluginInstance& processor, int screen);
 
     static void update (const Bridge& bridge)
     {
