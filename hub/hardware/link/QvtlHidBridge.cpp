@@ -289,9 +289,10 @@ void QvtlHidBridge::updateVuBridges (int screen) noexcept
 {
     const auto s = (size_t) (screen != 0 ? 1 : 0);
 
-    // Raised before the bridge is looked up, so setVuVariant, which publishes its bridges before
-    // it looks at the flag, frees a replaced bridge only once no update can still hold it.
-    vuUpdateInProgress.store (true);
+    // Odd while an update runs; moved on before the bridge is looked up, so setVuVariant, which
+    // publishes its bridges before it reads the count, frees a replaced bridge only once no
+    // update can still hold it.
+    vuUpdateCount.fetch_add (1);
 
     if (vuSingle[s].load())
     {
@@ -302,7 +303,7 @@ void QvtlHidBridge::updateVuBridges (int screen) noexcept
         for (const auto& cell : meterBridges[s].quadVu)
             QvtlHidMeterBridges::update (cell);
 
-    vuUpdateInProgress.store (false);
+    vuUpdateCount.fetch_add (1);
 }
 
 //==============================================================================
@@ -430,9 +431,10 @@ void QvtlHidBridge::replaceSingleVuBridges (int s, int variant, int channel)
         vuSingle[(size_t) o].store (true);
 
     // The device thread takes microseconds for an update; the replaced bridges go once it has
-    // left the one it may have been running.
-    while (vuUpdateInProgress.load())
-        std::this_thread::yield();
+    // left the one it may have been running (a later update already sees the new ones).
+    if (const auto count = vuUpdateCount.load(); (count & 1u) != 0)
+        while (vuUpdateCount.load() == count)
+            std::this_thread::yield();
 
     replaced = {};
 }

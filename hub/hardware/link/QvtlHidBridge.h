@@ -157,12 +157,13 @@ private:
     std::array<QvtlHidMeterBridges, 2> meterBridges;
 
     // The single-needle bridges, replaced by setVuVariant: the device thread reaches them
-    // through singleVu while vuUpdateInProgress is up, and a replaced one is freed only after
-    // that flag was seen down. vuSingle chooses per screen between them and the four cells.
+    // through singleVu inside an update that makes vuUpdateCount odd, and a replaced one is freed
+    // only once that update has ended. vuSingle chooses per screen between them and the four
+    // cells.
     std::array<std::unique_ptr<HidBridge_VU>, 2> singleVuOwned;
     std::array<std::atomic<HidBridge_iMeter*>, 2> singleVu {};
     std::array<std::atomic<bool>, 2> vuSingle {};
-    std::atomic<bool> vuUpdateInProgress { false };
+    std::atomic<std::uint32_t> vuUpdateCount { 0 };
 
     HidNaPrms_ClockData clock;
     HidNaPrms_KmtrCfg kMeterConfig;
