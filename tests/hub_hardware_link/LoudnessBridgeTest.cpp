@@ -174,8 +174,10 @@ TEST_F (LoudnessBridgeTest, PlayingAfterPausedKeepsTheValuesAfterStoppedOrReadyC
 
         play (c.before);
         b.updateMeasurement();
+        ASSERT_TRUE (pumpUntil ([this] { return text (Id::lufsMessageA.left) == "01:02:03.4"; }));
         play (LoudnessPlayState::playing);
         EXPECT_EQ (text (Id::lufsMessageB.left), "PLAYING");
+        EXPECT_EQ (text (Id::lufsMessageA.left), c.keeps ? "01:02:03.4" : "00:00:00.0");
         b.updateMeasurement();
 
         // Cleared values wait for the engine's next record; kept ones stay.

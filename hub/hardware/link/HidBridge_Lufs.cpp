@@ -250,10 +250,7 @@ void HidBridge_Lufs::integrationTimeChanged (int selector)
     integrationMs = ms;
 
     if (property == 0)
-    {
-        request (zeroTime);
-        setText (messageAId, timeText (0));
-    }
+        restartTime();
 
     if (transport >= toInt (LoudnessPlayState::playing))
         setInt (playId, toInt (LoudnessPlayState::stopped));
@@ -269,7 +266,15 @@ void HidBridge_Lufs::updateRelativeOffset()
 
 void HidBridge_Lufs::resetAll()
 {
-    request (restart | zeroTime);
+    request (restart);
+    restartTime();
+}
+
+void HidBridge_Lufs::restartTime()
+{
+    // Stored here as well, so a property change before the next update shows the new time.
+    shownTenths = 0;
+    request (zeroTime);
     setText (messageAId, timeText (0));
 }
 

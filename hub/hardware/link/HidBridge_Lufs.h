@@ -63,6 +63,7 @@ private:
     void integrationTimeChanged (int selector);
     void updateRelativeOffset();
     void resetAll();
+    void restartTime();
     void request (std::uint32_t what) noexcept { requests.fetch_or (what); }
     void setText (int index, const juce::String& text);
 
@@ -91,7 +92,8 @@ private:
     std::atomic<int> property { 0 };
     std::atomic<float> relativeOffset { 0.0f };
 
-    // Device thread (the shown tenths are read by the message thread for line A).
+    // Device thread (the shown tenths are also read by the message thread for line A, and set to
+    // 0 when it restarts the time).
     Record current;
     Record written;
     bool waiting = false;
