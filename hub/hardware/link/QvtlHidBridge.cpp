@@ -1,5 +1,6 @@
 #include "QvtlHidBridge.h"
 
+#include "HidBridge_VU.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"
@@ -284,10 +285,25 @@ bool QvtlHidBridge::vuStep (int screen, int screenType)
     return true;
 }
 
-void QvtlHidBridge::updateVuBridges (int) noexcept
+void QvtlHidBridge::updateVuBridges (int screen) noexcept
 {
-    // The VU bridges of the screen's variant (its four cells, or the single needle's bridge)
-    // are chosen here once they exist; until then the needles keep their values.
+    const auto s = (size_t) (screen != 0 ? 1 : 0);
+
+    // Odd while an update runs; moved on before the bridge is looked up, so setVuVariant, which
+    // publishes its bridges before it reads the count, frees a replaced bridge only once no
+    // update can still hold it.
+    vuUpdateCount.fetch_add (1);
+
+    if (vuSingle[s].load())
+    {
+        if (auto* single = singleVu[s].load())
+            single->updateMeasurement();
+    }
+    else
+        for (const auto& cell : meterBridges[s].quadVu)
+            QvtlHidMeterBridges::update (cell);
+
+    vuUpdateCount.fetch_add (1);
 }
 
 //==============================================================================
@@ -337,8 +353,7 @@ void QvtlHidBridge::setVuVariant (int screen, int variant, int channel)
             other.labelRole = vuLabelNone;
     };
 
-    // Variants come from saved state: any number, taken modulo 4 like the rotation it gives.
-    const int rotation = ((variant % 4) + 4) % 4;
+    const int rotation = rotationOf (variant);
 
     if (variant == quadVuVariant)
     {
@@ -371,6 +386,63 @@ void QvtlHidBridge::setVuVariant (int screen, int variant, int channel)
 
     for (auto& dirty : vuConfigDirty)
         dirty.store (true);
+
+    replaceSingleVuBridges (s, variant, channel);
+}
+
+void QvtlHidBridge::replaceSingleVuBridges (int s, int variant, int channel)
+{
+    const int o = 1 - s;
+
+    if (variant == quadVuVariant)
+    {
+        vuSingle[(size_t) s].store (false);
+        return;
+    }
+
+    // The old bridges stay alive in `replaced` until the device thread cannot hold them.
+    auto replaced = std::move (singleVuOwned);
+
+    const int cell = rotationOf (variant);
+    singleVuOwned[(size_t) s] =
+        std::make_unique<HidBridge_VU> (processor, s, s, cell, nullptr, HidBridge_VU::Role::single);
+
+    if (channel != vuChannelMono)
+        singleVuOwned[(size_t) o] = std::make_unique<HidBridge_VU> (processor,
+                                                                    s,
+                                                                    o,
+                                                                    cell,
+                                                                    singleVuOwned[(size_t) s].get(),
+                                                                    HidBridge_VU::Role::single);
+    else
+        singleVuOwned[(size_t) o] = std::move (replaced[(size_t) o]);
+
+    if (singleVuOwned[0] != nullptr && singleVuOwned[1] != nullptr)
+    {
+        singleVuOwned[(size_t) s]->applyScreenVariant (cell);
+        singleVuOwned[(size_t) o]->applyScreenVariant (cell);
+    }
+
+    for (size_t i = 0; i < 2; ++i)
+        singleVu[i].store (singleVuOwned[i].get());
+
+    vuSingle[(size_t) s].store (true);
+    if (channel != vuChannelMono)
+        vuSingle[(size_t) o].store (true);
+
+    // The device thread takes microseconds for an update; the replaced bridges go once it has
+    // left the one it may have been running (a later update already sees the new ones).
+    if (const auto count = vuUpdateCount.load(); (count & 1u) != 0)
+        while (vuUpdateCount.load() == count)
+            std::this_thread::yield();
+
+    replaced = {};
+}
+
+int QvtlHidBridge::rotationOf (int variant) noexcept
+{
+    // Variants come from saved state: any number, taken modulo 4 like the rotation it gives.
+    return ((variant % 4) + 4) % 4;
 }
 
 QvtlHidBridge::VuRouting QvtlHidBridge::getVuRouting (int screen) const noexcept

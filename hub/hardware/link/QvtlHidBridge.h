@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class Drak_PluginInstance;
+class HidBridge_VU;
 
 /** The report scheduler: owns every frame group and the meter bridges, and decides for each
     report of the unit which single data report answers it.
@@ -123,6 +124,12 @@ public:
 
     VuRouting getVuRouting (int screen) const noexcept;
 
+    /** The single-needle bridge a screen updates in a single VU variant, or null (tests). */
+    HidBridge_iMeter* getSingleVuBridge (int screen) const noexcept
+    {
+        return singleVu[screen != 0 ? 1u : 0u].load();
+    }
+
     /** The meter bridges of screen 0 and 1; fill them only while no unit is attached. */
     std::array<QvtlHidMeterBridges, 2>& getMeterBridges() noexcept { return meterBridges; }
 
@@ -137,6 +144,8 @@ private:
     bool vuStep (int screen, int screenType);
 
     void updateVuBridges (int screen) noexcept;
+    void replaceSingleVuBridges (int screen, int variant, int channel);
+    static int rotationOf (int variant) noexcept;
 
     static std::uint32_t pack (const VuRouting& routing) noexcept;
     static VuRouting unpack (std::uint32_t word) noexcept;
@@ -146,6 +155,15 @@ private:
 
     // The bridges first: the groups read nothing of them, and they go after the groups.
     std::array<QvtlHidMeterBridges, 2> meterBridges;
+
+    // The single-needle bridges, replaced by setVuVariant: the device thread reaches them
+    // through singleVu inside an update that makes vuUpdateCount odd, and a replaced one is freed
+    // only once that update has ended. vuSingle chooses per screen between them and the four
+    // cells.
+    std::array<std::unique_ptr<HidBridge_VU>, 2> singleVuOwned;
+    std::array<std::atomic<HidBridge_iMeter*>, 2> singleVu {};
+    std::array<std::atomic<bool>, 2> vuSingle {};
+    std::atomic<std::uint32_t> vuUpdateCount { 0 };
 
     HidNaPrms_ClockData clock;
     HidNaPrms_KmtrCfg kMeterConfig;

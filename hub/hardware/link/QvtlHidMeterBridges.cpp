@@ -4,7 +4,9 @@
 #include "HidBridge_DORR.h"
 #include "HidBridge_Kmtr.h"
 #include "HidBridge_LVL.h"
+#include "HidBridge_Lufs.h"
 #include "HidBridge_RTA.h"
+#include "HidBridge_VU.h"
 
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -20,4 +22,14 @@ void QvtlHidMeterBridges::build (Drak_PluginInstance& processor, int screen)
 
     for (size_t slot = 0; slot < levels.size(); ++slot)
         levels[slot] = std::make_unique<HidBridge_LVL> (processor, screen, (int) slot);
+
+    loudness = std::make_unique<HidBridge_Lufs> (processor, screen);
+
+    for (size_t c = 0; c < quadVu.size(); ++c)
+        quadVu[c] = std::make_unique<HidBridge_VU> (processor,
+                                                    screen,
+                                                    screen,
+                                                    (int) c,
+                                                    nullptr,
+                                                    HidBridge_VU::Role::fixedQuad);
 }
