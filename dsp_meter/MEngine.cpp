@@ -6,6 +6,8 @@
 #include "MData_KMTR.h"
 #include "MData_LEVEL.h"
 #include "MData_LUFS.h"
+#include "MData_RMS_CF.h"
+#include "MData_RTA.h"
 #include "MData_VU_dbfs.h"
 
 namespace juce::qv::dsp_meter
@@ -102,4 +104,6 @@ template class MEngine<2, MData_Correl_WMB>;
 template class MEngine<2, MData_VU_dbfs<2>>;
 template class MEngine<2, MData_Dorr<2>>;
 template class MEngine<2, MData_LEVEL>;
+template class MEngine<2, MData_RTA>;
+template class MEngine<2, MData_RMS_CF>;
 } // namespace juce::qv::dsp_meter

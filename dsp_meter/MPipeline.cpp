@@ -6,6 +6,8 @@
 #include "MData_KMTR.h"
 #include "MData_LEVEL.h"
 #include "MData_LUFS.h"
+#include "MData_RMS_CF.h"
+#include "MData_RTA.h"
 #include "MData_VU_dbfs.h"
 
 namespace juce::qv::dsp_meter
@@ -29,12 +31,22 @@ void MPipeline<NumChannels, Record>::process()
 template <int NumChannels, typename Record>
 void MPipeline<NumChannels, Record>::prepare (int blockSize, int numChannels, double sampleRate)
 {
-    auto& provider = getFrameProvider();
-    provider.prepare (blockSize, numChannels, sampleRate);
+    prepareFrameProvider (blockSize, numChannels, sampleRate);
     getEngine().restartPublishState();
     getEngine().prepare (blockSize, numChannels, sampleRate);
+    prepareCapture (blockSize, numChannels, sampleRate);
+}
 
-    const int hop = provider.getHop();
+template <int NumChannels, typename Record>
+void MPipeline<NumChannels, Record>::prepareFrameProvider (int blockSize, int numChannels, double sampleRate)
+{
+    getFrameProvider().prepare (blockSize, numChannels, sampleRate);
+}
+
+template <int NumChannels, typename Record>
+void MPipeline<NumChannels, Record>::prepareCapture (int blockSize, int numChannels, double sampleRate)
+{
+    const int hop = getFrameProvider().getHop();
     const int capacity = captureCapacityFor (blockSize, hop);
     auto& capture = getCapture();
     capture.prepare (capacity, numChannels, sampleRate);
@@ -51,4 +63,6 @@ template class MPipeline<2, MData_Correl_WMB>;
 template class MPipeline<2, MData_VU_dbfs<2>>;
 template class MPipeline<2, MData_Dorr<2>>;
 template class MPipeline<2, MData_LEVEL>;
+template class MPipeline<2, MData_RTA>;
+template class MPipeline<2, MData_RMS_CF>;
 } // namespace juce::qv::dsp_meter

@@ -61,6 +61,12 @@ protected:
         return defaultCaptureCapacity (blockSize, hop);
     }
 
+    /** The two halves of prepare that surround the engine's: the frame provider, then the
+        capture (sized for the provider's hop) and the worker's figures. A pipeline whose engine
+        is prepared elsewhere, or not at all, calls only these. */
+    void prepareFrameProvider (int blockSize, int numChannels, double sampleRate);
+    void prepareCapture (int blockSize, int numChannels, double sampleRate);
+
 private:
     std::atomic<int> maxHopsPerPass { 1 };
     std::atomic<int> hopSamples { 0 };

@@ -1,6 +1,6 @@
 #include "MResponse_FFT.h"
 
-#include "MBallistics.h"
+#include "MBandBallistics.h"
 
 #include <algorithm>
 
@@ -21,17 +21,13 @@ float MResponse_FFT<NumChannels>::getReturnRate() const noexcept
 template <int NumChannels>
 void MResponse_FFT<NumChannels>::update (const MData_FFT& block, MData_FFT& held)
 {
-    const std::size_t n = std::min (block.size(), held.size());
-    for (std::size_t i = 0; i < n; ++i)
-        held[i] = std::max (held[i], block[i]);
+    raiseBands (block, held);
 }
 
 template <int NumChannels>
 void MResponse_FFT<NumChannels>::decay (MData_FFT& held, double elapsedSeconds)
 {
-    const float step = getReturnRate() * (float) elapsedSeconds;
-    for (auto& v : held.bands)
-        fallWhileAboveFloor (v, step, MData_FFT::floorLevel);
+    lowerBandsAboveFloor (held, getReturnRate() * (float) elapsedSeconds, MData_FFT::floorLevel);
 }
 
 template <int NumChannels>
@@ -40,9 +36,7 @@ void MResponse_FFT<NumChannels>::blend (MData_FFT& previous,
                                         MData_FFT& out,
                                         float factor)
 {
-    const std::size_t n = std::min (out.size(), current.size());
-    for (std::size_t i = 0; i < n; ++i)
-        out[i] = i < previous.size() ? blendValue (previous[i], current[i], factor) : current[i];
+    blendBands (previous, current, out, factor);
 }
 
 template class MResponse_FFT<2>;

@@ -153,4 +153,11 @@ void QvPluginInstance::clearOutputChannelsAboveMainInput (AudioBuffer<float>& bu
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
+AudioBuffer<float> QvPluginInstance::mainInputView (AudioBuffer<float>& buffer) const noexcept
+{
+    const auto* input = getBus (true, 0);
+    const int channels = jmin (input != nullptr ? input->getNumberOfChannels() : 0, buffer.getNumChannels());
+    return AudioBuffer<float> (buffer.getArrayOfWritePointers(), channels, buffer.getNumSamples());
+}
+
 } // namespace juce

@@ -87,6 +87,10 @@ protected:
         buffer is already marked clear; the channels below pass unchanged. */
     void clearOutputChannelsAboveMainInput (AudioBuffer<float>& buffer) const noexcept;
 
+    /** Audio thread. The buffer's main-input channels as a buffer of their own that refers to the
+        host's samples (nothing is copied; the pointer list lives inline up to 31 channels). */
+    AudioBuffer<float> mainInputView (AudioBuffer<float>& buffer) const noexcept;
+
 private:
     void callAudioPrepareListeners();
 

@@ -3,6 +3,7 @@
 // budget), and the worker's CPU time per second of audio, once as the worker's passes run inline
 // (batch) and once on the real "Qv Meter Worker" thread fed in real time, with their ratio.
 
+#include "bench/support/WorkerPasses.h"
 #include "dsp_meter/MWakeEvent.h"
 #include "tests/hub_processor/HubProcessorTestAccess.h"
 #include "tests/support/QvIsolatedHubProcess.h"
@@ -58,14 +59,7 @@ struct BusyHub
     // One pass of the worker over every own pipeline, as "Qv Meter Worker" runs it.
     void pass (double elapsedSeconds)
     {
-        auto run = [elapsedSeconds] (auto& p)
-        {
-            p.beginPass();
-            const int maxHops = p.getMaxHopsPerPass();
-            for (int hops = 0; hops < maxHops && p.pullFrame(); ++hops)
-                p.process();
-            p.publish (elapsedSeconds);
-        };
+        auto run = [elapsedSeconds] (auto& p) { qvbench::runPass (p, elapsedSeconds); };
 
         run (hub.getLufsPipeline());
         run (hub.getKmtrPipeline());
@@ -93,23 +87,13 @@ struct BusyHub
 void processBlocks (benchmark::State& state, std::uint16_t mask)
 {
     BusyHub busy (false, mask);
-    int sincePass = 0;
-
-    for (auto _ : state)
-    {
-        busy.hub.processBlock (busy.block, busy.midi);
-
-        // Keep the captures draining as the worker would, so every push copies the whole block.
-        if (++sincePass == blocksPerPass)
-        {
-            state.PauseTiming();
-            busy.pass (0.02);
-            sincePass = 0;
-            state.ResumeTiming();
-        }
-    }
-
-    state.counters["budget_ns"] = 1.0e9 * blockSize / sampleRate;
+    qvbench::timeBlocks (
+        state,
+        [&] { busy.hub.processBlock (busy.block, busy.midi); },
+        [&] (double elapsed) { busy.pass (elapsed); },
+        blocksPerPass,
+        blockSize,
+        sampleRate);
 }
 
 void BM_ProcessBlockAllTypesBothScreens (benchmark::State& state)

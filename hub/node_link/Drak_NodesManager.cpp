@@ -558,6 +558,17 @@ void Drak_NodesManager::setNodeColour (int nodeId, juce::uint32 argb)
     setFollowers (colourFollowers, node_link::nodeColourFollowers, id, (int) argb);
 }
 
+Drak_NodesManager::SegmentNode Drak_NodesManager::findSegmentNode (int nodeId)
+{
+    auto id = (juce::uint32) nodeId;
+    const SegmentReadHold hold (*this);
+    SegmentNode found;
+    found.slot = reader.findNodeSlot (id);
+    if (found.slot >= 0)
+        found.stereo = reader.getSlotStereo (found.slot);
+    return found;
+}
+
 juce::String Drak_NodesManager::getNodeLabel (int nodeId)
 {
     auto id = (juce::uint32) nodeId;

@@ -155,6 +155,17 @@ public:
     void setNodeLabel (int nodeId, const juce::String& label);
     void setNodeColour (int nodeId, juce::uint32 argb);
 
+    /** Where a node sits in the segment: the in-use slot holding the id (searched by node id,
+        then by alternate id), -1 when none does, and that slot's stereo byte (0 when none). */
+    struct SegmentNode
+    {
+        int slot = -1;
+        juce::uint8 stereo = 0;
+    };
+
+    /** Searches under the segment lock held shared (re-entering this thread's hold). */
+    SegmentNode findSegmentNode (int nodeId);
+
     /** A node's label and colour; the defaults (empty, 0xff98cfc9) for an id no slot holds. */
     juce::String getNodeLabel (int nodeId);
     juce::uint32 getNodeColour (int nodeId);

@@ -472,6 +472,14 @@ uint32 QvSharedMemoryReader::getSlotColour (int slot) const
                                                     : ShmFormat::defaultColour;
 }
 
+uint8 QvSharedMemoryReader::getSlotStereo (int slot) const
+{
+    std::shared_lock tables (tableLock);
+    const auto* segment = header.load();
+    return segment != nullptr && isSlotIndex (slot) ? (uint8) shmLoad (segment->slots[slot].stereo)
+                                                    : (uint8) 0;
+}
+
 void QvSharedMemoryReader::setSlotColour (int slot, uint32 colour)
 {
     std::shared_lock tables (tableLock);

@@ -121,6 +121,8 @@ public:
     void setSlotLabel (int slot, const String& label);
     uint32 getSlotColour (int slot) const;
     void setSlotColour (int slot, uint32 colour);
+    /** The slot's stereo byte (0 for a mono node, and for no slot). */
+    uint8 getSlotStereo (int slot) const;
 
     //==============================================================================
     // Requests (message thread).

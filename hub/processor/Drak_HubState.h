@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/QvStateStream.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <array>
@@ -25,18 +27,15 @@ struct Drak_HubState
 {
     static constexpr const char* rootType = "QV_DIALRACK_1_0_0_BUILD";
 
-    // Limits of what a state may hold, each far above what ours hold (a full state is about 22 KB,
-    // three levels deep, with at most three properties per tree and 254 settings). Anything beyond
-    // is refused before JUCE reads it: JUCE's reader inserts properties linearly and is slow on
-    // long texts, so a well-formed but bloated state could stall the host for seconds.
-    static constexpr size_t maxStateBytes = 1024 * 1024;
-    static constexpr int maxNestingDepth = 8;
-    static constexpr int maxPropertiesPerTree = 32;
-    static constexpr int maxChildrenPerTree = 1024;
-    static constexpr int maxTrees = 2048;
-    static constexpr int maxTextBytes = 4096; // names, keys and text values
-    static constexpr int maxBinaryBytes = 4096;
-    static constexpr int maxArrayElements = 256;
+    // The limits a state is checked against are juce::QvStateStream's.
+    static constexpr size_t maxStateBytes = juce::QvStateStream::maxStateBytes;
+    static constexpr int maxNestingDepth = juce::QvStateStream::maxNestingDepth;
+    static constexpr int maxPropertiesPerTree = juce::QvStateStream::maxPropertiesPerTree;
+    static constexpr int maxChildrenPerTree = juce::QvStateStream::maxChildrenPerTree;
+    static constexpr int maxTrees = juce::QvStateStream::maxTrees;
+    static constexpr int maxTextBytes = juce::QvStateStream::maxTextBytes;
+    static constexpr int maxBinaryBytes = juce::QvStateStream::maxBinaryBytes;
+    static constexpr int maxArrayElements = juce::QvStateStream::maxArrayElements;
 
     static const juce::Identifier instanceIdProperty;
     static const juce::Identifier instanceLabelProperty;

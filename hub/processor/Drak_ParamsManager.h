@@ -113,6 +113,9 @@ public:
         id's default. Arrays are passed on for the id's own rules to check. */
     static juce::var conformToParameter (int id, const juce::var& value);
 
+    /** The range the table gives a number of the id, or nothing when it gives none. */
+    static std::optional<juce::Range<double>> getValueRange (int id);
+
     static bool isSavedInState (int id);
     static bool isSettingsFileParameter (int id);
 

@@ -813,10 +813,8 @@ const ValueRange valueRanges[] = {
 
 std::pair<double, double> rangeOf (int id, double kindMin, double kindMax)
 {
-    for (const auto& range : valueRanges)
-        for (auto rangeId : range.ids)
-            if (rangeId == id)
-                return { range.min, range.max };
+    if (const auto range = Drak_ParamsManager::getValueRange (id))
+        return { range->getStart(), range->getEnd() };
 
     return { kindMin, kindMax };
 }
@@ -838,6 +836,16 @@ bool isValidId (int id) noexcept { return id >= 0 && id < Drak_ParamsManager::nu
 } // namespace
 
 //==============================================================================
+std::optional<juce::Range<double>> Drak_ParamsManager::getValueRange (int id)
+{
+    for (const auto& range : valueRanges)
+        for (auto rangeId : range.ids)
+            if (rangeId == id)
+                return juce::Range<double> (range.min, range.max);
+
+    return std::nullopt;
+}
+
 juce::var Drak_ParamsManager::conformToParameter (int id, const juce::var& value)
 {
     if (! isValidId (id))

@@ -88,6 +88,8 @@ public:
 
     /** True when the main output bus carries more than one channel. */
     bool isOutputStereo() const;
+    /** True when the main input bus carries more than one channel. */
+    bool isInputStereo() const;
 
     //==============================================================================
     /** Message thread. Stores the request of a screen (any value other than 0 means the right

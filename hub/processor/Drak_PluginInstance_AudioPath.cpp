@@ -25,15 +25,7 @@ constexpr int paused = toInt (LoudnessPlayState::paused);
 
 void Drak_PluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const auto* input = getBus (true, 0);
-    const int inChannels =
-        juce::jmin (input != nullptr ? input->getNumberOfChannels() : 0, buffer.getNumChannels());
-
-    // Refers to the host's channels without copying; its pointer list lives inline up to 31
-    // channels.
-    const juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(),
-                                         inChannels,
-                                         buffer.getNumSamples());
+    const auto view = mainInputView (buffer);
 
     for (size_t s = 0; s < numScreens; ++s)
     {
@@ -101,6 +93,12 @@ void Drak_PluginInstance::onHostPlayState (int screen) noexcept
 void Drak_PluginInstance::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     clearOutputChannelsAboveMainInput (buffer);
+}
+
+bool Drak_PluginInstance::isInputStereo() const
+{
+    const auto* input = getBus (true, 0);
+    return input != nullptr && input->getNumberOfChannels() > 1;
 }
 
 bool Drak_PluginInstance::isOutputStereo() const

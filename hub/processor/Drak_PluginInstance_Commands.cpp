@@ -5,45 +5,14 @@
 #include "Drak_PluginInstance.h"
 #include "Drak_ScreenCommand.h"
 
+#include "dsp_meter/MeterSettingCodes.h"
+
 namespace
 {
 namespace ParamId = Drak_ParamId;
 
-// The spectrum scale block carries its return speed in byte 8.
-constexpr size_t spectrumSpeedByte = 8;
-
-float spectrumReturnRateFor (const juce::var& value)
-{
-    const auto* block = value.getBinaryData();
-
-    if (block == nullptr || block->getSize() <= spectrumSpeedByte)
-        return -1.0f;
-
-    switch ((juce::uint8) (*block)[spectrumSpeedByte])
-    {
-        case 0xA0:
-            return 32.0f;
-        case 0xD0:
-            return 16.0f;
-        default:
-            return 8.0f;
-    }
-}
-
-int integrationTimeMsFor (int choice)
-{
-    switch (choice)
-    {
-        case 0:
-            return 5000;
-        case 1:
-            return 20000;
-        case 2:
-            return 45000;
-        default:
-            return -1;
-    }
-}
+using juce::qv::dsp_meter::setting_codes::loudnessIntegrationTimeMsFor;
+using juce::qv::dsp_meter::setting_codes::spectrumReturnRateFor;
 } // namespace
 
 //==============================================================================
@@ -252,7 +221,7 @@ void Drak_PluginInstance::applyMeterSetting (int index, const juce::var& value)
         case ParamId::lufsIntegrationTime.left:
         case ParamId::lufsIntegrationTime.right:
         {
-            const int ms = integrationTimeMsFor ((int) value);
+            const int ms = loudnessIntegrationTimeMsFor ((int) value);
             if (ms > 0)
                 loudness.setIntegrationTimeMs (ms);
             break;

@@ -295,11 +295,15 @@ TEST (HubState, StateLoadsAreBracketedForTheHardwareLink)
     params.onHardwareBatchBegin = [&calls] { calls.add ("begin"); };
     params.onHardwareBatchEnd = [&calls] { calls.add ("end"); };
 
+    // A load's values reach their parameters later, on the message thread: its own batch stays
+    // open inside the host call's bracket until they are all delivered.
     load (hub, stateTree());
     const char garbage[] = "not a tree";
     hub.setCurrentProgramStateInformation (garbage, (int) sizeof (garbage));
+    EXPECT_EQ (calls, juce::StringArray ({ "begin", "begin", "end", "begin", "end" }));
 
-    EXPECT_EQ (calls, juce::StringArray ({ "begin", "end", "begin", "end" }));
+    ASSERT_TRUE (waitForStateLoad (params));
+    EXPECT_EQ (calls, juce::StringArray ({ "begin", "begin", "end", "begin", "end", "end" }));
 }
 
 //==============================================================================

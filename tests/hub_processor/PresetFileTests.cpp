@@ -157,9 +157,15 @@ TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
     ASSERT_TRUE (hub.savePresetFile (folder.getChildFile ("Drums")));
 
     Drak_PluginInstance other;
+    auto& otherParams = other.getDrakParamsManager();
     juce::StringArray calls;
-    other.getDrakParamsManager().onHardwareBatchBegin = [&calls] { calls.add ("begin"); };
-    other.getDrakParamsManager().onHardwareBatchEnd = [&calls] { calls.add ("end"); };
+    int brightnessAtLastEnd = -1;
+    otherParams.onHardwareBatchBegin = [&calls] { calls.add ("begin"); };
+    otherParams.onHardwareBatchEnd = [&]
+    {
+        calls.add ("end");
+        brightnessAtLastEnd = (int) otherParams.getNonAutomatableValue (18);
+    };
 
     EXPECT_EQ (other.loadPresetFile (folder.getChildFile ("Drums.qvrp").getFullPathName()),
                Drak_PluginInstance::PresetLoadResult::loaded);
@@ -168,7 +174,9 @@ TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
     EXPECT_EQ ((int) other.getDrakParamsManager().getNonAutomatableValue (18), 21);
     EXPECT_EQ (other.getDrakParamsManager().getNonAutomatableValue (73).toString(), "Kick");
     EXPECT_EQ (other.getDrakParamsManager().getValue (0), 0.0f);
-    EXPECT_EQ (calls, juce::StringArray ({ "begin", "end" }));
+    // The load's own batch ends once the loaded values are in place.
+    EXPECT_EQ (calls, juce::StringArray ({ "begin", "begin", "end", "end" }));
+    EXPECT_EQ (brightnessAtLastEnd, 21);
 }
 
 TEST_F (PresetFiles, UnusableFilesChangeNothing)
