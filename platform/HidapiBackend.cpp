@@ -1,6 +1,7 @@
 #include "HidapiBackend.h"
 
 #include "HidReportDescriptor.h"
+#include "HidapiCallLock.h"
 
 #include <hidapi.h>
 
@@ -79,7 +80,11 @@ namespace
     }
 } // namespace
 
-HidapiBackend::HidapiBackend() : available (hid_init() == 0) {}
+HidapiBackend::HidapiBackend()
+{
+    const HidapiCallLock lock (HidapiCallLock::forBinary());
+    available = hid_init() == 0;
+}
 
 std::vector<HidDeviceInfo> HidapiBackend::enumerate (std::uint16_t vendorId, std::uint16_t productId)
 {
@@ -88,6 +93,7 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate (std::uint16_t vendorId, std
     if (! available)
         return found;
 
+    const HidapiCallLock lock (HidapiCallLock::forBinary());
     auto* list = hid_enumerate (vendorId, productId);
 
     for (auto* info = list; info != nullptr; info = info->next)
@@ -103,7 +109,12 @@ std::unique_ptr<HidConnection> HidapiBackend::open (const std::string& path)
     if (! available)
         return {};
 
-    auto* device = hid_open_path (path.c_str());
+    hid_device* device = nullptr;
+
+    {
+        const HidapiCallLock lock (HidapiCallLock::forBinary());
+        device = hid_open_path (path.c_str());
+    }
 
     if (device == nullptr)
         return {};

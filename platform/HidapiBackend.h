@@ -11,7 +11,8 @@ namespace juce::qv::platform
     sysfs and takes its sizes from there (HidReportDescriptor); a device whose descriptor cannot
     be read reports no sizes.
 
-    Thread contract: as HidBackend; hidapi's handles are used by one thread only.
+    Thread contract: as HidBackend; hidapi's handles are used by one thread only. The calls that
+    change hidapi's process-wide state run under HidapiCallLock, as other binaries' calls may.
 */
 class HidapiBackend : public HidBackend
 {
