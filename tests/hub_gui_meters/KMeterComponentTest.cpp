@@ -8,13 +8,13 @@
 #include "gui_toolkit/QVTL_Colours.h"
 #include "gui_toolkit/QvTypefaceResolver.h"
 #include "hub/gui/meters/QVTL_KMeterComponent.h"
-#include "hub/node_link/ShmPayloadCodec.h"
 #include "hub/node_link/ShmPipelines.h"
 #include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/MeterTypeBits.h"
 #include "shared_names/ScreenType.h"
+#include "shm_format/ShmPayloadCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -152,7 +152,7 @@ juce::String HidBridge_Lufs::propertyText (double value) { return juce::String (
 void HidBridge_Lufs::parameterChanged (int index, const juce::var& value)
 {
     if (index == slotId)
-        bindSource (source, value);
+        source.setReadsOwn (bindsHub (value));
     else if (index == playId)
         transportChanged ((int) value);
     else if (index == integrationId)
