@@ -187,6 +187,7 @@ Drak_NodesManager::Drak_NodesManager (Drak_NodeRegistryOwner& ownerToUse,
         }
     }
 
+    weakSelf = this;
     registerParamListeners();
 
     reader.setSegmentName (options.segmentName.isNotEmpty() ? options.segmentName : getDefaultSegmentName());

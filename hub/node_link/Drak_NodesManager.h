@@ -41,7 +41,10 @@
 
     Threads and locks:
     - Message thread: construction, destruction, the timer, the parameter callback, the node
-      list, labels and colours, requests, delayed removals, recalls and the link refresh.
+      list, labels and colours, requests, delayed removals, recalls and the link refresh. A
+      parameter set on another thread (the loudness bridge writes some of the screen's loudness
+      settings on the device thread) calls back there; the callback hands it to the message
+      thread, which applies the value the parameter holds by then, unless the registry is gone.
     - openSharedMemory and restoreSavedInstance may also run on the host's thread (preparation,
       state load); they hold the segment lock exclusively, so they never meet a scan, a label
       operation or a claim half-way. The identity getters may be called from any thread.
@@ -364,6 +367,7 @@ private:
     // configuration cases of the parameter callback
     bool applyConfigParam (int paramId, const juce::var& value);
     bool applySpectrumScale (int screen, const juce::var& value);
+    void applyParameter (int paramId, const juce::var& value);
     void sendForPipeline (Shm_Pipeline& pipeline, int screen, int index);
 
     // delayed removal
@@ -432,6 +436,10 @@ private:
     std::unordered_map<int, std::unique_ptr<DelayedPipelineRemover>> removers;
     std::vector<std::unique_ptr<DelayedPipelineRemover>> supersededRemovers;
     std::uint64_t nextRemoverSerial = 1;
+
+    // Made on the message thread before any listener exists: other threads only copy it, since
+    // a weak reference's first creation is not thread-safe.
+    juce::WeakReference<Drak_NodesManager> weakSelf;
 
     std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> listenerHandles;
 

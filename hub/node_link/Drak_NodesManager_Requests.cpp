@@ -87,6 +87,25 @@ float spectrumReturnRate (std::int8_t bottomDb) noexcept
 //==============================================================================
 void Drak_NodesManager::nonAutomatableParamValueChanged (int paramId, const juce::var& value)
 {
+    // The registry's state is the message thread's. The newest value is applied rather than the
+    // one handed over, so a set the message thread made meanwhile is not overwritten by an older one.
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        mm != nullptr && ! mm->isThisTheMessageThread())
+    {
+        juce::MessageManager::callAsync (
+            [weak = weakSelf, paramId]
+            {
+                if (auto* registry = weak.get())
+                    registry->applyParameter (paramId, registry->params.getNonAutomatableValue (paramId));
+            });
+        return;
+    }
+
+    applyParameter (paramId, value);
+}
+
+void Drak_NodesManager::applyParameter (int paramId, const juce::var& value)
+{
     if (onParameterDelivered)
         onParameterDelivered (paramId);
 
