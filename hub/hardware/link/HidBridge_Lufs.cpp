@@ -64,7 +64,10 @@ bool take (T& written, T current) noexcept
 } // namespace
 
 HidBridge_Lufs::HidBridge_Lufs (Drak_PluginInstance& processorToUse, int screenToUse)
-    : HidBridge_Meter (processorToUse)
+    : HidBridge_MeterOf (
+        processorToUse,
+        processorToUse.getLufsPipeline(),
+        processorToUse.getNodesManager().getLoudnessPipeline (screenToUse != 0 ? 1 : 0).getTypedUpdater())
     , screen (screenToUse != 0 ? 1 : 0)
     , slotId (Id::lufsSlotA.of (screen))
     , playId (Id::lufsPlay.of (screen))
@@ -95,7 +98,6 @@ HidBridge_Lufs::HidBridge_Lufs (Drak_PluginInstance& processorToUse, int screenT
     , warningColourId (Id::lufsWarningColour.of (screen))
     , integralWarningId (Id::lufsIntegralWarning.of (screen))
     , completeId (Id::lufsShowLra.of (screen))
-    , source (processorToUse.getLufsPipeline(), nodes.getLoudnessPipeline (screen).getTypedUpdater())
     , messageA (&params, messageAId)
 {
     for (const int id : { slotId,
@@ -116,16 +118,6 @@ HidBridge_Lufs::HidBridge_Lufs (Drak_PluginInstance& processorToUse, int screenT
 }
 
 HidBridge_Lufs::~HidBridge_Lufs() { stopListening(); }
-
-void HidBridge_Lufs::registerReaderThread (juce::qv::dsp_meter::ReaderThreadId id)
-{
-    source.registerReaderThread (id);
-}
-
-void HidBridge_Lufs::unregisterReaderThread (juce::qv::dsp_meter::ReaderThreadId id)
-{
-    source.unregisterReaderThread (id);
-}
 
 //==============================================================================
 juce::String HidBridge_Lufs::timeText (std::int64_t t)
@@ -152,7 +144,7 @@ juce::String HidBridge_Lufs::propertyText (double value) { return juce::String (
 void HidBridge_Lufs::parameterChanged (int index, const juce::var& value)
 {
     if (index == slotId)
-        source.setReadsOwn (bindsHub (value));
+        bindSource (value);
     else if (index == playId)
         transportChanged ((int) value);
     else if (index == integrationId)

@@ -25,7 +25,7 @@
     device thread, where it allocates only the time text when the shown tenths change. The
     settings and requests that cross are single atomics.
 */
-class HidBridge_Lufs final : public HidBridge_Meter
+class HidBridge_Lufs final : public HidBridge_MeterOf<juce::qv::dsp_meter::MData_LUFS>
 {
 public:
     using Record = juce::qv::dsp_meter::MData_LUFS;
@@ -34,8 +34,6 @@ public:
     ~HidBridge_Lufs() override;
 
     void updateMeasurement() override;
-    void registerReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override;
-    void unregisterReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override;
 
     /** The time text of a count of tenths of a second: "00:00:00.0" up to "t > 99 h". */
     static juce::String timeText (std::int64_t tenths);
@@ -78,7 +76,6 @@ private:
     const int rangeId, truePeakId, momentaryId, shortTermId, integratedId, minIntegratedId, maxIntegratedId,
         overId, underId, momentaryPeakId, truePeakPeakId, warningColourId, integralWarningId, completeId;
 
-    HidMeterSource<Record> source;
     juce::ThreadBarierNonAutomatableParameter messageA;
 
     // Message thread.
