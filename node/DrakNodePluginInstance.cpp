@@ -181,8 +181,8 @@ void DrakNodePluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     if (feeds.kMeter)
     {
-        kmtrPipeline.getCapture().push (buffer);
-        rmsCrestPipeline.getCapture().push (buffer);
+        kmtrPipeline.getCapture().push (view);
+        rmsCrestPipeline.getCapture().push (view);
     }
 
     if (feeds.levels)

@@ -410,7 +410,8 @@ juce::uint32 DrakNode_ShmWriter::serveRequests (Shm_NodeSlot& slot)
         if (handle->getOwnedSlot() != &slot || ! ShmSlotOps::readRequestData (entry, request))
             continue;
 
-        mask |= request.requestWord >> 16;
+        // a stray bit 0 from the segment would read as "no live request" and empty the worker
+        mask |= (request.requestWord >> 16) & ~(juce::uint32) MeterType::noMeterSlot;
         applyRequest (request);
     }
 

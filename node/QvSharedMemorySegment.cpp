@@ -122,11 +122,10 @@ void QvSharedMemorySegment::detach() noexcept
         return;
     }
 
-    const auto last = shmLoad (segment->header.attachCount) == 1u;
+    // decided by the decrement itself, so two nodes leaving at once cannot both miss being last
+    const auto last = shmDecrementToZero (segment->header.attachCount) == 1u;
     if (last)
         shmStore (segment->header.closed, 1u);
-
-    shmDecrementToZero (segment->header.attachCount);
     unmap();
 
     if (last)

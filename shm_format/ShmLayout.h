@@ -235,13 +235,14 @@ inline T shmFetchAdd (T& field, T amount) noexcept
     return __atomic_fetch_add (&field, amount, __ATOMIC_ACQ_REL);
 }
 
-/** Subtracts one, never going below zero. */
-inline void shmDecrementToZero (uint32_t& field) noexcept
+/** Subtracts one, never going below zero; returns the value it found (1: this was the last). */
+inline uint32_t shmDecrementToZero (uint32_t& field) noexcept
 {
     auto value = shmLoad (field);
     while (value != 0 && ! shmCompareExchange (field, value, value - 1))
     {
     }
+    return value;
 }
 
 /** Word-wise copies for bytes that another process may be writing at the same time; the

@@ -5,6 +5,8 @@
 
 #include "Drak_NodesManager.h"
 
+#include "dsp_meter/MeterSettingCodes.h"
+
 #include "hub/processor/Drak_ParamIds.h"
 #include "shared_names/ScreenType.h"
 
@@ -73,15 +75,6 @@ constexpr bool isCorrelation (juce::uint16 bit) noexcept
            || bit == MeterType::correlation3;
 }
 
-/** The spectrum's return rate for the bottom of its scale, in dB per second. */
-float spectrumReturnRate (std::int8_t bottomDb) noexcept
-{
-    if (bottomDb == -96)
-        return 32.0f;
-    if (bottomDb == -48)
-        return 16.0f;
-    return 8.0f;
-}
 } // namespace
 
 //==============================================================================
@@ -310,8 +303,8 @@ bool Drak_NodesManager::applySpectrumScale (int screen, const juce::var& value)
         return false;
 
     const auto* bytes = static_cast<const std::uint8_t*> (block->getData());
-    const auto bottom = (std::int8_t) bytes[Drak_NodeMeterConfig::spectrumScaleBytes - 1];
-    getSpectrumPipeline (screen).getTypedUpdater().getResponse().setReturnRate (spectrumReturnRate (bottom));
+    getSpectrumPipeline (screen).getTypedUpdater().getResponse().setReturnRate (
+        juce::qv::dsp_meter::setting_codes::spectrumReturnRateFor (value));
 
     // a longer block sets the speed only
     if (block->getSize() == (size_t) Drak_NodeMeterConfig::spectrumScaleBytes)

@@ -251,7 +251,7 @@ TEST (NodeProcessor, MonoInStereoOutMeasuresTheInputAndSilenceForTheMissingChann
 
     set (node,
          DrakNodeParamId::measureTypeFlags,
-         flagsFor (MeterType::vu | MeterType::ledBar | MeterType::levels));
+         flagsFor (MeterType::vu | MeterType::ledBar | MeterType::levels | MeterType::kMeter));
     EXPECT_EQ (node.getVuPipeline().getCapture().getNumChannels(), 2);
     EXPECT_EQ (node.getLevelPipeline().getCapture().getNumChannels(), 2);
     EXPECT_EQ (node.getDorrPipeline().getCapture().getNumChannels(), 2);
@@ -278,6 +278,18 @@ TEST (NodeProcessor, MonoInStereoOutMeasuresTheInputAndSilenceForTheMissingChann
     const auto& held = vu.getEngine().heldRecord;
     EXPECT_GT (held.peakMax[0], -20.0f); // the 0.25 tone
     EXPECT_LT (held.peakMax[1], -150.0f); // silence, not the output-only channel
+
+    // the K-meter too: the output-only channel's 1000.0 would read far over full scale
+    auto& kmtr = node.getKmtrPipeline();
+    kmtr.beginPass();
+    while (kmtr.pullFrame())
+        kmtr.process();
+    kmtr.publish (0.01);
+    juce::qv::dsp_meter::MData_KMTR<2> k {};
+    kmtr.readResponse (k);
+    EXPECT_GT (k.peak[0], -20.0f);
+    EXPECT_LT (k.peak[1], -100.0f);
+    EXPECT_EQ (k.overCount[1], 0u);
 }
 
 TEST (NodeProcessor, HostTransportStartsAndPausesTheLoudnessMeterWithAutoPlay)

@@ -70,6 +70,11 @@ TEST_F (ControllerTest, LiveRequestsBecomeTheMeasureFlags)
         EXPECT_EQ (measureFlags(), 0x08160000) << "kind " << kind;
     }
 
+    // a hub's "no slot" bit in a request is not taken: it would stop every meter the node runs
+    writeRequest (s, 10, 0x00010002, seconds.now);
+    tick();
+    EXPECT_EQ (measureFlags(), 0x08160000);
+
     EXPECT_EQ (slot (s).heartbeat, seconds.now.load());
 }
 

@@ -45,6 +45,17 @@ Drak_HidManager::Holder* Drak_HidManager::getInstance()
     return holder;
 }
 
+Drak_HidManager::Holder* Drak_HidManager::acquireReference()
+{
+    const std::lock_guard<std::recursive_mutex> lock (singletonLock);
+
+    auto* holder = getInstance();
+    if (holder != nullptr)
+        ++holder->referenceCount;
+
+    return holder;
+}
+
 bool Drak_HidManager::hasInstance() noexcept
 {
     return singletonSlot.load (std::memory_order_acquire) != nullptr;
@@ -52,12 +63,12 @@ bool Drak_HidManager::hasInstance() noexcept
 
 void Drak_HidManager::releaseReference (Holder& holder)
 {
+    const std::lock_guard<std::recursive_mutex> lock (singletonLock);
+
     jassert (holder.referenceCount > 0);
 
     if (holder.referenceCount == 0 || --holder.referenceCount > 0)
         return;
-
-    const std::lock_guard<std::recursive_mutex> lock (singletonLock);
 
     auto* slotHolder = singletonSlot.exchange (nullptr, std::memory_order_acq_rel);
     jassert (slotHolder == &holder);

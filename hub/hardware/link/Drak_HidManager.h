@@ -71,6 +71,10 @@ public:
         first creation returns null. The count is never changed here. */
     static Holder* getInstance();
 
+    /** getInstance and one reference taken under the singleton lock, so that a last release on
+        another thread cannot delete the holder in between; null as getInstance. */
+    static Holder* acquireReference();
+
     /** Drops one reference; the one that reaches 0 takes the holder out of the slot under the
         singleton lock and deletes the manager (waiting for its thread) and the holder. */
     static void releaseReference (Holder& holder);

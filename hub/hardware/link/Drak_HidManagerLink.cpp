@@ -7,7 +7,7 @@
 
 std::unique_ptr<Drak_HardwareLink> Drak_HidManagerLink::create (Drak_PluginInstance& processor)
 {
-    auto* holder = Drak_HidManager::getInstance();
+    auto* holder = Drak_HidManager::acquireReference();
 
     if (holder == nullptr)
         return nullptr;
@@ -24,8 +24,6 @@ Drak_HidManagerLink::Drak_HidManagerLink (Drak_PluginInstance& processorToUse,
                                           Drak_HidManager::Holder& holderToUse)
     : processor (processorToUse), holder (holderToUse)
 {
-    ++holder.referenceCount;
-
     // Set once, before any state call can reach them; they act on whatever bridge exists.
     auto& params = processor.getDrakParamsManager();
     params.onHardwareBatchBegin = [this] { beginBatch(); };
