@@ -96,20 +96,10 @@ void QvSharedMemoryWriter::initialiseClaimed (Shm_NodeSlot& slot, uint32 nowSeco
     shmZero (slot.label, sizeof (slot.label));
 
     for (auto& entry : slot.requests)
-    {
-        shmStore (entry.requester, 0u);
-        shmStore (entry.stamp, 0u);
-        shmStore (entry.sequence, 0u);
-        shmZero (&entry.data, sizeof (entry.data));
-    }
+        ShmSlotOps::zeroRequestEntry (entry);
 
     for (auto& block : slot.results)
-    {
-        shmStore (block.sequence, 0u);
-        shmStore (block.tag, 0u);
-        shmZero (block.payload, sizeof (block.payload));
-        shmZero (&block.extraBand, sizeof (block.extraBand));
-    }
+        ShmSlotOps::zeroResultBlock (block);
 }
 
 void QvSharedMemoryWriter::leaveSlot() noexcept

@@ -8,21 +8,6 @@ namespace ShmSlotOps
 {
 namespace
 {
-    void zeroRequestEntry (Shm_RequestEntry& entry) noexcept
-    {
-        shmStore (entry.requester, 0u);
-        shmStore (entry.stamp, 0u);
-        shmStore (entry.sequence, 0u);
-        shmZero (&entry.data, sizeof (entry.data));
-    }
-
-    void zeroResultBlock (Shm_ResultBlock& block) noexcept
-    {
-        shmStore (block.sequence, 0u);
-        shmStore (block.tag, 0u);
-        shmZero (block.payload, sizeof (block.payload));
-    }
-
     void beginWrite (uint32_t& sequence) noexcept
     {
         __atomic_fetch_add (&sequence, 1u, __ATOMIC_RELAXED);
@@ -31,6 +16,22 @@ namespace
 
     void endWrite (uint32_t& sequence) noexcept { __atomic_fetch_add (&sequence, 1u, __ATOMIC_RELEASE); }
 } // namespace
+
+void zeroRequestEntry (Shm_RequestEntry& entry) noexcept
+{
+    shmStore (entry.requester, 0u);
+    shmStore (entry.stamp, 0u);
+    shmStore (entry.sequence, 0u);
+    shmZero (&entry.data, sizeof (entry.data));
+}
+
+void zeroResultBlock (Shm_ResultBlock& block) noexcept
+{
+    shmStore (block.sequence, 0u);
+    shmStore (block.tag, 0u);
+    shmZero (block.payload, sizeof (block.payload));
+    shmZero (&block.extraBand, sizeof (block.extraBand));
+}
 
 bool isValidLayout (const Shm_Header& header) noexcept
 {

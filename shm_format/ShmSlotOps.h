@@ -17,6 +17,10 @@ namespace ShmSlotOps
 {
 bool isValidLayout (const Shm_Header& header) noexcept;
 
+/** Empty entry and block, the extra band included. */
+void zeroRequestEntry (Shm_RequestEntry& entry) noexcept;
+void zeroResultBlock (Shm_ResultBlock& block) noexcept;
+
 /** Everything the initialising hub writes, except the final store of the ready state. */
 void initialiseLayout (Shm_Segment& segment, uint32_t nowSeconds) noexcept;
 
