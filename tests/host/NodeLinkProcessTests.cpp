@@ -316,9 +316,6 @@ TEST (NodeLinkProcesses, AfterTheHubIsGoneANewOneWithItsStateGetsEveryNodeAndBin
         30000))
         << "bound to node " << reading.boundNodeId << " in slot " << reading.boundSlot;
 
-    // The recalled binding does not claim a request entry in the new segment by itself (a hub-side
-    // gap, reported with this work), so the meter is asked for once more before its values are read.
-    hub->bind (MeterType::levels, { slotOf (nodes[1].nodeId), nodes[1].nodeId, 0 });
     EXPECT_TRUE (hub->showsSine (MeterType::levels, nodes[1].nodeId, reading))
         << "read " << reading.value << " from node " << reading.boundNodeId;
 }

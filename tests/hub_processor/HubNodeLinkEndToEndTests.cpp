@@ -88,11 +88,14 @@ TEST (HubNodeLinkEndToEnd, ANodeBoundToAShownMeterFeedsItUntilTheScreenShowsAnot
 class SavedBindingAcrossStates : public ::testing::Test
 {
 protected:
-    /** A state in which the left screen's third level slot shows the node; the node has left since. */
+    /** A state in which the left screen shows levels and its third level slot shows the node; the
+        node has left since. */
     juce::MemoryBlock stateWithNode (juce::uint32 nodeId)
     {
         juce::MemoryBlock state;
         Hub source; // the segment exists before the node attaches
+        source.getDrakParamsManager().pushScreenMeterType (ParamId::screenMeterTypes.left,
+                                                           toInt (ScreenType::levels));
         int slot = -1;
         {
             regtest::NodeProcess node (segmentName().c_str(), nodeId, 0, "Saved", ShmSeconds::now());
@@ -130,12 +133,26 @@ TEST_F (SavedBindingAcrossStates, ALoadedBindingIsMadeOnceItsNodeAppears)
     ASSERT_TRUE (registry.hasPendingRecall (levelSlot));
     EXPECT_EQ (boundNode (restored), 0);
 
-    regtest::NodeProcess node (segmentName().c_str(), 0x5e01, 0, "Back", ShmSeconds::now());
+    regtest::NodeProcess node (segmentName().c_str(), 0x5e01, 0, "Back", ShmSeconds::now(), publishWanted);
     const auto slot = node.waitForClaim();
     ASSERT_TRUE (Access::tickRecall (registry, levelSlot));
 
     EXPECT_EQ (boundNode (restored), 0x5e01);
     EXPECT_EQ (registry.getPipeline (levelSlot)->getBoundSlot(), slot);
+
+    // the restored screen shows levels again, so the node is asked for them and feeds the slot
+    restored.prepareToPlay (48000.0, 256);
+    node.state().level = -9.0f;
+    auto& updater = registry.getLevelPipeline (0, 2).getTypedUpdater();
+    EXPECT_TRUE (qvtest::pumpUntil (
+        [&]
+        {
+            node.round (ShmSeconds::now());
+            MData_LEVEL response;
+            updater.readPublished (response);
+            return (node.state().wantedMask.load() & MeterType::levels) != 0
+                   && std::abs (response.peakMax[0] - -9.0f) < 0.01f;
+        }));
 }
 
 TEST_F (SavedBindingAcrossStates, ALoadedBindingWhoseNodeNeverComesEmptiesTheSlot)

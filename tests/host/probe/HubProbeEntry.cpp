@@ -130,9 +130,10 @@ private:
         entry.nodeId = binding.nodeId;
         entry.slotIndex = binding.slot;
         entry.isStereo = 1;
-        getDrakParamsManager().setNonAutomatableValue (nullptr,
-                                                       Drak_ParamId::screenMeterType.left,
-                                                       toInt (meter.screen));
+        // through the screen's list of shown types, as the editor and the unit choose a screen,
+        // so a saved state shows the meter again
+        getDrakParamsManager().pushScreenMeterType (Drak_ParamId::screenMeterTypes.left,
+                                                    toInt (meter.screen));
         getDrakParamsManager().setNonAutomatableValue (nullptr, meter.slotParam, entry.toVar());
     }
 
