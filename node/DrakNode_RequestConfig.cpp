@@ -1,6 +1,7 @@
 #include "DrakNode_RequestConfig.h"
 
 #include "DrakNodeParamIds.h"
+#include "shm_format/ShmSlotOps.h"
 
 #include <cmath>
 #include <cstring>
@@ -54,15 +55,8 @@ juce::int32 int32At (const Bytes& bytes, int offset) noexcept
 
 juce::String textAt (const Bytes& bytes, int offset)
 {
-    int length = 0;
-    while (length < 16 && bytes[(size_t) (offset + length)] != 0)
-        ++length;
-
     const auto* text = reinterpret_cast<const char*> (bytes.data() + offset);
-    while (length > 0 && ! juce::CharPointer_UTF8::isValidString (text, length))
-        --length;
-
-    return juce::String::fromUTF8 (text, length);
+    return juce::String::fromUTF8 (text, ShmSlotOps::readableUtf8Length (text, 16));
 }
 
 //==============================================================================

@@ -125,16 +125,22 @@ void readLabelBytes (const Shm_NodeSlot& slot, char (&out)[ShmFormat::labelSize]
     char raw[ShmFormat::labelSize];
     shmCopyIn (raw, slot.label, sizeof (raw));
 
-    int length = 0;
-    while (length < ShmFormat::maxLabelBytes && raw[length] != 0)
-        ++length;
-
-    // a writer may have cut a character in half, or written anything at all
-    while (length > 0 && ! juce::CharPointer_UTF8::isValidString (raw, length))
-        --length;
+    const auto length = readableUtf8Length (raw, ShmFormat::maxLabelBytes);
 
     std::memset (out, 0, sizeof (out));
     std::memcpy (out, raw, (size_t) length);
+}
+
+int readableUtf8Length (const char* field, int maxBytes) noexcept
+{
+    int length = 0;
+    while (length < maxBytes && field[length] != 0)
+        ++length;
+
+    while (length > 0 && ! juce::CharPointer_UTF8::isValidString (field, length))
+        --length;
+
+    return length;
 }
 
 juce::String readLabel (const Shm_NodeSlot& slot)

@@ -39,6 +39,11 @@ void clearStaleSlot (Shm_NodeSlot& slot) noexcept;
 
 /** The label's bytes up to its first NUL (at most 31), cut back to valid UTF-8, NUL-padded. */
 void readLabelBytes (const Shm_NodeSlot& slot, char (&out)[ShmFormat::labelSize]) noexcept;
+
+/** The byte length of the text in a fixed field another process wrote: up to its first zero byte,
+    at most `maxBytes`, shortened until it is valid UTF-8 (a writer may have cut a character in half,
+    or written anything at all). */
+int readableUtf8Length (const char* field, int maxBytes) noexcept;
 juce::String readLabel (const Shm_NodeSlot& slot);
 
 /** Stores at most 31 bytes of the label's UTF-8 text, cut before a character that would not fit

@@ -31,6 +31,16 @@ std::uint8_t toByte (const juce::var& value)
 {
     return (std::uint8_t) Drak_NodeMeterConfig::toClampedInt (value, 0, 255);
 }
+
+/** A colour is a bit pattern, stored as a signed or an unsigned 32-bit number: its low 32 bits as
+    they are; a number outside both ranges or not finite is limited first, never converted
+    undefined. */
+std::uint32_t toColourBits (const juce::var& value)
+{
+    return (std::uint32_t) Drak_NodeMeterConfig::toClampedInt (value,
+                                                               std::numeric_limits<std::int32_t>::min(),
+                                                               std::numeric_limits<std::uint32_t>::max());
+}
 } // namespace
 
 //==============================================================================
@@ -115,12 +125,11 @@ void Drak_NodeMeterConfig::set (Field field, const juce::var& value)
         case Field::lufsMessageB:
             storeMessage (l.messageB, value);
             break;
-        // a colour is a bit pattern: its low 32 bits are taken as they are
         case Field::lufsNumbersColour:
-            l.numbersColour = (std::uint32_t) (juce::int64) value;
+            l.numbersColour = toColourBits (value);
             break;
         case Field::lufsWarningColour:
-            l.warningColour = (std::uint32_t) (juce::int64) value;
+            l.warningColour = toColourBits (value);
             break;
         case Field::lufsIntegralWarning:
             l.integralWarning = (bool) value;

@@ -34,7 +34,7 @@ bool everySavedValueFitsItsParameter (const juce::MemoryBlock& state, std::strin
         const auto id = (int) entry[Drak_HubState::paramIdProperty];
         const auto& value = entry[Drak_HubState::valueProperty];
 
-        if (id >= 405 && id <= 444)
+        if (Drak_ParamId::isMeterSlot (id))
             continue; // the registry's to check when it binds
 
         if (! sameVar (Drak_ParamsManager::conformToParameter (id, value), value))
