@@ -13,8 +13,12 @@
 #include "hub/node_link/NodeEntry.h"
 #include "shared_names/MeterTypeBits.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <ostream>
+#include <string>
 
 namespace qvtest
 {
@@ -240,6 +244,14 @@ namespace
         int polarity; // the right channel is the left times this
     };
 
+    std::string nameOf (const CorrelationCase& c)
+    {
+        return std::to_string (correlation::bandCountOf (c.type)) + "Bands"
+               + (c.screen == 0 ? "Left" : "Right") + (c.polarity > 0 ? "InPhase" : "OutOfPhase");
+    }
+
+    void PrintTo (const CorrelationCase& c, std::ostream* os) { *os << nameOf (c); }
+
     class HubCorrelationToUnitTest
         : public HubSineToUnitTest
         , public ::testing::WithParamInterface<CorrelationCase>
@@ -265,6 +277,8 @@ namespace
                               ::testing::Values (CorrelationCase { ScreenType::correlation30, 0, 1 },
                                                  CorrelationCase { ScreenType::correlation30, 1, -1 },
                                                  CorrelationCase { ScreenType::correlation10, 1, 1 },
-                                                 CorrelationCase { ScreenType::correlation3, 0, -1 }));
+                                                 CorrelationCase { ScreenType::correlation3, 0, -1 }),
+                              [] (const ::testing::TestParamInfo<CorrelationCase>& c)
+                              { return nameOf (c.param); });
 } // namespace
 } // namespace qvtest

@@ -12,6 +12,9 @@
 #include "tests/hub_node_link/NodeRegistryTestSupport.h"
 
 #include <cmath>
+#include <functional>
+#include <ostream>
+#include <string>
 
 namespace
 {
@@ -150,6 +153,8 @@ struct ScreenCase
     std::function<std::string (const qvtest::LatestReports&)> mismatches;
 };
 
+void PrintTo (const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
 class HubNodeScreenToUnitTest
     : public HubNodeToUnitTest
     , public ::testing::WithParamInterface<ScreenCase>
@@ -210,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P (
             -1.0,
             [] (const qvtest::LatestReports& r)
             { return qvtest::correlation::mismatches (r, 0, juce::qv::ScreenType::correlation30, -1); } },
-        ScreenCase { "Correlation3",
+        ScreenCase { "Correlation3InPhase",
                      juce::qv::ScreenType::correlation3,
                      Drak_ParamId::correlation3Slot.left,
                      1.0,
