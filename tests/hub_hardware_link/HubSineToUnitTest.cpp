@@ -1,9 +1,11 @@
 // End to end on the hub itself: a steady sine played through processBlock is measured by the
-// hub's own pipelines on their worker, and the unit's polls get data reports whose K-meter and
-// levels fields carry that sine once the bridges' smoothing has settled.
+// hub's own pipelines on their worker, and the unit's polls get data reports that carry that
+// sine once the bridges' smoothing has settled: K-meter and levels, analyser, correlation at
+// each resolution and the LED bar.
 
 #include "BridgeTestSupport.h"
 #include "QvMessagePump.h"
+#include "UnitScreenReports.h"
 
 #include "hub/hardware/frames/HidNaPrms_Kmtr.h"
 #include "hub/hardware/frames/HidNaPrms_Levels.h"
@@ -11,8 +13,12 @@
 #include "hub/node_link/NodeEntry.h"
 #include "shared_names/MeterTypeBits.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <ostream>
+#include <string>
 
 namespace qvtest
 {
@@ -22,6 +28,7 @@ namespace
 
     constexpr double sampleRate = 48000.0;
     constexpr int hostBlock = 480;
+    constexpr double sineHz = 997.0;
     constexpr double amplitude = 0.5;
     const double sinePeakDb = 20.0 * std::log10 (amplitude);
 
@@ -39,10 +46,30 @@ namespace
             set (slotId, entry.toVar());
         }
 
+        /** Shows a screen type on one screen (intro on the other), binds its slot to the hub and
+            waits until the hub runs its own pipeline for it. */
+        void showOnHub (int screen, ScreenType type, int slotId)
+        {
+            const int intro = typeOf (ScreenType::intro);
+            show (screen == 0 ? typeOf (type) : intro, screen == 0 ? intro : typeOf (type));
+            bindToHub (slotId);
+            const auto bit = juce::qv::meterTypeOf (type);
+            ASSERT_TRUE (
+                pumpUntil ([this, screen, bit] { return (hub.getInternalMeterMask (screen) & bit) != 0; }));
+        }
+
+        /** No capture of the hub's own pipelines drops what is played. */
         bool capturesHaveRoom()
         {
-            return hub.getKmtrPipeline().getCapture().getFreeSpace() >= hostBlock
-                   && hub.getLevelPipeline().getCapture().getFreeSpace() >= hostBlock;
+            juce::qv::dsp_meter::AudioCapture* captures[] = {
+                &hub.getKmtrPipeline().getCapture(),     &hub.getLevelPipeline().getCapture(),
+                &hub.getFftPipeline().getCapture(),      &hub.getCorrelPipeline (0).getCapture(),
+                &hub.getCorrelPipeline (1).getCapture(), &hub.getCorrelPipeline (2).getCapture(),
+                &hub.getDorrPipeline().getCapture()
+            };
+            return std::all_of (std::begin (captures),
+                                std::end (captures),
+                                [] (auto* c) { return c->getFreeSpace() >= hostBlock; });
         }
 
         /** Plays the next block of the sine, no faster than the worker drains the captures. */
@@ -52,11 +79,10 @@ namespace
 
             for (int i = 0; i < hostBlock; ++i, ++sample)
             {
-                const auto v = (float) (amplitude
-                                        * std::sin (2.0 * juce::MathConstants<double>::pi * 997.0
-                                                    * (double) sample / sampleRate));
-                block.setSample (0, i, v);
-                block.setSample (1, i, v);
+                const auto v =
+                    std::sin (2.0 * juce::MathConstants<double>::pi * sineHz * (double) sample / sampleRate);
+                block.setSample (0, i, (float) (leftAmplitude * v));
+                block.setSample (1, i, (float) (rightAmplitude * v));
             }
             hub.processBlock (block, midi);
         }
@@ -69,12 +95,44 @@ namespace
                 latest[answer.id()] = answer.bytes;
         }
 
+        /** Starts the stream, then plays and polls until the latest reports show no mismatch,
+            and on for another half second, after which they must still show none. */
+        void playUntilSettled (const std::function<std::string (const LatestReports&)>& mismatches)
+        {
+            hub.prepareToPlay (sampleRate, hostBlock);
+            startStreaming();
+            runConfiguration();
+
+            const auto step = [this]
+            {
+                if (capturesHaveRoom())
+                    playBlock();
+                pollAndKeep();
+            };
+            ASSERT_TRUE (pumpUntil (
+                [&]
+                {
+                    step();
+                    return mismatches (latest).empty();
+                },
+                20000))
+                << mismatches (latest);
+
+            for (int b = 0; b < (int) (0.5 * sampleRate) / hostBlock; ++b)
+            {
+                playBlock();
+                pollAndKeep();
+            }
+            EXPECT_EQ (mismatches (latest), "");
+        }
+
         double value (int id) { return (double) params.getNonAutomatableValue (id); }
 
+        double leftAmplitude = amplitude, rightAmplitude = amplitude;
         juce::AudioBuffer<float> block { 2, hostBlock };
         juce::MidiBuffer midi;
         long long sample = 0;
-        std::map<int, Bytes> latest;
+        LatestReports latest;
     };
 
     TEST_F (HubSineToUnitTest, ASineOnTheHubReachesTheKMeterAndLevelsReports)
@@ -162,5 +220,65 @@ namespace
         }
         EXPECT_FALSE ((bool) params.getNonAutomatableValue (clipBar));
     }
+    TEST_F (HubSineToUnitTest, ASineOnTheHubReachesTheAnalyserReports)
+    {
+        showOnHub (1, ScreenType::spectrum, ParamId::spectrumSlot.right);
+        playUntilSettled ([] (const LatestReports& reports)
+                          { return analyser::mismatches (reports, 1, sineHz, sinePeakDb); });
+    }
+
+    TEST_F (HubSineToUnitTest, ASineOnTheHubReachesBothBarsOfTheLedBarReport)
+    {
+        set (ParamId::ledBarType.left, 3); // two bars, one per channel
+        showOnHub (0, ScreenType::ledBar, ParamId::ledBarSlot.left);
+        rightAmplitude = amplitude / 2.0;
+        playUntilSettled ([] (const LatestReports& reports)
+                          { return ledBar::mismatchesForType3 (reports, 0); });
+    }
+
+    //==============================================================================
+    struct CorrelationCase
+    {
+        ScreenType type;
+        int screen;
+        int polarity; // the right channel is the left times this
+    };
+
+    std::string nameOf (const CorrelationCase& c)
+    {
+        return std::to_string (correlation::bandCountOf (c.type)) + "Bands"
+               + (c.screen == 0 ? "Left" : "Right") + (c.polarity > 0 ? "InPhase" : "OutOfPhase");
+    }
+
+    void PrintTo (const CorrelationCase& c, std::ostream* os) { *os << nameOf (c); }
+
+    class HubCorrelationToUnitTest
+        : public HubSineToUnitTest
+        , public ::testing::WithParamInterface<CorrelationCase>
+    {
+    };
+
+    TEST_P (HubCorrelationToUnitTest, ASineOnTheHubReachesTheCorrelationReport)
+    {
+        const auto c = GetParam();
+        constexpr ParamId::Pair slots[] = { ParamId::correlation30Slot,
+                                            ParamId::correlation10Slot,
+                                            ParamId::correlation3Slot };
+        showOnHub (c.screen,
+                   c.type,
+                   slots[typeOf (c.type) - typeOf (ScreenType::correlation30)].of (c.screen));
+        rightAmplitude = c.polarity * amplitude;
+        playUntilSettled ([c] (const LatestReports& reports)
+                          { return correlation::mismatches (reports, c.screen, c.type, c.polarity); });
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Resolutions,
+                              HubCorrelationToUnitTest,
+                              ::testing::Values (CorrelationCase { ScreenType::correlation30, 0, 1 },
+                                                 CorrelationCase { ScreenType::correlation30, 1, -1 },
+                                                 CorrelationCase { ScreenType::correlation10, 1, 1 },
+                                                 CorrelationCase { ScreenType::correlation3, 0, -1 }),
+                              [] (const ::testing::TestParamInfo<CorrelationCase>& c)
+                              { return nameOf (c.param); });
 } // namespace
 } // namespace qvtest
