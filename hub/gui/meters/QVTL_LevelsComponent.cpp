@@ -408,11 +408,9 @@ void QVTL_LevelsComponent::MeterSlot::setTrackColour (juce::Colour c)
     // the label's colour as it shows over the dark screen colour
     const juce::Colour screenColour (0xff0b0909);
     const auto over = [] (int s, int d) { return (juce::uint8) (s + (((d - s) * 191) >> 8)); };
-    const auto shown = screenColour.getAlpha() == 0
-                           ? c
-                           : juce::Colour (over (c.getRed(), screenColour.getRed()),
-                                           over (c.getGreen(), screenColour.getGreen()),
-                                           over (c.getBlue(), screenColour.getBlue()));
+    const juce::Colour shown (over (c.getRed(), screenColour.getRed()),
+                              over (c.getGreen(), screenColour.getGreen()),
+                              over (c.getBlue(), screenColour.getBlue()));
     labelTextColour = textColourFor (shown);
     descLabel->setColour (juce::Label::textColourId, labelTextColour);
 
