@@ -1,7 +1,6 @@
 #include "QVTL_BandRullers.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "gui_toolkit/QvDrawing.h"
 
 #include <cmath>
 
@@ -48,18 +47,7 @@ void QVTL_BandRuller::createLabelsPath (juce::Path& path)
     path.clear();
     const juce::Font font (labelHeight, juce::Font::plain);
     auto addText = [&] (const juce::String& text, juce::Rectangle<float> box, juce::Justification j)
-    {
-        juce::qv::addTextToPath (path,
-                                 font,
-                                 text,
-                                 j,
-                                 false,
-                                 box.getX(),
-                                 box.getY(),
-                                 box.getWidth(),
-                                 box.getHeight(),
-                                 1.0f);
-    };
+    { addLabelText (path, font, text, box, j); };
 
     for (int band = 0; band < numBands; ++band)
         addText (bandNames[band], bandNameBox (band, height), juce::Justification::centred);

@@ -74,22 +74,29 @@ String QvFftRuller::frequencyText (float frequency)
     return (wholeKilo ? String (frequency / 1000.0f) : String (frequency / 1000.0f, 1)) + "k";
 }
 
+void QvFftRuller::addLabelText (Path& path,
+                                const Font& font,
+                                const String& text,
+                                Rectangle<float> box,
+                                Justification justification)
+{
+    juce::qv::addTextToPath (path,
+                             font,
+                             text,
+                             justification,
+                             false,
+                             box.getX(),
+                             box.getY(),
+                             box.getWidth(),
+                             box.getHeight(),
+                             1.0f);
+}
+
 void QvFftRuller::createLabelsPath (Path& path)
 {
     path.clear();
     auto addText = [&] (const String& text, Rectangle<float> box, Justification j)
-    {
-        juce::qv::addTextToPath (path,
-                                 labelFont,
-                                 text,
-                                 j,
-                                 false,
-                                 box.getX(),
-                                 box.getY(),
-                                 box.getWidth(),
-                                 box.getHeight(),
-                                 1.0f);
-    };
+    { addLabelText (path, labelFont, text, box, j); };
 
     addText (String (dbMaximum),
              dbLabelBox.translated (0.0f, dbLabelBox.getHeight() * 0.5f),

@@ -84,6 +84,14 @@ public:
     std::atomic<bool> labelsDirty { false }, gridDirty { false };
     Path gridPath, labelsPath;
 
+protected:
+    /** Appends the text's outlines, fitted on one line into the box, to path. */
+    static void addLabelText (Path& path,
+                              const Font& font,
+                              const String& text,
+                              Rectangle<float> box,
+                              Justification justification);
+
 private:
     template <typename Visit>
     void forEachDbRow (Visit&& visit) const
