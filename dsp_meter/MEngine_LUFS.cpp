@@ -1,5 +1,7 @@
 #include "MEngine_LUFS.h"
 
+#include "MeterMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -142,18 +144,7 @@ void MEngine_LUFS<NumChannels>::setShortTermMax (double lufs) noexcept
 template <int NumChannels>
 double MEngine_LUFS<NumChannels>::energyOf (const float* x, int count) noexcept
 {
-    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        a0 += (double) x[i] * (double) x[i];
-        a1 += (double) x[i + 1] * (double) x[i + 1];
-        a2 += (double) x[i + 2] * (double) x[i + 2];
-        a3 += (double) x[i + 3] * (double) x[i + 3];
-    }
-    for (; i < count; ++i)
-        a0 += (double) x[i] * (double) x[i];
-    const double e = (a0 + a1) + (a2 + a3);
+    const double e = meter_math::sumOfSquares (x, count, true);
     return std::isfinite (e) ? e : 0.0; // a NaN or infinite block must not stay in the windows
 }
 

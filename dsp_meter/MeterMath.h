@@ -31,6 +31,40 @@ inline float peakOfNewest (const float* data, int n, int count) noexcept
     return peak;
 }
 
+/** Sum of the squares of x[0 .. n) in double precision, each square formed in double
+    (squaresInDouble) or in single precision. Four sums in turn keep the additions independent;
+    the order is fixed, so the result depends on the samples alone. */
+inline double sumOfSquares (const float* x, int n, bool squaresInDouble) noexcept
+{
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    int i = 0;
+    if (squaresInDouble)
+    {
+        for (; i + 4 <= n; i += 4)
+        {
+            a0 += (double) x[i] * (double) x[i];
+            a1 += (double) x[i + 1] * (double) x[i + 1];
+            a2 += (double) x[i + 2] * (double) x[i + 2];
+            a3 += (double) x[i + 3] * (double) x[i + 3];
+        }
+        for (; i < n; ++i)
+            a0 += (double) x[i] * (double) x[i];
+    }
+    else
+    {
+        for (; i + 4 <= n; i += 4)
+        {
+            a0 += (double) (x[i] * x[i]);
+            a1 += (double) (x[i + 1] * x[i + 1]);
+            a2 += (double) (x[i + 2] * x[i + 2]);
+            a3 += (double) (x[i + 3] * x[i + 3]);
+        }
+        for (; i < n; ++i)
+            a0 += (double) (x[i] * x[i]);
+    }
+    return (a0 + a1) + (a2 + a3);
+}
+
 /** Square root of the mean square of data[start .. start + count): squares in single
     precision, summed in double precision. 0 for no samples. */
 inline float rmsOf (const float* data, int start, int count) noexcept

@@ -1,38 +1,12 @@
 #include "WindowSquareSum.h"
 
+#include "MeterMath.h"
+
 namespace juce::qv::dsp_meter
 {
 double WindowSquareSum::sumOfSquares (const float* x, int n) const noexcept
 {
-    // Four sums in turn keep the additions independent; the order is fixed, so the result
-    // depends on the samples alone.
-    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
-    int i = 0;
-    if (doubleSquares)
-    {
-        for (; i + 4 <= n; i += 4)
-        {
-            a0 += (double) x[i] * (double) x[i];
-            a1 += (double) x[i + 1] * (double) x[i + 1];
-            a2 += (double) x[i + 2] * (double) x[i + 2];
-            a3 += (double) x[i + 3] * (double) x[i + 3];
-        }
-        for (; i < n; ++i)
-            a0 += (double) x[i] * (double) x[i];
-    }
-    else
-    {
-        for (; i + 4 <= n; i += 4)
-        {
-            a0 += (double) (x[i] * x[i]);
-            a1 += (double) (x[i + 1] * x[i + 1]);
-            a2 += (double) (x[i + 2] * x[i + 2]);
-            a3 += (double) (x[i + 3] * x[i + 3]);
-        }
-        for (; i < n; ++i)
-            a0 += (double) (x[i] * x[i]);
-    }
-    return (a0 + a1) + (a2 + a3);
+    return meter_math::sumOfSquares (x, n, doubleSquares);
 }
 
 void WindowSquareSum::takeWholeFrame (const float* frame) noexcept

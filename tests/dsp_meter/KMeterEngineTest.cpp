@@ -1,6 +1,7 @@
 #include "MeterTestSupport.h"
 
 #include "dsp_meter/MPipeline_KMTR.h"
+#include "dsp_meter/OverCountSinceReset.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,36 @@ TEST (KMeterEngine, AClipResetTakenAtTheStartOfAPassReleasesTheHoldsAndCountsFro
     m.pass (0.5);
     EXPECT_NEAR (m.held().peakHold[0], released - 5.0f, 1e-3) << "no hold time left: it falls at once";
     EXPECT_EQ (m.held().overCount[0], 0u);
+}
+
+// The OVER count a meter shows from its reset on, for a counter the reset cannot reach (a
+// node's, read from shared memory). A counter that starts again below the count seen at the
+// reset (the node was restarted) is shown as it is, never as a wrapped-around difference.
+TEST (OverCountSinceReset, CountsFromTheResetAndFollowsACounterThatStartedAgain)
+{
+    struct Step
+    {
+        const char* what;
+        std::int64_t resetAt; // -1: no reset before this reading
+        std::uint64_t count, shown;
+    };
+    const Step steps[] = {
+        { "no reset yet", -1, 4, 4 },
+        { "reset at 5", 5, 5, 0 },
+        { "two more", -1, 7, 2 },
+        { "the counter started again", -1, 3, 3 },
+        { "and goes on from there", -1, 4, 4 },
+        { "a reset at the new count", 4, 6, 2 },
+    };
+
+    OverCountSinceReset over;
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.what);
+        if (s.resetAt >= 0)
+            over.restartFrom ((std::uint64_t) s.resetAt);
+        EXPECT_EQ (over.since (s.count), s.shown);
+    }
 }
 
 TEST (KMeterEngine, ScaleChangeMovesHeldLevelsAndWeightingCutsLowTones)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace juce;
@@ -125,6 +126,36 @@ TEST_F (BarrierTest, DestructionCancelsAPendingDelivery)
     qvtest::pumpPending();
     EXPECT_TRUE (listener.calls.empty());
     EXPECT_FALSE ((bool) manager.getNonAutomatableValue (0));
+}
+
+// A state saved while a posted value waits, or while its delivery runs, must store that value:
+// the parameter does not hold it yet.
+TEST_F (BarrierTest, APostedValueStaysReadableUntilItsDeliveryHasEnded)
+{
+    ThreadBarierNonAutomatableParameter barrier (&manager, 1);
+    var copy;
+    EXPECT_FALSE (barrier.copyPendingValue (copy)) << "nothing handed over";
+
+    std::thread sender ([&] { barrier.setValue (2.5); });
+    sender.join();
+    ASSERT_TRUE (barrier.copyPendingValue (copy));
+    EXPECT_DOUBLE_EQ ((double) copy, 2.5);
+
+    // what a state save on another thread finds while the listeners run
+    std::optional<var> seenWhileDelivering;
+    listener.hook = [&] (int, const var&)
+    {
+        var found;
+        std::thread saver ([&] { seenWhileDelivering = barrier.copyPendingValue (found) ? found : var(); });
+        saver.join();
+    };
+    ASSERT_TRUE (qvtest::pumpUntil ([&] { return ! listener.calls.empty(); }));
+    listener.hook = nullptr;
+
+    ASSERT_TRUE (seenWhileDelivering.has_value());
+    EXPECT_DOUBLE_EQ ((double) *seenWhileDelivering, 2.5);
+    EXPECT_FALSE (barrier.copyPendingValue (copy)) << "the parameter holds it now";
+    EXPECT_DOUBLE_EQ ((double) manager.getNonAutomatableValue (1), 2.5);
 }
 
 TEST_F (BarrierTest, HandOverFromAnotherThreadWhileDeliveringNeverLosesTheNewestValue)
