@@ -27,15 +27,9 @@ struct Drak_HubState
 {
     static constexpr const char* rootType = "QV_DIALRACK_1_0_0_BUILD";
 
-    // The limits a state is checked against are juce::QvStateStream's.
+    // The limits a state is checked against are juce::QvStateStream's; a preset file larger
+    // than a state may be is refused unread.
     static constexpr size_t maxStateBytes = juce::QvStateStream::maxStateBytes;
-    static constexpr int maxNestingDepth = juce::QvStateStream::maxNestingDepth;
-    static constexpr int maxPropertiesPerTree = juce::QvStateStream::maxPropertiesPerTree;
-    static constexpr int maxChildrenPerTree = juce::QvStateStream::maxChildrenPerTree;
-    static constexpr int maxTrees = juce::QvStateStream::maxTrees;
-    static constexpr int maxTextBytes = juce::QvStateStream::maxTextBytes;
-    static constexpr int maxBinaryBytes = juce::QvStateStream::maxBinaryBytes;
-    static constexpr int maxArrayElements = juce::QvStateStream::maxArrayElements;
 
     static const juce::Identifier instanceIdProperty;
     static const juce::Identifier instanceLabelProperty;
@@ -63,10 +57,10 @@ struct Drak_HubState
     /** The tree's binary stream. */
     static juce::MemoryBlock toBinary (const juce::ValueTree& tree);
 
-    /** True when the bytes are exactly one complete, well-formed tree stream within the limits
-        above: to its last byte, with known value markers only. A damaged state (truncated, counts
-        changed, bytes added, two states back to back) is thereby refused whole instead of being
-        applied in part. */
+    /** True when the bytes are exactly one complete, well-formed tree stream within
+        juce::QvStateStream's limits: to its last byte, with known value markers only. A damaged
+        state (truncated, counts changed, bytes added, two states back to back) is thereby refused
+        whole instead of being applied in part. */
     static bool isWellFormedStream (const void* data, size_t sizeInBytes);
 
     /** The tree the bytes hold, or an invalid tree for null, oversized or malformed data. */

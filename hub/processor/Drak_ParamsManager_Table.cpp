@@ -790,25 +790,27 @@ constexpr int settingsFileIds[] = { Drak_ParamId::editorSize,
     LED-bar type) has no range here. */
 struct ValueRange
 {
-    std::initializer_list<int> ids;
+    Drak_ParamId::Pair ids; // both screens' ids, or one id twice
     double min, max;
 };
 
-const ValueRange valueRanges[] = {
-    { { 18 }, 0.0, 100.0 }, // screen brightness, percent
-    { { 29, 35 }, 0.0, 2.0 }, // K-12, K-14, K-20
-    { { 34, 40 }, 0.0, 1.0 }, // ITU-R weighting off, on
-    { { 319, 332 }, 0.0, 1.0 }, // correlation mapped from -1..+1
-    { { 376, 383 }, 0.0, 4.0 }, // loudness property button
-    { { 377, 384 }, -33.0, -9.0 }, // loudness target
-    { { 378, 385 }, -90.0, -15.0 }, // short-term minimum
-    { { 379, 386 }, -36.0, -12.0 }, // short-term maximum
-    { { 380, 387 }, -8.0, 0.0 }, // true-peak limit
-    { { 388, 390 }, 0.0, 2.0 }, // integration time 5, 20, 45 s
-    { { 492, 493 }, 0.0, 4.0 }, // single VU 1..4, quad VU
-    { { 504, 505 }, 0.0, 1.0 }, // 12-hour, 24-hour clock
-    { { 506, 507 }, 0.0, 1440.0 }, // session duration, minutes
-    { { 508, 509 }, 0.0, 1440.0 }, // alarm lead, minutes
+namespace Id = Drak_ParamId;
+
+constexpr ValueRange valueRanges[] = {
+    { { Id::screenBrightness, Id::screenBrightness }, 0.0, 100.0 }, // percent
+    { Id::kMeterMode, 0.0, 2.0 }, // K-12, K-14, K-20
+    { Id::kMeterItur, 0.0, 1.0 }, // ITU-R weighting off, on
+    { Id::correlationPhase, 0.0, 1.0 }, // correlation mapped from -1..+1
+    { Id::lufsPropertyButton, 0.0, 4.0 },
+    { Id::lufsTarget, -33.0, -9.0 },
+    { Id::lufsShortMin, -90.0, -15.0 },
+    { Id::lufsShortMax, -36.0, -12.0 },
+    { Id::lufsTruePeakLimit, -8.0, 0.0 },
+    { Id::lufsIntegrationTime, 0.0, 2.0 }, // 5, 20, 45 s
+    { Id::vuVariant, 0.0, 4.0 }, // single VU 1..4, quad VU
+    { Id::clockTimeFormat, 0.0, 1.0 }, // 12-hour, 24-hour clock
+    { Id::clockSessionDuration, 0.0, 1440.0 }, // minutes
+    { Id::clockAlarmThreshold, 0.0, 1440.0 }, // lead in minutes
 };
 
 std::pair<double, double> rangeOf (int id, double kindMin, double kindMax)
@@ -839,9 +841,8 @@ bool isValidId (int id) noexcept { return id >= 0 && id < Drak_ParamsManager::nu
 std::optional<juce::Range<double>> Drak_ParamsManager::getValueRange (int id)
 {
     for (const auto& range : valueRanges)
-        for (auto rangeId : range.ids)
-            if (rangeId == id)
-                return juce::Range<double> (range.min, range.max);
+        if (range.ids.left == id || range.ids.right == id)
+            return juce::Range<double> (range.min, range.max);
 
     return std::nullopt;
 }

@@ -44,6 +44,8 @@ struct NoLeftoverSegment : ::testing::EmptyTestEventListener
     return true;
 }();
 
+/** Polls every few milliseconds: a look maps the segment afresh, and the hub and the node
+    processes it waits for need the processor time that a spinning poll would take. */
 bool waitFor (const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
@@ -51,7 +53,7 @@ bool waitFor (const std::function<bool()>& done, int timeoutMs)
     {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
     return true;
 }
