@@ -14,7 +14,7 @@
     range never wraps into another value or spills into a neighbouring bit field.
 
     Thread contract: message thread only (the registry's parameter callback writes, its request
-    builder reads). Nothing allocates.
+    builder reads). Only a message text allocates, as it is converted.
 */
 class Drak_NodeMeterConfig
 {

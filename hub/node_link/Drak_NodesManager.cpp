@@ -86,6 +86,8 @@ constexpr Registration registrations[] = {
 
 juce::NodeEntry entryOf (const juce::QvSharedMemoryReader::LiveSlot& slot)
 {
+    static_assert (sizeof (juce::NodeEntry::label) == sizeof (slot.label), "the label is copied whole");
+
     juce::NodeEntry entry;
     entry.slotIndex = slot.slotIndex;
     entry.nodeId = (juce::int32) slot.nodeId;

@@ -159,7 +159,8 @@ public:
     void setNodeColour (int nodeId, juce::uint32 argb);
 
     /** Where a node sits in the segment: the in-use slot holding the id (searched by node id,
-        then by alternate id), -1 when none does, and that slot's stereo byte (0 when none). */
+        then by alternate id), -1 when none does, and that slot's stereo bit as the node list
+        reads it (0 when none). */
     struct SegmentNode
     {
         int slot = -1;

@@ -132,7 +132,7 @@ void Drak_NodesManager::buildNodeRequest (Shm_RequestData& out,
     const auto shown = (int) params.getNonAutomatableValue (ParamId::screenMeterType.of (screen));
     const juce::uint32 screenBit = juce::qv::meterTypeOf (juce::qv::toScreenType (shown));
 
-    auto wanted = slotRequestWords.count (slot) != 0 ? slotRequestWords[slot] >> 16 : 0u;
+    auto wanted = getSlotRequestWord (slot) >> 16;
     if (MeterType::isMeterKind (meterTypeBit))
         wanted = on ? (wanted | meterTypeBit) : (wanted & ~(juce::uint32) meterTypeBit);
 

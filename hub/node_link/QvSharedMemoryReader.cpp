@@ -476,7 +476,8 @@ uint8 QvSharedMemoryReader::getSlotStereo (int slot) const
 {
     std::shared_lock tables (tableLock);
     const auto* segment = header.load();
-    return segment != nullptr && isSlotIndex (slot) ? (uint8) shmLoad (segment->slots[slot].stereo)
+    // bit 0, as the scan reads it: the rest of the byte is whatever the node left there
+    return segment != nullptr && isSlotIndex (slot) ? (uint8) (shmLoad (segment->slots[slot].stereo) & 1u)
                                                     : (uint8) 0;
 }
 

@@ -121,7 +121,8 @@ public:
     void setSlotLabel (int slot, const String& label);
     uint32 getSlotColour (int slot) const;
     void setSlotColour (int slot, uint32 colour);
-    /** The slot's stereo byte (0 for a mono node, and for no slot). */
+    /** Bit 0 of the slot's stereo byte, as the scan reads it: 1 for a stereo node, 0 for a mono
+        one and for no slot. */
     uint8 getSlotStereo (int slot) const;
 
     //==============================================================================

@@ -38,13 +38,15 @@ TEST_F (DelayedRemoval, OneRemovalPerParameterWithTheFlagsOfTheFirstRequest)
     ASSERT_EQ (Access::removerCount (*registry), 1u);
     const auto* remover = Access::remover (*registry, kMeter);
     EXPECT_EQ (remover->getDelayMs(), 300);
+    EXPECT_EQ (remover->getTimerInterval(), 300);
     EXPECT_TRUE (remover->keepsBinding());
     EXPECT_TRUE (remover->keepsRequest());
 
-    // it fires on its own, not before its time
+    // It fires on its own, not before its time. JUCE's timer thread counts a new timer down from its
+    // own last wake-up, which lies up to 100 ms back, so the timer may fire that much early.
     const auto start = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (qvtest::pumpUntil ([&] { return ! listed (kMeter); }));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 290.0);
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 300.0 - 100.0 - 2.0);
 
     auto* pipeline = registry->getPipeline (kMeter);
     EXPECT_EQ (pipeline->getBoundSlot(), slot);

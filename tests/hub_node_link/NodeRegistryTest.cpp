@@ -184,6 +184,29 @@ TEST_F (NodeRegistry, AChangedNameColourOrStereoStateReachesTheParametersThatSho
     EXPECT_EQ (params.get (name).toString(), "Bass DI");
 }
 
+TEST_F (NodeRegistry, TheListAndASearchReadANodesStereoByteAlikeByItsLowestBit)
+{
+    build();
+    auto node = nodeAt (4, 0x404);
+
+    for (const auto& [stored, stereo] : { std::pair<uint8_t, int> { 0, 0 }, { 1, 1 }, { 2, 0 }, { 0xff, 1 } })
+    {
+        SCOPED_TRACE ((int) stored);
+        shmStore (node.mySlot().stereo, stored);
+
+        const auto& list = registry->scanNodes();
+        ASSERT_EQ (list.size(), 2u);
+        EXPECT_EQ (list[1].isStereo, stereo);
+
+        const auto found = registry->findSegmentNode (0x404);
+        EXPECT_EQ (found.slot, 4);
+        EXPECT_EQ ((int) found.stereo, stereo);
+    }
+
+    EXPECT_EQ (registry->findSegmentNode (0x999).slot, -1);
+    EXPECT_EQ (registry->findSegmentNode (0x999).stereo, 0);
+}
+
 TEST_F (NodeRegistry, ANodeKnownByItsAlternateIdIsRenamedUnderItsCurrentId)
 {
     build();

@@ -119,6 +119,19 @@ TEST_F (SavedBindingRecall, ARegistryGoneBeforeItsRecallIsAppliedIsNotTouched)
     registry->restoreSavedNodeIdConnection (slotParam, nodeEntry (0x303));
     registry.reset();
     qvtest::pumpPending();
+
+    // a node that never came: the queued outcome would empty the slot, but its registry is gone
+    build();
+    bindSlot (slotParam, 0x303);
+    registry->restoreSavedNodeIdConnection (slotParam, nodeEntry (0x999));
+    for (int tick = 0; tick < 11; ++tick)
+        ASSERT_TRUE (Access::tickRecall (*registry, slotParam)) << tick;
+    registry.reset();
+
+    ParamSpy slotValues (params, slotParam);
+    qvtest::pumpPending();
+    EXPECT_TRUE (slotValues.values.empty());
+    EXPECT_EQ (nodeIdOf (slotParam), 0x303);
 }
 
 //==============================================================================

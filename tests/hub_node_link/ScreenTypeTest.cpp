@@ -130,6 +130,31 @@ TEST_F (ScreenTypes, AShownSettingChangeReachesTheNodeAtOnce)
     // a level reset of a screen that does not show levels is not carried out
     params.set (ParamId::levelReset.right.at (0), true);
     EXPECT_EQ (registry->getMeterConfig (1).pack (MeterType::levels, 0)[5], 0);
+
+    // a reset of a shown bar reaches the node's request and that bar pair alone
+    params.set (ParamId::screenMeterType.right, toInt (ScreenType::levels));
+    bindSlot (ParamId::levelsSlots.right.at (2), 0x505);
+    juce::qv::dsp_meter::MData_LEVEL loud;
+    for (int c = 0; c < 2; ++c)
+        loud.level[c] = loud.peakHold[c] = loud.peakMax[c] = -9.0f;
+    Shm_ResultData result {};
+    ShmPayloadCodec::pack (loud, 1.0, result);
+    for (int bar = 1; bar <= 2; ++bar)
+        registry->getLevelPipeline (1, bar).getTypedUpdater().update (result);
+
+    params.set (ParamId::levelReset.right.at (2), true);
+    ASSERT_TRUE (registry->getReader().tryGetRequest (5, request));
+    EXPECT_EQ (request.requestWord & 0xffff, MeterType::levels);
+    EXPECT_EQ (request.config[5], 1);
+
+    for (int bar = 1; bar <= 2; ++bar)
+    {
+        auto& updater = registry->getLevelPipeline (1, bar).getTypedUpdater();
+        updater.tick (0.0); // the reader thread's next pass takes it
+        EXPECT_EQ (updater.getHeldRecord().peakMax[0],
+                   bar == 2 ? juce::qv::dsp_meter::MData_LEVEL::floorLevel : -9.0f)
+            << bar;
+    }
 }
 
 class VuVariants : public ScreenTypes

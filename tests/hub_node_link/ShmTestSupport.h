@@ -169,18 +169,9 @@ struct FakeNode
         shmCopyOut (s.label, bytes, sizeof (bytes));
 
         for (auto& entry : s.requests)
-        {
-            shmStore (entry.requester, 0u);
-            shmStore (entry.stamp, 0u);
-            shmStore (entry.sequence, 0u);
-            shmZero (&entry.data, sizeof (entry.data));
-        }
+            ShmSlotOps::zeroRequestEntry (entry);
         for (auto& block : s.results)
-        {
-            shmStore (block.sequence, 0u);
-            shmStore (block.tag, 0u);
-            shmZero (block.payload, sizeof (block.payload));
-        }
+            ShmSlotOps::zeroResultBlock (block);
         slot = index;
         return true;
     }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using namespace juce::qv::dsp_meter;
 
@@ -499,6 +501,90 @@ TEST_F (Shm_UpdaterTest, NewRmsModeDropsTheBlockValues)
     EXPECT_EQ (updater.getBlockRecord().level[0], -120.0f);
     EXPECT_EQ (updater.getBlockRecord().peakMax[0], -120.0f);
     EXPECT_EQ (updater.getBlockRecord().clip[0], 0);
+}
+
+TEST_F (Shm_UpdaterTest, LevelResetDropsTheHeldBarsAndClipsAtTheReaderThreadsNextTick)
+{
+    Shm_Updater_Levels updater (clock);
+    MData_LEVEL record;
+    for (int c = 0; c < 2; ++c)
+    {
+        record.level[c] = record.peakHold[c] = record.peakMax[c] = -9.0f;
+        record.clip[c] = 1;
+    }
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 500.0, data);
+    updater.update (data);
+    updater.tick (0.01);
+
+    const auto& held = updater.getHeldRecord();
+    ASSERT_EQ (held.peakMax[0], -9.0f);
+    ASSERT_EQ (held.clip[1], 1);
+
+    updater.resetLevels();
+    EXPECT_EQ (held.peakMax[0], -9.0f) << "the message thread's call only hands the reset over";
+
+    updater.tick (0.01);
+    MData_LEVEL published;
+    updater.readPublished (published);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (published.level[c], MData_LEVEL::floorLevel) << c;
+        EXPECT_EQ (published.peakHold[c], MData_LEVEL::floorLevel) << c;
+        EXPECT_EQ (published.peakMax[c], MData_LEVEL::floorLevel) << c;
+        EXPECT_EQ (published.clip[c], 0) << c;
+    }
+
+    // taken once: the next result shows again, and later ticks leave it
+    updater.update (data);
+    updater.tick (0.01);
+    updater.readPublished (published);
+    EXPECT_EQ (published.peakMax[0], -9.0f);
+    EXPECT_EQ (published.clip[0], 1);
+}
+
+TEST_F (Shm_UpdaterTest, SettingsPostedWhileTheReaderThreadRunsEndWithTheNewest)
+{
+    Shm_Updater_Levels levels (clock);
+    Shm_Updater_KMTR kmeter (clock);
+    std::atomic<bool> stop { false };
+    std::atomic<int> passes { 0 };
+
+    std::thread readerThread (
+        [&]
+        {
+            while (! stop.load())
+            {
+                levels.tick (0.001);
+                kmeter.tick (0.001);
+                ++passes;
+            }
+        });
+
+    constexpr int posts = 5000;
+    for (int i = 1; i <= posts; ++i)
+    {
+        levels.setRmsMode (i);
+        kmeter.setScale (i % 3);
+        if (i % 64 == 0)
+            std::this_thread::yield(); // let the reader thread take some on the way
+    }
+
+    while (passes.load() < 2)
+        std::this_thread::yield();
+    stop = true;
+    readerThread.join();
+
+    // whatever the reader thread took on the way, the last values are in force
+    levels.tick (0.0);
+    EXPECT_EQ (levels.getRmsMode(), posts);
+
+    MData_KMTR<2> record;
+    record.peak[0] = 30.0f;
+    Shm_ResultData data {};
+    ShmPayloadCodec::pack (record, 500.0, data);
+    kmeter.update (data);
+    EXPECT_FLOAT_EQ (kmeter.getHeldRecord().peak[0], 20.1f) << "K-20, the scale posted last";
 }
 
 //==============================================================================
