@@ -491,6 +491,15 @@ void DrakNode_ShmWriter::setStoredLabel (const juce::String& label)
     storedLabel = DrakNodeLabelText::cutToBytes (label);
 }
 
+void DrakNode_ShmWriter::applyTrackName (const juce::String& name)
+{
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
+    trackNameSet = true;
+    labelResolver.setTrackName (name);
+    labelResolver.setDefaultLabel();
+    handOverLabel (labelResolver.getFinalLabel());
+}
+
 void DrakNode_ShmWriter::nonAutomatableParamValueChanged (int index, const juce::var& value)
 {
     const std::lock_guard<std::recursive_mutex> lock (linkLock);

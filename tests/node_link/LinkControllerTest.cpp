@@ -1,7 +1,10 @@
 #include "NodeLinkTestSupport.h"
 
 #include "QvMessagePump.h"
+#include "node/DrakNodePluginInstance.h"
 #include "node/DrakNode_ShmWriter.h"
+
+#include <thread>
 
 using namespace shmtest;
 using nodetest::LinkTest;
@@ -341,4 +344,41 @@ TEST_F (ControllerTest, AForcedConnectReplacesWritersAndHandle)
     link->disconnect();
     EXPECT_EQ (link->getSlotHandle(), nullptr);
     EXPECT_FALSE (ShmSlotOps::isInUse (slot (s)));
+}
+
+TEST_F (LinkTest, TrackNamesArriveWhileAHostThreadLoadsStatesThatReconnect)
+{
+    ASSERT_TRUE (openHub());
+    DrakNodePluginInstance node;
+
+    // every load forces a new connection: new handle, new writers, the label resolved again
+    juce::MemoryBlock state;
+    node.getStateInformation (state);
+    node.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_NE (node.getShmWriter().getSlotHandle(), nullptr);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> loads { 0 };
+    std::thread host (
+        [&]
+        {
+            while (! stop.load())
+            {
+                node.setStateInformation (state.getData(), (int) state.getSize());
+                loads.fetch_add (1);
+            }
+        });
+
+    for (int round = 0; round < 5000 || loads.load() < 200; ++round)
+        node.updateTrackProperties ({ "Track " + juce::String (round), {} });
+
+    stop.store (true);
+    host.join();
+    qvtest::pumpPending();
+
+    // the node still holds a slot of its own, and the label there is the one it shows
+    auto* handle = node.getShmWriter().getSlotHandle();
+    ASSERT_NE (handle, nullptr);
+    ASSERT_NE (handle->getOwnedSlot(), nullptr);
+    EXPECT_EQ (ShmSlotOps::readLabel (*handle->getOwnedSlot()), node.getShmWriter().getFinalLabel());
 }
