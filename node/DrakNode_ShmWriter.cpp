@@ -398,9 +398,10 @@ juce::uint32 DrakNode_ShmWriter::serveRequests (Shm_NodeSlot& slot)
 
     for (auto& entry : slot.requests)
     {
-        const auto stamp = shmLoad (entry.stamp);
+        // the hub's rule: an entry expires once it is more than requestLiveSeconds old
         const auto live =
-            shmLoad (entry.requester) != 0 && (now <= stamp || now - stamp <= ShmFormat::requestLiveSeconds);
+            shmLoad (entry.requester) != 0
+            && ! ShmSeconds::isBehindBy (now, shmLoad (entry.stamp), ShmFormat::requestLiveSeconds + 1);
         if (! live)
             continue;
 
