@@ -466,7 +466,10 @@ void DrakNode_ShmWriter::applyRequest (const Shm_RequestData& request)
 
 void DrakNode_ShmWriter::setMeasureFlags (juce::uint32 flags)
 {
-    if (flags == lastMeasureFlags)
+    // A state load also sets the parameter (to the set saved with it): the live set goes back in.
+    const auto current =
+        (juce::uint32) (int) params.getNonAutomatableValue (DrakNodeParamId::measureTypeFlags);
+    if (flags == lastMeasureFlags && flags == current)
         return;
 
     lastMeasureFlags = flags;

@@ -81,6 +81,22 @@ TEST_F (ControllerTest, LiveRequestsBecomeTheMeasureFlags)
     EXPECT_EQ (slot (s).heartbeat, seconds.now.load());
 }
 
+TEST_F (ControllerTest, ASetLoadedWithAStateGivesWayToTheLiveRequestsAtTheNextTick)
+{
+    const auto s = connectedSlot();
+    writeRequest (s, 0, 0x00020002, seconds.now);
+    tick();
+    ASSERT_EQ (measureFlags(), 0x00020000);
+
+    // a host state brings the set saved with it, after the tick that set the live one
+    for (const int saved : { 0x10000, 0x00120000, 0 })
+    {
+        node.params.setNonAutomatableValue (nullptr, Id::measureTypeFlags, saved);
+        tick();
+        EXPECT_EQ (measureFlags(), 0x00020000) << "saved " << saved;
+    }
+}
+
 TEST_F (ControllerTest, AnEntryLivesThreeHundredSecondsPastItsStamp)
 {
     const auto s = connectedSlot();
