@@ -197,4 +197,4 @@ void PublishToHubLatency (benchmark::State& state)
 BENCHMARK (NodeCpuPerSecond)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 BENCHMARK (PublishToHubLatency)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// The executable's main is NodeProcessorBench.cpp's: one per benchmark executable.
