@@ -396,11 +396,7 @@ void DrakNodePluginInstance::nonAutomatableParamValueChanged (int index, const j
 //==============================================================================
 void DrakNodePluginInstance::updateTrackProperties (const TrackProperties& properties)
 {
-    shmWriter.setTrackNameFlag (true);
-    auto& resolver = shmWriter.getLabelResolver();
-    resolver.setTrackName (properties.name);
-    resolver.setDefaultLabel();
-    shmWriter.handOverLabel (resolver.getFinalLabel());
+    shmWriter.applyTrackName (properties.name);
 
     // Opaque black and opaque white are what hosts report for a track without a colour.
     const auto argb = properties.colour.getARGB() | 0xFF000000u;

@@ -398,9 +398,10 @@ juce::uint32 DrakNode_ShmWriter::serveRequests (Shm_NodeSlot& slot)
 
     for (auto& entry : slot.requests)
     {
-        const auto stamp = shmLoad (entry.stamp);
+        // the hub's rule: an entry expires once it is more than requestLiveSeconds old
         const auto live =
-            shmLoad (entry.requester) != 0 && (now <= stamp || now - stamp <= ShmFormat::requestLiveSeconds);
+            shmLoad (entry.requester) != 0
+            && ! ShmSeconds::isBehindBy (now, shmLoad (entry.stamp), ShmFormat::requestLiveSeconds + 1);
         if (! live)
             continue;
 
@@ -465,7 +466,10 @@ void DrakNode_ShmWriter::applyRequest (const Shm_RequestData& request)
 
 void DrakNode_ShmWriter::setMeasureFlags (juce::uint32 flags)
 {
-    if (flags == lastMeasureFlags)
+    // A state load also sets the parameter (to the set saved with it): the live set goes back in.
+    const auto current =
+        (juce::uint32) (int) params.getNonAutomatableValue (DrakNodeParamId::measureTypeFlags);
+    if (flags == lastMeasureFlags && flags == current)
         return;
 
     lastMeasureFlags = flags;
@@ -489,6 +493,15 @@ void DrakNode_ShmWriter::setStoredLabel (const juce::String& label)
 {
     const std::lock_guard<std::recursive_mutex> lock (linkLock);
     storedLabel = DrakNodeLabelText::cutToBytes (label);
+}
+
+void DrakNode_ShmWriter::applyTrackName (const juce::String& name)
+{
+    const std::lock_guard<std::recursive_mutex> lock (linkLock);
+    trackNameSet = true;
+    labelResolver.setTrackName (name);
+    labelResolver.setDefaultLabel();
+    handOverLabel (labelResolver.getFinalLabel());
 }
 
 void DrakNode_ShmWriter::nonAutomatableParamValueChanged (int index, const juce::var& value)

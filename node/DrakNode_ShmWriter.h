@@ -143,6 +143,11 @@ public:
     void setColour (juce::uint32 argb) noexcept { colour = argb; }
     bool isStereo() const noexcept { return stereo; }
 
+    /** The host's track name: the default label is made from it again (numbered against the
+        other slots) and handed to parameter 55. Under the controller's lock, as a connect on a
+        host thread replaces the handle the resolver reads. */
+    void applyTrackName (const juce::String& name);
+
     DrakNode_LabelResolver& getLabelResolver() noexcept { return labelResolver; }
 
     /** Hand a value to parameter 55 or 56; it is set later on the message thread, only when it

@@ -2,11 +2,6 @@
 
 #include "shm_format/ShmSlotOps.h"
 
-#include <chrono>
-#include <functional>
-#include <random>
-#include <thread>
-
 namespace juce
 {
 QvSharedMemoryWriter::QvSharedMemoryWriter (std::unique_ptr<QvSharedMemorySegment> segmentToUse,
@@ -133,43 +128,6 @@ std::vector<uint32> QvSharedMemoryWriter::readRequestWords (const Shm_Segment* b
 
 uint32 QvSharedMemoryWriter::generateNodeId (const QvSharedMemorySegment& accessor, uint32 excludedId)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto t1 = (uint64_t) Clock::now().time_since_epoch().count();
-    const auto t2 = (uint64_t) Clock::now().time_since_epoch().count();
-    const auto h = (uint64_t) std::hash<std::thread::id>() (std::this_thread::get_id());
-
-    uint64_t r = 0;
-    try
-    {
-        std::random_device device ("/dev/urandom");
-        const auto high = (uint64_t) device();
-        const auto low = (uint64_t) device();
-        r = ((high << 32) | low) * 0xBF58476D1CE4E5B9ull;
-    }
-    catch (...)
-    {
-        // no random device: the clocks and the thread still differ between instances
-    }
-
-    const auto s64 = 0x9E3779B97F4A7C15ull * t2 ^ r ^ t1 ^ 0x47CBE25CE75C1E12ull * h;
-    std::mt19937 generator ((uint32_t) ((s64 >> 32) ^ (s64 & 0xffffffffu)));
-
-    const auto* base = accessor.getSegment();
-    for (int attempt = 0; attempt < 256; ++attempt)
-    {
-        uint32 draw = 0xffffffffu;
-        while (draw == 0xffffffffu)
-            draw = (uint32) generator();
-
-        const auto candidate = draw + 1;
-        if (candidate == excludedId)
-            continue;
-
-        if (base == nullptr || ! ShmSlotOps::isNodeIdTaken (*base, candidate))
-            return candidate;
-    }
-
-    const auto fallback = (((uint32) t2 ^ (uint32) t1) | 0x80000000u) & ~excludedId;
-    return fallback != 0 ? fallback : 0xDEADBEEFu;
+    return ShmSlotOps::generateNodeId (accessor.getSegment(), excludedId);
 }
 } // namespace juce

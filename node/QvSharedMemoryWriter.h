@@ -63,7 +63,7 @@ public:
     static std::vector<uint32> readRequestWords (const Shm_Segment* segment, int slot);
 
     /** A fresh non-zero identifier, never `excludedId` and, with a mapping, not the first
-        identifier of an in-use slot. */
+        identifier of an in-use slot (ShmSlotOps::generateNodeId, as the hub makes its own). */
     static uint32 generateNodeId (const QvSharedMemorySegment& segment, uint32 excludedId);
 
 private:

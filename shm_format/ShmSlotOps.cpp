@@ -2,7 +2,11 @@
 
 #include "Utf8Prefix.h"
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <random>
+#include <thread>
 
 namespace ShmSlotOps
 {
@@ -101,6 +105,50 @@ bool isNodeIdTaken (const Shm_Segment& segment, uint32_t nodeId) noexcept
             return true;
 
     return false;
+}
+
+uint32_t generateNodeId (const Shm_Segment* segment, uint32_t excludedId)
+{
+    const auto t1 = (uint64_t) std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto t2 = (uint64_t) std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto threadHash = (uint64_t) std::hash<std::thread::id>() (std::this_thread::get_id());
+
+    uint64_t r = 0;
+    try
+    {
+        std::random_device device ("/dev/urandom");
+        if (device.entropy() > 0)
+        {
+            const uint64_t a = device();
+            const uint64_t b = device();
+            r = ((a << 32) | (b & 0xffffffffu)) * 0xbf58476d1ce4e5b9ull;
+        }
+    }
+    catch (...)
+    {
+        // no random device: the clocks and the thread still differ between instances
+    }
+
+    const auto seed64 = r ^ (t2 * 0x9e3779b97f4a7c15ull) ^ t1 ^ (threadHash * 0x47cbe25ce75c1e12ull);
+    std::mt19937 generator ((uint32_t) ((seed64 >> 32) ^ seed64));
+
+    for (int candidates = 0; candidates < 256; ++candidates)
+    {
+        uint32_t x = 0;
+        do
+            x = (uint32_t) generator();
+        while (x == 0xffffffffu);
+
+        const auto candidate = x + 1;
+        if (candidate == excludedId)
+            continue;
+
+        if (segment == nullptr || ! isNodeIdTaken (*segment, candidate))
+            return candidate;
+    }
+
+    const auto v = (((uint32_t) t1 ^ (uint32_t) t2) | 0x80000000u) & ~excludedId;
+    return v != 0 ? v : 0xdeadbeefu;
 }
 
 void clearStaleSlot (Shm_NodeSlot& slot) noexcept

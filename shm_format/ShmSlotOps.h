@@ -33,6 +33,12 @@ int findNodeSlot (const Shm_Segment& segment, uint32_t& nodeId) noexcept;
 /** True when an in-use slot holds `nodeId` as its node id (alternate ids do not count). */
 bool isNodeIdTaken (const Shm_Segment& segment, uint32_t nodeId) noexcept;
 
+/** A fresh identifier, as hub and node both make theirs: never 0, never `excludedId` while fewer
+    than 256 draws were rejected and, with a segment, not the node id of an in-use slot. Seeded from
+    the steady clock, the calling thread and the system's random device; it opens that device, so
+    it is not for the audio thread. */
+uint32_t generateNodeId (const Shm_Segment* segment, uint32_t excludedId);
+
 /** The hub's clearing of a slot whose node stopped beating. The heartbeat and reserved bytes stay;
     the in-use byte is the last store. */
 void clearStaleSlot (Shm_NodeSlot& slot) noexcept;

@@ -152,10 +152,19 @@ void PublishToHubLatency (benchmark::State& state)
     auto* segmentView = segment.hub.getSegment();
     int slot = -1;
     while (slot < 0)
+    {
+        // a writer that could not attach or claim has ended: its slot never comes
+        if (waitpid (child, nullptr, WNOHANG) == child)
+        {
+            state.SkipWithError ("the writer process could not claim a slot");
+            return;
+        }
+
         for (int i = 0; i < ShmFormat::slotCount && slot < 0; ++i)
             if (ShmSlotOps::isInUse (segmentView->slots[i])
                 && shmLoad (segmentView->slots[i].nodeId) == 0x1a7eu)
                 slot = i;
+    }
 
     const auto& block =
         segmentView->slots[slot].results[ShmFormat::blockIndexForBit (juce::qv::MeterType::levels)];
@@ -197,4 +206,4 @@ void PublishToHubLatency (benchmark::State& state)
 BENCHMARK (NodeCpuPerSecond)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 BENCHMARK (PublishToHubLatency)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+// The executable's main is NodeProcessorBench.cpp's: one per benchmark executable.

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <random>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
@@ -357,47 +356,7 @@ uint32 QvSharedMemoryReader::generateInstanceId (uint32 excludedId) const
 
 uint32 QvSharedMemoryReader::generateInstanceIdLocked (uint32 excludedId) const
 {
-    const auto t1 = (uint64_t) std::chrono::steady_clock::now().time_since_epoch().count();
-    const auto t2 = (uint64_t) std::chrono::steady_clock::now().time_since_epoch().count();
-    const auto threadHash = (uint64_t) std::hash<std::thread::id>() (std::this_thread::get_id());
-
-    uint64_t r = 0;
-    try
-    {
-        std::random_device device ("/dev/urandom");
-        if (device.entropy() > 0)
-        {
-            const uint64_t a = device();
-            const uint64_t b = device();
-            r = ((a << 32) | (b & 0xffffffffu)) * 0xbf58476d1ce4e5b9ull;
-        }
-    }
-    catch (...)
-    {
-    }
-
-    const auto seed64 = r ^ (t2 * 0x9e3779b97f4a7c15ull) ^ t1 ^ (threadHash * 0x47cbe25ce75c1e12ull);
-    std::mt19937 generator ((uint32) ((seed64 >> 32) ^ seed64));
-
-    const auto* segment = header.load();
-
-    for (int candidates = 0; candidates < 256; ++candidates)
-    {
-        uint32 x = 0;
-        do
-            x = (uint32) generator();
-        while (x == 0xffffffffu);
-
-        const auto candidate = x + 1;
-        if (candidate == excludedId)
-            continue;
-
-        if (segment == nullptr || ! ShmSlotOps::isNodeIdTaken (*segment, candidate))
-            return candidate;
-    }
-
-    const auto v = (((uint32) t1 ^ (uint32) t2) | 0x80000000u) & ~excludedId;
-    return v != 0 ? v : 0xdeadbeefu;
+    return ShmSlotOps::generateNodeId (header.load(), excludedId);
 }
 
 //==============================================================================

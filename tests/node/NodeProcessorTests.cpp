@@ -372,11 +372,13 @@ TEST (NodeProcessor, SettingsReachTheEngines)
         size_t size;
         float rate;
     };
-    for (const auto& c : { ScaleCase { 0xA0, 9, 32.0f },
+    // each applied rate differs from the one before it, and the short block comes after 32, a rate
+    // that neither its last byte nor the fallback gives: a value left alone cannot pass for a new one
+    for (const auto& c : { ScaleCase { 0xE8, 9, 8.0f },
+                           ScaleCase { 0xA0, 9, 32.0f },
+                           ScaleCase { 0xD0, 8, 32.0f }, // too short: the rate stays
                            ScaleCase { 0xD0, 9, 16.0f },
-                           ScaleCase { 0xE8, 9, 8.0f },
-                           ScaleCase { 0xA0, 8, 8.0f },
-                           ScaleCase { 0xD0, 12, 16.0f } })
+                           ScaleCase { 0xA0, 12, 32.0f } })
     {
         juce::MemoryBlock scale (c.size, true);
         if (c.size >= 9)

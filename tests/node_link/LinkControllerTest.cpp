@@ -1,7 +1,10 @@
 #include "NodeLinkTestSupport.h"
 
 #include "QvMessagePump.h"
+#include "node/DrakNodePluginInstance.h"
 #include "node/DrakNode_ShmWriter.h"
+
+#include <thread>
 
 using namespace shmtest;
 using nodetest::LinkTest;
@@ -76,6 +79,22 @@ TEST_F (ControllerTest, LiveRequestsBecomeTheMeasureFlags)
     EXPECT_EQ (measureFlags(), 0x08160000);
 
     EXPECT_EQ (slot (s).heartbeat, seconds.now.load());
+}
+
+TEST_F (ControllerTest, ASetLoadedWithAStateGivesWayToTheLiveRequestsAtTheNextTick)
+{
+    const auto s = connectedSlot();
+    writeRequest (s, 0, 0x00020002, seconds.now);
+    tick();
+    ASSERT_EQ (measureFlags(), 0x00020000);
+
+    // a host state brings the set saved with it, after the tick that set the live one
+    for (const int saved : { 0x10000, 0x00120000, 0 })
+    {
+        node.params.setNonAutomatableValue (nullptr, Id::measureTypeFlags, saved);
+        tick();
+        EXPECT_EQ (measureFlags(), 0x00020000) << "saved " << saved;
+    }
 }
 
 TEST_F (ControllerTest, AnEntryLivesThreeHundredSecondsPastItsStamp)
@@ -341,4 +360,41 @@ TEST_F (ControllerTest, AForcedConnectReplacesWritersAndHandle)
     link->disconnect();
     EXPECT_EQ (link->getSlotHandle(), nullptr);
     EXPECT_FALSE (ShmSlotOps::isInUse (slot (s)));
+}
+
+TEST_F (LinkTest, TrackNamesArriveWhileAHostThreadLoadsStatesThatReconnect)
+{
+    ASSERT_TRUE (openHub());
+    DrakNodePluginInstance node;
+
+    // every load forces a new connection: new handle, new writers, the label resolved again
+    juce::MemoryBlock state;
+    node.getStateInformation (state);
+    node.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_NE (node.getShmWriter().getSlotHandle(), nullptr);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> loads { 0 };
+    std::thread host (
+        [&]
+        {
+            while (! stop.load())
+            {
+                node.setStateInformation (state.getData(), (int) state.getSize());
+                loads.fetch_add (1);
+            }
+        });
+
+    for (int round = 0; round < 5000 || loads.load() < 200; ++round)
+        node.updateTrackProperties ({ "Track " + juce::String (round), {} });
+
+    stop.store (true);
+    host.join();
+    qvtest::pumpPending();
+
+    // the node still holds a slot of its own, and the label there is the one it shows
+    auto* handle = node.getShmWriter().getSlotHandle();
+    ASSERT_NE (handle, nullptr);
+    ASSERT_NE (handle->getOwnedSlot(), nullptr);
+    EXPECT_EQ (ShmSlotOps::readLabel (*handle->getOwnedSlot()), node.getShmWriter().getFinalLabel());
 }
