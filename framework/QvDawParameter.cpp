@@ -14,13 +14,18 @@ QvDawParameter::QvDawParameter (QvParamsManager* paramsManager,
     , paramIndex (automatableIndex)
     , range (std::move (normalisableRange))
     , name (parameterName)
+    , realtimeDelivery (RealtimeDelivery::acquire (*this))
 {
     const auto normalised = plainToNormalised (defaultPlainValue);
     value.store (normalised);
     defaultValue = normalised;
 }
 
-QvDawParameter::~QvDawParameter() { cancelPendingUpdate(); }
+QvDawParameter::~QvDawParameter()
+{
+    realtimeDelivery->remove (*this);
+    cancelPendingUpdate();
+}
 
 float QvDawParameter::plainToNormalised (double plainValue) const
 {
@@ -33,9 +38,25 @@ float QvDawParameter::getValue() const { return value.load(); }
 
 void QvDawParameter::setValue (float newNormalisedValue)
 {
-    // Host threads, the audio thread included: no lock, one pending update at most.
-    if (value.exchange (newNormalisedValue) != newNormalisedValue)
+    if (value.exchange (newNormalisedValue) == newNormalisedValue)
+        return;
+
+    // Posting a message locks the message queue and writes to it: only the message thread does;
+    // any other host thread, the audio thread included, raises a flag for the delivery timer.
+    if (MessageManager::existsAndIsCurrentThread())
+    {
         triggerAsyncUpdate();
+        return;
+    }
+
+    offThreadChangePending.store (true, std::memory_order_release);
+    realtimeDelivery->notePending();
+}
+
+void QvDawParameter::deliverRealtimeValue()
+{
+    if (offThreadChangePending.exchange (false, std::memory_order_acquire))
+        handleAsyncUpdate();
 }
 
 float QvDawParameter::getDefaultValue() const { return defaultValue; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QvParamsManager.h"
+#include "RealtimeDelivery.h"
 
 #include <atomic>
 #include <functional>
@@ -13,9 +14,12 @@ namespace juce
     Its parameter ID is what VST3 and LV2 hosts store automation and sessions under: it must never
     change once released (VST2 uses the index).
 
-    Thread contract: setValue may run on any host thread, the audio thread included; it only
-    exchanges an atomic float and, on a change, posts one asynchronous update (no lock, no
-    allocation). Everything else, the manager callbacks included, runs on the message thread.
+    Thread contract: setValue may run on any host thread, the audio thread included. It exchanges
+    an atomic float and, on a change, hands the value to the message thread: on the message thread
+    by posting one asynchronous update; on any other thread by raising an atomic flag that the
+    process's shared real-time delivery timer picks up within 20 ms (no lock, allocation or system
+    call there, as posting a message would take). Everything else, the manager callbacks included,
+    runs on the message thread.
 
     Owned by the processor's host-visible parameter list; the manager record only points to it.
 */
@@ -23,6 +27,7 @@ class QvDawParameter
     : public AudioProcessorParameterWithID
     , public AsyncUpdater
     , public QvParamsManager::AutomatableParamListener
+    , private RealtimeDelivery::Target
 {
 public:
     /** defaultPlainValue is snapped to the range's interval and clamped before it is normalised.
@@ -77,6 +82,12 @@ protected:
     int decimalPlaces = 2;
 
     float plainToNormalised (double plainValue) const;
+
+private:
+    void deliverRealtimeValue() override;
+
+    std::atomic<bool> offThreadChangePending { false };
+    std::shared_ptr<RealtimeDelivery> realtimeDelivery;
 
     JUCE_DECLARE_NON_COPYABLE (QvDawParameter)
 };

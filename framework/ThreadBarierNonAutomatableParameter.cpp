@@ -1,78 +1,7 @@
 #include "ThreadBarierNonAutomatableParameter.h"
 
-#include <mutex>
-
 namespace juce
 {
-/** The one message-thread timer that delivers the audio thread's hand-overs of every real-time
-    barrier in the process. It exists while at least one such barrier does. The audio thread only
-    raises anyPending; the list is changed under the lock when barriers come and go. */
-class ThreadBarierNonAutomatableParameter::RealtimeDelivery
-    : private Timer
-    , public std::enable_shared_from_this<RealtimeDelivery>
-{
-public:
-    static constexpr int intervalMs = 10; // a hand-over waits at most two intervals
-
-    static std::shared_ptr<RealtimeDelivery> acquire (ThreadBarierNonAutomatableParameter& barrier)
-    {
-        static std::mutex instanceLock;
-        static std::weak_ptr<RealtimeDelivery> instance;
-
-        std::shared_ptr<RealtimeDelivery> delivery;
-        {
-            const std::lock_guard<std::mutex> lock (instanceLock);
-            delivery = instance.lock();
-
-            if (delivery == nullptr)
-            {
-                delivery = std::make_shared<RealtimeDelivery>();
-                instance = delivery;
-            }
-        }
-
-        delivery->add (barrier);
-        return delivery;
-    }
-
-    ~RealtimeDelivery() override { stopTimer(); }
-
-    void add (ThreadBarierNonAutomatableParameter& barrier)
-    {
-        const ScopedLock sl (lock);
-        barriers.addIfNotAlreadyThere (&barrier);
-
-        if (! isTimerRunning())
-            startTimer (intervalMs);
-    }
-
-    void remove (ThreadBarierNonAutomatableParameter& barrier)
-    {
-        const ScopedLock sl (lock);
-        barriers.removeAllInstancesOf (&barrier);
-    }
-
-    void notePending() noexcept { anyPending.store (true, std::memory_order_release); }
-
-private:
-    void timerCallback() override
-    {
-        if (! anyPending.exchange (false, std::memory_order_acquire))
-            return;
-
-        // A delivery may end the last barrier, and with it this object.
-        const auto keepAlive = shared_from_this();
-        const ScopedLock sl (lock);
-
-        for (int i = 0; i < barriers.size(); ++i)
-            barriers.getUnchecked (i)->deliverRealtimeValue();
-    }
-
-    CriticalSection lock; // recursive: a delivery may add or remove barriers
-    Array<ThreadBarierNonAutomatableParameter*> barriers;
-    std::atomic<bool> anyPending { false };
-};
-
 //==============================================================================
 ThreadBarierNonAutomatableParameter::ThreadBarierNonAutomatableParameter (QvParamsManager* paramsManager,
                                                                           int index,

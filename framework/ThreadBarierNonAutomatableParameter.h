@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QvParamsManager.h"
+#include "RealtimeDelivery.h"
 
 #include <atomic>
 #include <memory>
@@ -24,7 +25,9 @@ namespace juce
     before a delivery collapse into one delivery of the newest value; the newest value is never
     lost. A barrier is fed through one of the two paths, not both.
 */
-class ThreadBarierNonAutomatableParameter : public AsyncUpdater
+class ThreadBarierNonAutomatableParameter
+    : public AsyncUpdater
+    , private RealtimeDelivery::Target
 {
 public:
     enum class RealtimeHandOver
@@ -54,15 +57,11 @@ public:
     /** True while a hand-over of either path waits for its delivery. */
     bool isDeliveryPending() const noexcept;
 
-    class RealtimeDelivery;
-
 private:
-    friend class RealtimeDelivery;
-
     void acquire() const noexcept;
     void release() const noexcept;
     void deliver (const var& value);
-    void deliverRealtimeValue();
+    void deliverRealtimeValue() override;
 
     QvParamsManager* manager = nullptr;
     int paramIndex = 0;

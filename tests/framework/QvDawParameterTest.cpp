@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace juce;
 using qvtest::AutomatableEvent;
 using qvtest::RecordingAutomatableListener;
@@ -98,6 +100,27 @@ TEST_F (EngageTest, HostChangeReachesTheManagerOnceWithTheNewestValueAndIsNotEch
     EXPECT_EQ (inside.events[0].number, 0.0f);
     EXPECT_EQ (manager.getValue (0), 0.0f);
     // the parameter was the source, so it did not tell the host back
+    EXPECT_TRUE (host.values.empty());
+}
+
+TEST_F (EngageTest, AChangeFromAnotherHostThreadPostsNoMessageAndReachesTheManagerOnce)
+{
+    // the audio thread, say: posting a message would lock the message queue and write to it
+    std::thread hostThread (
+        [this]
+        {
+            engage.setValue (0.0f);
+            engage.setValue (0.2f);
+            engage.setValue (0.0f);
+        });
+    hostThread.join();
+    EXPECT_FALSE (engage.isUpdatePending());
+
+    ASSERT_TRUE (qvtest::pumpUntil ([this] { return ! inside.events.empty(); }, 1000));
+    qvtest::pumpPending();
+    ASSERT_EQ (inside.events.size(), 1u);
+    EXPECT_EQ (inside.events[0].number, 0.0f);
+    EXPECT_EQ (manager.getValue (0), 0.0f);
     EXPECT_TRUE (host.values.empty());
 }
 
