@@ -203,7 +203,7 @@ protected:
 
 TEST_F (VuVariantTest, TheNeedlesFollowTheVariantAndFixedCellsStayFourNeedleCells)
 {
-    const int single = typeOf (ScreenType::singleVu), quad = typeOf (ScreenType::quadVu);
+    const int quad = typeOf (ScreenType::quadVu);
     set (Id::vuStyle, vuStyleDbfs);
     feedCell (0, 0, levels (-10.0f, -20.0f));
     feedCell (0, 2, levels (-40.0f, -40.0f));
