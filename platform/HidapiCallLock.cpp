@@ -8,6 +8,18 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+    #define QV_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+    #if __has_feature(thread_sanitizer)
+        #define QV_THREAD_SANITIZER 1
+    #endif
+#endif
+
+#ifdef QV_THREAD_SANITIZER
+    #include <sanitizer/tsan_interface.h>
+#endif
+
 namespace juce::qv::platform
 {
 namespace
@@ -23,6 +35,24 @@ namespace
             return -1;
 
         return open (info.dli_fname, O_RDONLY | O_CLOEXEC);
+    }
+
+    // The thread sanitizer knows nothing of flock: a hold on the file is told to it as the
+    // acquisition and release of one token, so holds through other mutexes count as ordered.
+    [[maybe_unused]] char libraryFileToken = 0;
+
+    void noteFileHeld() noexcept
+    {
+#ifdef QV_THREAD_SANITIZER
+        __tsan_acquire (&libraryFileToken);
+#endif
+    }
+
+    void noteFileReleased() noexcept
+    {
+#ifdef QV_THREAD_SANITIZER
+        __tsan_release (&libraryFileToken);
+#endif
     }
 } // namespace
 
@@ -41,14 +71,20 @@ HidapiCallLock::HidapiCallLock (std::mutex& threadLock) : threadHold (threadLock
     {
         close (fd);
         fd = -1;
+        return;
     }
+
+    noteFileHeld();
 }
 
 HidapiCallLock::~HidapiCallLock()
 {
     // Closing the only descriptor of this open releases its flock.
     if (fd >= 0)
+    {
+        noteFileReleased();
         close (fd);
+    }
 }
 
 std::mutex& HidapiCallLock::forBinary() noexcept

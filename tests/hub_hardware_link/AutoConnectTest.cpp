@@ -241,6 +241,31 @@ TEST_F (AutoConnectTest, AStateLoadWhileStreamingPausesDataThenSendsTheWholeConf
     EXPECT_EQ (poll (*unit), -1);
 }
 
+TEST_F (AutoConnectTest, ABridgeBuiltWhileBatchesAreOpenStaysPausedUntilTheLastOneEnds)
+{
+    // Two nested batches, as a host's state load inside a snapshot's application opens them.
+    params().onHardwareBatchBegin();
+    params().onHardwareBatchBegin();
+
+    tick();
+    auto* const pending = link->getPendingBridge();
+    ASSERT_NE (pending, nullptr);
+    EXPECT_TRUE (pending->getBridge().areReportsPaused());
+
+    params().onHardwareBatchEnd();
+    EXPECT_TRUE (pending->getBridge().areReportsPaused());
+
+    params().onHardwareBatchEnd();
+    EXPECT_FALSE (pending->getBridge().areReportsPaused());
+
+    // An end without a batch leaves the next batch counting from zero.
+    params().onHardwareBatchEnd();
+    params().onHardwareBatchBegin();
+    EXPECT_TRUE (pending->getBridge().areReportsPaused());
+    params().onHardwareBatchEnd();
+    EXPECT_FALSE (pending->getBridge().areReportsPaused());
+}
+
 TEST_F (AutoConnectTest, RecallingHardwareSettingsSendsTheUnitItsFirstMessageBack)
 {
     auto unit = plugIdentified (0x77u);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 Drak_HidManager::Holder* holderOf (Drak_PluginInstance& hub)
@@ -38,6 +41,38 @@ TEST (HubHardwareLink, InstancesShareTheDeviceManagerAndTheLastOneDeletesIt)
     EXPECT_TRUE (holder->manager->isDeviceThreadRunning());
 
     second.reset();
+    EXPECT_FALSE (Drak_HidManager::hasInstance());
+}
+
+TEST (HubHardwareLink, ReferencesTakenAndDroppedOnSeveralThreadsNeverMeetADeletedManager)
+{
+    ASSERT_NE (juce::qv::platform::SimulatedHidBackend::useForProcess(), nullptr);
+    ASSERT_FALSE (Drak_HidManager::hasInstance());
+
+    // Each thread's last release deletes the manager while the other may be taking a reference.
+    constexpr int passes = 300;
+    std::atomic<int> missing { 0 };
+    const auto takeAndDrop = [&missing]
+    {
+        for (int i = 0; i < passes; ++i)
+        {
+            auto* holder = Drak_HidManager::acquireReference();
+
+            if (holder == nullptr || holder->manager == nullptr)
+            {
+                ++missing;
+                continue;
+            }
+
+            Drak_HidManager::releaseReference (*holder);
+        }
+    };
+
+    std::thread other (takeAndDrop);
+    takeAndDrop();
+    other.join();
+
+    EXPECT_EQ (missing.load(), 0);
     EXPECT_FALSE (Drak_HidManager::hasInstance());
 }
 } // namespace

@@ -149,6 +149,41 @@ TEST_F (LoudnessBridgeTest, PropertiesShowTheirLimitsInLineA)
     EXPECT_EQ (text (Id::lufsMessageA.left), "-16.0");
 }
 
+TEST_F (LoudnessBridgeTest, LineAWrittenOnTheMessageThreadOutlastsATimeStillOnItsWay)
+{
+    const struct
+    {
+        const char* what;
+        int id;
+        juce::var value;
+        const char* shown;
+    } cases[] = {
+        { "a limit chosen", Id::lufsPropertyButton.left, 2, "-30.0" },
+        { "a reset", Id::resetLufs.left, 1, "00:00:00.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        set (Id::lufsShortMin.left, -30.0);
+        set (Id::lufsPropertyButton.left, 0);
+        auto& b = make();
+
+        // The device thread hands the new time over; before it arrives, the message thread
+        // writes line A itself.
+        feedNode (measured (-14.0f));
+        b.updateMeasurement();
+        set (c.id, c.value);
+        EXPECT_EQ (text (Id::lufsMessageA.left), c.shown);
+
+        pumpPending();
+        EXPECT_EQ (text (Id::lufsMessageA.left), c.shown);
+
+        bridge.reset();
+        pumpPending();
+    }
+}
+
 TEST_F (LoudnessBridgeTest, PlayingAfterPausedKeepsTheValuesAfterStoppedOrReadyClearsThem)
 {
     auto& b = make();

@@ -493,7 +493,8 @@ TEST_F (MeterBridgeTest, BindingsFlippedWhileAnotherThreadUpdates)
                           ParamId::spectrumSlot.left,
                           ParamId::correlation10Slot.left,
                           ParamId::ledBarSlot.left };
-    for (int round = 0; round < 4000 || updates.load() < 200; ++round)
+    int round = 0;
+    for (; round < 4000 || updates.load() < 200; ++round)
     {
         const auto binding = round % 3 == 0 ? hubEntry() : entryFor (round % 3 == 1 ? 0u : 99u, round % 4);
         for (const int id : slots)
@@ -503,5 +504,16 @@ TEST_F (MeterBridgeTest, BindingsFlippedWhileAnotherThreadUpdates)
     stop.store (true);
     device.join();
     EXPECT_GE (updates.load(), 200);
+
+    // No flip was lost on the way: each bridge reads what the last one chose.
+    const int last = round - 1;
+    const bool readsHub = last % 3 == 0;
+    EXPECT_EQ (static_cast<HidBridge_Kmtr&> (*bridges[0]).readsOwnPipeline(), readsHub);
+    EXPECT_EQ (static_cast<HidBridge_LVL&> (*bridges[1]).readsOwnPipeline(), readsHub);
+    EXPECT_EQ (static_cast<HidBridge_RTA&> (*bridges[2]).readsOwnPipeline(), readsHub);
+    EXPECT_EQ (static_cast<HidBridge_Corr&> (*bridges[3]).readsOwnPipeline(), readsHub);
+    auto& ledBar = static_cast<HidBridge_DORR&> (*bridges[4]);
+    EXPECT_EQ (ledBar.readsOwnPipeline(), readsHub);
+    EXPECT_EQ (ledBar.getAction(), HidBridge_DORR::actionFor (last % 4, readsHub ? 0 : last % 4));
 }
 } // namespace

@@ -6,6 +6,10 @@
 #include "MeterBridgeTestSupport.h"
 #include "hub/hardware/link/HidBridge_VU.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace
 {
 using namespace qvtest;
@@ -199,7 +203,7 @@ protected:
 
 TEST_F (VuVariantTest, TheNeedlesFollowTheVariantAndFixedCellsStayFourNeedleCells)
 {
-    const int single = typeOf (ScreenType::singleVu), quad = typeOf (ScreenType::quadVu);
+    const int quad = typeOf (ScreenType::quadVu);
     set (Id::vuStyle, vuStyleDbfs);
     feedCell (0, 0, levels (-10.0f, -20.0f));
     feedCell (0, 2, levels (-40.0f, -40.0f));
@@ -235,5 +239,77 @@ TEST_F (VuVariantTest, TheNeedlesFollowTheVariantAndFixedCellsStayFourNeedleCell
     streamAgreeing();
     EXPECT_NEAR (needle (Id::vuLevels.left.at (2)), -5.0, 1.0e-3);
     EXPECT_NEAR (needle (Id::vuLevels.left.at (0)), -14.0, 1.0e-3); // the louder of cell 0
+}
+
+/** Holds the device thread inside the next change of a needle's value until released. */
+struct NeedleHold : juce::QvParamsManager::NonAutomatableParamListener
+{
+    void nonAutomatableParamValueChanged (int, const juce::var&) override
+    {
+        if (! armed.exchange (false))
+            return;
+
+        entered.store (true);
+        while (! released.load())
+            std::this_thread::yield();
+    }
+
+    std::atomic<bool> armed { true }, entered { false }, released { false };
+};
+
+TEST_F (VuVariantTest, AReplacedSingleNeedleIsFreedOnlyOnceTheUpdateRunningItHasEnded)
+{
+    set (Id::singleVuNodeEntry, nodeEntry (0x4e01, 0));
+    set (Id::vuVariant.left, 0);
+    auto* const replaced = bridge().getSingleVuBridge (0);
+    ASSERT_NE (replaced, nullptr);
+    show (typeOf (ScreenType::singleVu), typeOf (ScreenType::intro));
+    startStreaming();
+
+    NeedleHold hold;
+    const auto registration = params.addNonAutomatableParamListener (&hold, Id::vuLevels.left.at (0), true);
+
+    std::atomic<bool> stop { false };
+    std::thread device (
+        [&]
+        {
+            while (! stop.load())
+                pollAgreeing();
+        });
+
+    const auto waitUntil = [] (const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while (! done() && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        return done();
+    };
+
+    // The device thread is inside the single needle's update when the variant moves on.
+    const bool updating = waitUntil ([&hold] { return hold.entered.load(); });
+    std::atomic<bool> variantSet { false };
+    std::thread message (
+        [&]
+        {
+            bridge().setVuVariant (0, 1, QvtlHidBridge::vuChannelMono);
+            variantSet.store (true);
+        });
+
+    if (updating)
+    {
+        // The new needle is published at once; the old one stays alive while its update runs.
+        // A change that freed it without waiting would return within microseconds.
+        EXPECT_TRUE (waitUntil ([this, replaced] { return bridge().getSingleVuBridge (0) != replaced; }));
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        EXPECT_FALSE (variantSet.load());
+    }
+
+    hold.released.store (true);
+    message.join();
+    stop.store (true);
+    device.join();
+
+    ASSERT_TRUE (updating);
+    EXPECT_TRUE (variantSet.load());
 }
 } // namespace

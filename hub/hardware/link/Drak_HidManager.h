@@ -15,14 +15,14 @@
     listener. List listeners hear of every change on the message thread.
 
     The process holds one manager in a counted holder: each hub processor takes a reference
-    after getInstance and releases it with releaseReference; the last release deletes the
+    with acquireReference and releases it with releaseReference; the last release deletes the
     manager, which stops its device thread "QVTL Hid Thread".
 
-    Thread contract: getInstance, releaseReference, getDeviceList, connectListener,
-    disconnectListener and the list-listener registration on the message thread;
-    handleInputReport and connectionStateChanged on the device thread (the latter also on the
-    thread that detaches the manager). The entries and the list listeners are guarded by locks
-    that are never held while a listener runs.
+    Thread contract: getInstance, acquireReference, releaseReference, getDeviceList,
+    connectListener, disconnectListener and the list-listener registration on the message
+    thread; handleInputReport and connectionStateChanged on the device thread (the latter also
+    on the thread that detaches the manager). The entries and the list listeners are guarded by
+    locks that are never held while a listener runs.
 */
 class Drak_HidManager
     : public juce::HidManager

@@ -73,14 +73,12 @@ Drak_HardwareLink::AutoConnectResult Drak_HidManagerLink::autoConnect (std::int6
     const auto units = manager->getDeviceList();
     const auto isFree = [] (const Drak_HidManager::DeviceListItem& unit)
     { return unit.status == Drak_HidManager::statusFree; };
-    const auto unattached = std::count_if (units.begin(),
-                                           units.end(),
-                                           [] (const auto& unit) { return unit.listener == nullptr; });
+    const auto isUnattached = [] (const Drak_HidManager::DeviceListItem& unit)
+    { return unit.listener == nullptr; };
 
-    if (unattached == 1)
+    if (std::count_if (units.begin(), units.end(), isUnattached) == 1)
     {
-        const auto& unit =
-            *std::find_if (units.begin(), units.end(), [] (const auto& u) { return u.listener == nullptr; });
+        const auto& unit = *std::find_if (units.begin(), units.end(), isUnattached);
 
         // A free unit whose identifier is not read yet cannot be attached; it will be soon.
         if (isFree (unit))

@@ -26,14 +26,6 @@ public:
     ~HidBridge_Corr() override;
 
     void updateMeasurement() override;
-    void registerReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.registerReaderThread (id);
-    }
-    void unregisterReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.unregisterReaderThread (id);
-    }
 
     static int bandCountOf (int resolution) noexcept;
 

@@ -35,14 +35,6 @@ public:
     ~HidBridge_DORR() override;
 
     void updateMeasurement() override;
-    void registerReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.registerReaderThread (id);
-    }
-    void unregisterReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.unregisterReaderThread (id);
-    }
 
     Action getAction() const noexcept { return action.load(); }
 

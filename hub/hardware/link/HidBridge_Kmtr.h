@@ -21,14 +21,6 @@ public:
     ~HidBridge_Kmtr() override;
 
     void updateMeasurement() override;
-    void registerReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.registerReaderThread (id);
-    }
-    void unregisterReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.unregisterReaderThread (id);
-    }
 
     float getK() const noexcept { return k.load(); }
 

@@ -21,14 +21,6 @@ public:
     ~HidBridge_LVL() override;
 
     void updateMeasurement() override;
-    void registerReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.registerReaderThread (id);
-    }
-    void unregisterReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.unregisterReaderThread (id);
-    }
 
 private:
     void parameterChanged (int index, const juce::var& value) override;

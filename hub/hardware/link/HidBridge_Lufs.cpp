@@ -273,6 +273,10 @@ void HidBridge_Lufs::restartTime()
 void HidBridge_Lufs::setText (int index, const juce::String& text)
 {
     params.setNonAutomatableValue (nullptr, index, juce::var (text));
+
+    // A time the device thread handed over is delivered later: it must not replace this text.
+    if (index == messageAId)
+        messageA.setValue (text);
 }
 
 //==============================================================================

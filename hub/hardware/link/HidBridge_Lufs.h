@@ -23,7 +23,9 @@
     Thread contract: construction, destruction and parameter changes on the message thread (the
     text lines and the transport's own parameters are written there); updateMeasurement on the
     device thread, where it allocates only the time text when the shown tenths change. The
-    settings and requests that cross are single atomics.
+    settings and requests that cross are single atomics. The device thread hands line A to the
+    message thread through a barrier, which the message thread's own texts for line A pass
+    through as well, so a time still on its way never replaces a newer text.
 */
 class HidBridge_Lufs final : public HidBridge_MeterOf<juce::qv::dsp_meter::MData_LUFS>
 {

@@ -29,14 +29,6 @@ public:
     ~HidBridge_RTA() override;
 
     void updateMeasurement() override;
-    void registerReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.registerReaderThread (id);
-    }
-    void unregisterReaderThread (juce::qv::dsp_meter::ReaderThreadId id) override
-    {
-        source.unregisterReaderThread (id);
-    }
 
     /** The 9-bit code of a level: 0 at 0 dB and above, 399 at -60 dB and below. */
     static int scaleCode (float decibels) noexcept;

@@ -32,11 +32,12 @@ class HidBridge_VU;
     While reports are paused nothing is built. Pausing waits, for a bounded time, for a build in
     progress to end, so a batch of parameter changes never lands in the middle of one.
 
-    Threads: buildReport on the device thread only, where it neither allocates in its steady
-    state nor waits; setVuVariant on the message thread (its roles and sources reach the device
-    thread as one atomic word per screen); pauseReports, resumeReports and requestConfiguration
-    from any thread but the device thread. Construction and destruction on the message thread
-    while the scheduler is not attached to a unit.
+    Threads: buildReport on the device thread only, where it waits for nothing; in its steady
+    state it allocates only for the values the bridges set as blocks or texts (the analyser's
+    band halves, the loudness time); setVuVariant on the message thread (its roles and sources
+    reach the device thread as one atomic word per screen); pauseReports, resumeReports and
+    requestConfiguration from any thread but the device thread. Construction and destruction on
+    the message thread while the scheduler is not attached to a unit.
 */
 class QvtlHidBridge
 {
