@@ -1,5 +1,6 @@
 #include "HidBridge_Lufs.h"
 
+#include "dsp_meter/MeterSettingCodes.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
@@ -234,7 +235,9 @@ void HidBridge_Lufs::propertyChanged (int p)
 
 void HidBridge_Lufs::integrationTimeChanged (int selector)
 {
-    const int ms = selector == 0 ? 5000 : selector == 1 ? 20000 : 45000;
+    // the engine's times; a selector it does not know shows the longest
+    const int known = juce::qv::dsp_meter::setting_codes::loudnessIntegrationTimeMsFor (selector);
+    const int ms = known > 0 ? known : 45000;
 
     if (ms == integrationMs)
         return;
