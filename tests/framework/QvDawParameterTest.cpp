@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace juce;
@@ -122,6 +123,26 @@ TEST_F (EngageTest, AChangeFromAnotherHostThreadPostsNoMessageAndReachesTheManag
     EXPECT_EQ (inside.events[0].number, 0.0f);
     EXPECT_EQ (manager.getValue (0), 0.0f);
     EXPECT_TRUE (host.values.empty());
+}
+
+TEST_F (EngageTest, TheNewestOfManyChangesFromAnotherThreadIsTheOneTheManagerKeeps)
+{
+    std::atomic<bool> done { false };
+    std::thread hostThread (
+        [&]
+        {
+            for (int i = 0; i < 20000; ++i)
+                engage.setValue ((float) (i % 2));
+            engage.setValue (0.0f);
+            done = true;
+        });
+
+    // the message thread delivers while the host thread goes on changing the value
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return done.load() && manager.getValue (0) == 0.0f; }, 5000));
+    hostThread.join();
+    qvtest::pumpPending();
+    EXPECT_EQ (manager.getValue (0), 0.0f);
+    EXPECT_EQ (engage.getValue(), 0.0f);
 }
 
 TEST_F (EngageTest, ManagerChangeReachesTheHostWithoutPostingBack)
