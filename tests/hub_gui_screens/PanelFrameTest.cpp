@@ -8,6 +8,7 @@
 #include "hub/gui/screens/QVTL_IntroScr.h"
 #include "hub/gui/screens/QVTL_MetroScr.h"
 #include "hub/gui/screens/QVTL_MsgScr.h"
+#include "hub/gui/screens/QVTL_ServiceScr.h"
 
 #include <memory>
 
@@ -158,6 +159,9 @@ TEST_F (PanelFrame, TheLooksLeaveTheScreenFaintlyVisible)
         { "intro_panel", std::make_unique<QVTL_IntroScr> (hub, 0), juce::Colour (0xff0b0909) },
         { "message_panel",
           std::make_unique<QVTL_MsgScr> (params),
+          juce::Colour (0xff0b0909).overlaidWith (juce::Colour (0xbf0b0909)) },
+        { "service_panel",
+          std::make_unique<QVTL_ServiceScr> (params),
           juce::Colour (0xff0b0909).overlaidWith (juce::Colour (0xbf0b0909)) },
     };
 
