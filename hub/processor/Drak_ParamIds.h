@@ -67,8 +67,8 @@ constexpr int snapshotVisible = 8;
 constexpr int selectedPreset = 9;
 constexpr int hintsVisible = 10;
 constexpr int hintDescription = 11; // the hint bar's text
-constexpr int automatableHintId = 12; // the automatable parameter under the pointer, -1: none
-constexpr int nonAutomatableHintId = 13; // the non-automatable parameter under the pointer, -1: none
+constexpr int automatableHintParamId = 12; // "AUTOMATABLE PARAM ID": the hint id under the pointer, -1: none
+constexpr int hintParamId = 13; // "NON AUTOMATABLE PARAM ID": the hint id under the pointer, -1: none
 constexpr int systemExtIo = 15; // the unit's system byte
 constexpr Pair screenMeterType { 16, 17 };
 constexpr int screenBrightness = 18;
