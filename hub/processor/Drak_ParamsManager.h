@@ -115,6 +115,8 @@ public:
 
     /** The range the table gives a number of the id, or nothing when it gives none. */
     static std::optional<juce::Range<double>> getValueRange (int id);
+    /** The step the table gives a number of the id (the editors' increment), 0 when it gives none. */
+    static double getValueStep (int id);
 
     static bool isSavedInState (int id);
     static bool isSettingsFileParameter (int id);

@@ -792,6 +792,7 @@ struct ValueRange
 {
     Drak_ParamId::Pair ids; // both screens' ids, or one id twice
     double min, max;
+    double step = 0.0; // 0: any value of the range
 };
 
 namespace Id = Drak_ParamId;
@@ -802,15 +803,15 @@ constexpr ValueRange valueRanges[] = {
     { Id::kMeterItur, 0.0, 1.0 }, // ITU-R weighting off, on
     { Id::correlationPhase, 0.0, 1.0 }, // correlation mapped from -1..+1
     { Id::lufsPropertyButton, 0.0, 4.0 },
-    { Id::lufsTarget, -33.0, -9.0 },
-    { Id::lufsShortMin, -90.0, -15.0 },
-    { Id::lufsShortMax, -36.0, -12.0 },
-    { Id::lufsTruePeakLimit, -8.0, 0.0 },
+    { Id::lufsTarget, -33.0, -9.0, 0.1 },
+    { Id::lufsShortMin, -90.0, -15.0, 0.1 },
+    { Id::lufsShortMax, -36.0, -12.0, 0.1 },
+    { Id::lufsTruePeakLimit, -8.0, 0.0, 0.1 },
     { Id::lufsIntegrationTime, 0.0, 2.0 }, // 5, 20, 45 s
     { Id::vuVariant, 0.0, 4.0 }, // single VU 1..4, quad VU
     { Id::clockTimeFormat, 0.0, 1.0 }, // 12-hour, 24-hour clock
     { Id::clockSessionDuration, 0.0, 1440.0 }, // minutes
-    { Id::clockAlarmThreshold, 0.0, 1440.0 }, // lead in minutes
+    { Id::clockAlarmThreshold, 0.0, 1440.0, 5.0 }, // lead in minutes
 };
 
 std::pair<double, double> rangeOf (int id, double kindMin, double kindMax)
@@ -845,6 +846,15 @@ std::optional<juce::Range<double>> Drak_ParamsManager::getValueRange (int id)
             return juce::Range<double> (range.min, range.max);
 
     return std::nullopt;
+}
+
+double Drak_ParamsManager::getValueStep (int id)
+{
+    for (const auto& range : valueRanges)
+        if (range.ids.left == id || range.ids.right == id)
+            return range.step;
+
+    return 0.0;
 }
 
 juce::var Drak_ParamsManager::conformToParameter (int id, const juce::var& value)

@@ -2,9 +2,13 @@
 
 #include "ViewTestSupport.h"
 
+#include "hub/gui/screens/QVTL_ClockScr.h"
+#include "hub/gui/screens/QVTL_CorrScrMB.h"
 #include "hub/gui/screens/QVTL_IntroScr.h"
+#include "hub/gui/screens/QVTL_LufsScr.h"
 #include "hub/gui/screens/QVTL_MetroScr.h"
 #include "hub/gui/screens/QVTL_MsgScr.h"
+#include "hub/gui/screens/QVTL_RtaScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
 
 #include <functional>
@@ -29,7 +33,14 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
     for (int type = -1; type <= 18; ++type)
         expected[type] = none;
     expected[0] = is<QVTL_IntroScr>;
+    expected[1] = is<QVTL_ClockScr>;
     expected[2] = is<QVTL_MetroScr>;
+    for (int type = 5; type <= 8; ++type)
+        expected[type] = is<QVTL_LufsScr>;
+    expected[9] = is<QVTL_RtaScr>;
+    expected[10] = is<QVTL_CorrScrMB<0>>;
+    expected[11] = is<QVTL_CorrScrMB<1>>;
+    expected[12] = is<QVTL_CorrScrMB<2>>;
     expected[16] = is<QVTL_MsgScr>;
     expected[17] = is<QVTL_ServiceScr>;
 
@@ -50,7 +61,8 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
             EXPECT_TRUE (isExpectedClass (screen.get()));
             auto* screenInterface = Drak_ScreenView::interfaceOf (screen.get());
             ASSERT_NE (screenInterface, nullptr);
-            EXPECT_EQ (screenInterface->mScreenType, type);
+            // one loudness screen class stands for the four loudness types
+            EXPECT_EQ (screenInterface->mScreenType, type >= 5 && type <= 8 ? 7 : type);
             EXPECT_FALSE (screenInterface->mPreviewImage.isValid());
             EXPECT_FALSE (screen->isVisible());
             EXPECT_EQ (screen->getParentComponent(), nullptr);
@@ -61,7 +73,7 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
 
 TEST_F (ScreenFactory, AScreenWithoutASizeRendersItsPreviewAtTheDesignSize)
 {
-    for (int type : { 0, 2, 16, 17 })
+    for (int type : { 0, 1, 2, 5, 9, 10, 11, 12, 16, 17 })
     {
         SCOPED_TRACE (type);
         const auto screen = Drak_ScreenView::createScreen (type, 0, services);

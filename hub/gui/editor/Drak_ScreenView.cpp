@@ -1,6 +1,7 @@
 #include "Drak_ScreenView.h"
 
 #include "hub/gui/screens/Drak_ScreenInterface.h"
+#include "hub/gui/screens/QVTL_LufsScr.h"
 #include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginEditor.h"
@@ -18,6 +19,17 @@ using juce::qv::toInt;
 
 constexpr juce::uint32 stripHintColour = 0x11ffffff;
 constexpr juce::uint32 stripHoverColour = 0x22ffffff;
+
+/** Gives a loudness screen the loudness type it shows; false for any other screen. */
+bool showLoudnessType (juce::Component* screen, int type)
+{
+    auto* loudness = dynamic_cast<QVTL_LufsScr*> (screen);
+    if (loudness == nullptr)
+        return false;
+
+    loudness->setLufsScreenType (type);
+    return true;
+}
 } // namespace
 
 //==============================================================================
@@ -163,8 +175,11 @@ void Drak_ScreenView::applyScreenType (int type)
     if (type != toInt (ScreenType::singleVu))
         mRequestedType = type;
 
-    if (type == mAppliedType)
+    // a loudness screen changes its layout in place for another loudness type
+    const auto loudness = juce::qv::isLoudnessScreen (juce::qv::toScreenType (type));
+    if (type == mAppliedType || (loudness && showLoudnessType (mScreen.get(), type)))
     {
+        mAppliedType = type;
         refreshThumbnails();
         return;
     }
@@ -185,6 +200,7 @@ void Drak_ScreenView::applyScreenType (int type)
     {
         mScreen = createScreen (type, mScreenIndex, mServices);
         mScreenTimerId = mScreen != nullptr ? nextPreviewTimerId() : 0;
+        showLoudnessType (mScreen.get(), type);
     }
 
     if (showsScreen && mScreen != nullptr)
@@ -432,6 +448,8 @@ void Drak_ScreenView::timerCallback (int timerID)
 
     const auto type = ~timerID;
     const auto temporary = createScreen (type, mScreenIndex, mServices);
+    // a loudness preview shows the layout of its own type, as the shown screen would
+    showLoudnessType (temporary.get(), type);
 
     if (auto* screen = interfaceOf (temporary.get()))
     {

@@ -1,8 +1,12 @@
 #include "Drak_ScreenView.h"
 
+#include "hub/gui/screens/QVTL_ClockScr.h"
+#include "hub/gui/screens/QVTL_CorrScrMB.h"
 #include "hub/gui/screens/QVTL_IntroScr.h"
+#include "hub/gui/screens/QVTL_LufsScr.h"
 #include "hub/gui/screens/QVTL_MetroScr.h"
 #include "hub/gui/screens/QVTL_MsgScr.h"
+#include "hub/gui/screens/QVTL_RtaScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
 #include "shared_names/ScreenType.h"
 
@@ -20,25 +24,31 @@ std::unique_ptr<juce::Component>
     {
         case ScreenType::intro:
             return std::make_unique<QVTL_IntroScr> (processor, screenIndex);
+        case ScreenType::clock:
+            return std::make_unique<QVTL_ClockScr> (editor, screenIndex);
         case ScreenType::metronome:
             return std::make_unique<QVTL_MetroScr> (processor, screenIndex);
+        case ScreenType::loudnessVariant0: // one screen for the four; the view sets the variant
+        case ScreenType::loudnessVariant1:
+        case ScreenType::loudnessVariant2:
+        case ScreenType::loudnessVariant3:
+            return std::make_unique<QVTL_LufsScr> (processor, screenIndex);
+        case ScreenType::spectrum:
+            return std::make_unique<QVTL_RtaScr> (processor, screenIndex);
+        case ScreenType::correlation30:
+            return std::make_unique<QVTL_CorrScrMB<0>> (processor, screenIndex);
+        case ScreenType::correlation10:
+            return std::make_unique<QVTL_CorrScrMB<1>> (processor, screenIndex);
+        case ScreenType::correlation3:
+            return std::make_unique<QVTL_CorrScrMB<2>> (processor, screenIndex);
         case ScreenType::message:
             return std::make_unique<QVTL_MsgScr> (editor.getParamsManager());
         case ScreenType::service:
             return std::make_unique<QVTL_ServiceScr> (editor.getParamsManager());
 
         case ScreenType::singleVu: // the view builds the single VU itself
-        case ScreenType::clock:
         case ScreenType::kMeter:
         case ScreenType::levels:
-        case ScreenType::loudnessVariant0:
-        case ScreenType::loudnessVariant1:
-        case ScreenType::loudnessVariant2:
-        case ScreenType::loudnessVariant3:
-        case ScreenType::spectrum:
-        case ScreenType::correlation30:
-        case ScreenType::correlation10:
-        case ScreenType::correlation3:
         case ScreenType::quadVu:
         case ScreenType::ledBar:
             break;

@@ -2,6 +2,8 @@
 
 #include "QvCorrelationReading.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
+
 #include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
@@ -11,6 +13,7 @@
 namespace
 {
 constexpr float visibleFromCentre = 0.001f;
+constexpr float holdClimbPerFrame = 1.0f / 32.0f;
 } // namespace
 
 template <int Mode>
@@ -20,7 +23,21 @@ QVTL_MbCorrComponent<Mode>::QVTL_MbCorrComponent (Drak_PluginInstance& processor
     , params (processor.getDrakParamsManager())
 {
     setName ("Correlation new view");
+    previousFrameMs = nowMs();
     registration = params.addNonAutomatableParamListener (this, colourId);
+}
+
+template <int Mode>
+void QVTL_MbCorrComponent<Mode>::setClock (const juce::qv::dsp_meter::MClock& clockToUse)
+{
+    clock = &clockToUse;
+    previousFrameMs = nowMs();
+}
+
+template <int Mode>
+double QVTL_MbCorrComponent<Mode>::nowMs() const noexcept
+{
+    return clock->now() * 1000.0;
 }
 
 template <int Mode>
@@ -50,17 +67,51 @@ void QVTL_MbCorrComponent<Mode>::addBar (int band, float end)
 }
 
 template <int Mode>
+void QVTL_MbCorrComponent<Mode>::addHoldMark (int band)
+{
+    const float pitch = barArea.getWidth() / (float) numBars;
+    const float y = juce::jmin (holds[(size_t) band], barArea.getBottom() - holdMarkHeight);
+    holdsPath.addRectangle ((float) band * pitch + barArea.getX() + 0.05f * pitch,
+                            y,
+                            0.9f * pitch,
+                            holdMarkHeight);
+}
+
+template <int Mode>
 void QVTL_MbCorrComponent<Mode>::updateBands (const Record& record)
 {
+    const double now = nowMs();
+    const auto frameMs = (float) (now - previousFrameMs);
+    previousFrameMs = now;
+
     barsPath.clear();
+    holdsPath.clear();
+    const float top = barArea.getY(), bottom = barArea.getBottom();
     const size_t held = record.bands.size();
     for (int band = 0; band < numBars; ++band)
     {
         const auto i = (size_t) band;
         const float reading = i < held ? juce::qv::correlationReading (record.bands[i]) : 0.0f;
         smoothed[i] += (reading - smoothed[i]) * 0.5f;
-        barEnds[i] = (1.0f - smoothed[i]) * barArea.getHeight() * 0.5f + barArea.getY();
+        barEnds[i] = (1.0f - smoothed[i]) * barArea.getHeight() * 0.5f + top;
         addBar (band, barEnds[i]);
+
+        // a larger y is a more negative correlation: the hold keeps the lowest edge
+        const float edge = juce::jlimit (top, bottom, barEnds[i]);
+        if (edge >= holds[i])
+        {
+            holds[i] = edge;
+            holdTimersMs[i] = 0.0f;
+        }
+        else if (holdTimersMs[i] < holdTimeMs)
+        {
+            holdTimersMs[i] += frameMs;
+        }
+        else
+        {
+            holds[i] = juce::jmax (top, holds[i] - (holds[i] - top) * holdClimbPerFrame);
+        }
+        addHoldMark (band);
     }
 }
 
@@ -75,19 +126,24 @@ void QVTL_MbCorrComponent<Mode>::resized()
     if (! laidOutOnce)
     {
         barEnds.fill (centreLine());
+        holds.fill (centreLine());
         barsPath.clear();
+        holdsPath.clear();
         laidOutOnce = true;
         return;
     }
 
     const float scale = ((float) getHeight() - 38.0f) / 252.0f;
     barsPath.clear();
+    holdsPath.clear();
     for (int band = 0; band < numBars; ++band)
     {
         auto& end = barEnds[(size_t) band];
         end *= scale;
         if (std::abs (end - centreLine()) > visibleFromCentre)
             addBar (band, end);
+        holds[(size_t) band] *= scale;
+        addHoldMark (band);
     }
     repaint();
 }
@@ -96,6 +152,8 @@ template <int Mode>
 void QVTL_MbCorrComponent<Mode>::paint (juce::Graphics& g)
 {
     QVTL_BandRuller::paintBands (g, backgroundsPath, barsPath, gradientColours, barGradient);
+    g.setColour (QVTL_MeterColours[3]);
+    QVTL_BandRuller::fillIfVisible (g, holdsPath);
     ruler.paintOutlines (g);
 }
 

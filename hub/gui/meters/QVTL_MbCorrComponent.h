@@ -2,6 +2,7 @@
 
 #include "QVTL_BandRullers.h"
 
+#include "dsp_meter/MClock.h"
 #include "dsp_meter/MData_Correl_WMB.h"
 #include "framework/QvParamsManager.h"
 
@@ -19,6 +20,10 @@ class Drak_PluginInstance;
     readings pass the non-finite gate (NaN reads as 0, values beyond +-1 as the end), and bands
     the record does not hold read as 0.
 
+    Each band keeps a hold mark at its lowest (most negative) bar edge: a lower edge moves it down
+    at once and restarts its hold time (2000 ms, summed frame times on the meter's clock); once
+    that has passed, it climbs 1/32 of its distance to the top per frame.
+
     Thread contract: message thread only.
 */
 template <int Mode>
@@ -34,8 +39,16 @@ public:
     QVTL_MbCorrComponent (Drak_PluginInstance& processor, int screen);
     ~QVTL_MbCorrComponent() override;
 
-    /** The display-frame step, from the screen: smooth each band and rebuild the bars. */
+    /** The display-frame step, from the screen: smooth each band, rebuild the bars and move the
+        hold marks by the time since the previous frame. */
     void updateBands (const Record& record);
+
+    /** The clock of the frame times (seconds); the system's monotonic clock by default. It must
+        outlive the component. */
+    void setClock (const juce::qv::dsp_meter::MClock& clockToUse);
+
+    static constexpr float holdMarkHeight = 3.0f;
+    float holdTimeMs = 2000.0f;
 
     void resized() override;
     void paint (juce::Graphics& g) override;
@@ -44,6 +57,10 @@ public:
     // State, for the screen and for tests.
     float getSmoothed (int band) const noexcept { return smoothed[(size_t) band]; }
     float getBarEnd (int band) const noexcept { return barEnds[(size_t) band]; }
+    /** The hold mark's y (the lowest recent bar edge) and the time it has been held. */
+    float getHold (int band) const noexcept { return holds[(size_t) band]; }
+    float getHoldTimerMs (int band) const noexcept { return holdTimersMs[(size_t) band]; }
+    const juce::Path& getHoldsPath() const noexcept { return holdsPath; }
     juce::Rectangle<float> getBarArea() const noexcept { return barArea; }
     const juce::Path& getBarsPath() const noexcept { return barsPath; }
     bool usesGradient() const noexcept { return gradientColours; }
@@ -53,6 +70,8 @@ private:
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
     float centreLine() const noexcept { return barArea.getCentreY(); }
     void addBar (int band, float end);
+    void addHoldMark (int band);
+    double nowMs() const noexcept;
 
     const int screen;
     const int colourId;
@@ -60,8 +79,10 @@ private:
 
     juce::Rectangle<float> barArea { 40.0f, 8.0f, 0.0f, 0.0f };
     QVTL_MultiBandCorrelRuller ruler;
-    juce::Path backgroundsPath, barsPath;
-    std::array<float, (size_t) numBars> barEnds {};
+    juce::Path backgroundsPath, barsPath, holdsPath;
+    std::array<float, (size_t) numBars> barEnds {}, holds {}, holdTimersMs {};
+    const juce::qv::dsp_meter::MClock* clock = &juce::qv::dsp_meter::MClock::system();
+    double previousFrameMs = 0.0;
     bool gradientColours = false;
     juce::ColourGradient barGradient;
     bool laidOutOnce = false;

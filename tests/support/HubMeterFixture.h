@@ -1,6 +1,6 @@
 #pragma once
 
-// A hub for the meter tests that build components on it: its own segment, parameters set as the
+// A hub for the meter and screen tests that build components on it: its own segment, parameters set as the
 // screens set them, node entries for the slots, and the message thread as a registered reader.
 
 #include "QvMessagePump.h"
@@ -70,8 +70,9 @@ protected:
         registerAsReader();
     }
 
-    /** One block of a sine of the given peak amplitude into the hub. */
-    void playSine (float frequency, float amplitude)
+    /** One block of a sine of the given peak amplitude into the hub; the right channel scaled
+        by rightGain (-1: the channels in opposite phase). */
+    void playSine (float frequency, float amplitude, float rightGain = 1.0f)
     {
         juce::AudioBuffer<float> block (2, blockSize);
         for (int i = 0; i < blockSize; ++i, ++phase)
@@ -80,7 +81,7 @@ protected:
                 (float) (amplitude
                          * std::sin (juce::MathConstants<double>::twoPi * frequency * phase / sampleRate));
             block.setSample (0, i, sample);
-            block.setSample (1, i, sample);
+            block.setSample (1, i, rightGain * sample);
         }
         juce::MidiBuffer midi;
         hub.processBlock (block, midi);

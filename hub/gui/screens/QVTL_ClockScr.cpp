@@ -1,0 +1,241 @@
+#include "QVTL_ClockScr.h"
+
+#include "QVTL_MetroScr.h"
+
+#include "gui_toolkit/QVTL_Colours.h"
+#include "hub/processor/Drak_ParamIds.h"
+#include "hub/processor/Drak_ParamsManager.h"
+#include "shared_names/ScreenType.h"
+
+namespace
+{
+namespace ParamId = Drak_ParamId;
+
+constexpr juce::uint32 rgbMask = 0x00ffffffu;
+} // namespace
+
+//==============================================================================
+QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::ColourSwatchButton (juce::QvParamsManager& manager,
+                                                                            int id)
+    : paramId (id), params (manager)
+{
+    addAndMakeVisible (swatch);
+    swatch.setColour (currentColour);
+}
+
+void QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::showColour (juce::Colour colour)
+{
+    currentColour = colour.withAlpha ((juce::uint8) 0xff);
+    swatch.setColour (currentColour);
+}
+
+void QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::resized()
+{
+    swatch.setBounds (getLocalBounds());
+}
+
+void QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::changeListenerCallback (
+    juce::ChangeBroadcaster* source)
+{
+    auto* picker = dynamic_cast<DrakColourPicker*> (source);
+    if (picker == nullptr)
+        return;
+
+    // the parameter holds the RGB part; a pick of the colour already held writes nothing
+    const auto rgb = picker->getCurrentColour().getARGB() & rgbMask;
+    if (rgb == (currentColour.getARGB() & rgbMask))
+        return;
+
+    showColour (juce::Colour (rgb));
+    params.setNonAutomatableValue (nullptr, paramId, (int) rgb);
+}
+
+//==============================================================================
+QVTL_ClockScr::Clock_SettingsPanel::Clock_SettingsPanel (QVTL_ClockScr& screen,
+                                                         Drak_EditorServices& editorServices)
+    : QVTL_SettingsPanelFrame (screen, &editorServices.getParamsManager(), Look::cardInOutline)
+    , clockSwatch (editorServices.getParamsManager(), ParamId::clockColour.of (screen.side))
+    , alarmSwatch (editorServices.getParamsManager(), ParamId::clockAlarmColour.of (screen.side))
+    , editor (editorServices)
+    , ids { ParamId::clockColour.of (screen.side),
+            ParamId::clockAlarmColour.of (screen.side),
+            ParamId::clockTimeFormat.of (screen.side),
+            ParamId::clockSessionDuration.of (screen.side),
+            ParamId::clockAlarmThreshold.of (screen.side) }
+{
+    title = "Clock & Timer";
+    rows = { { "Duration of the session", &durationPicker },
+             { "Alarm before session end", &alarmPicker },
+             { "Clock format", &formatSwitch },
+             { "Clock colour", &clockSwatch },
+             { "Alarm colour", &alarmSwatch } };
+
+    formatSwitch.setLabels ({ "12h", "24h" });
+    formatSwitch.onChange = [this]
+    { params->setNonAutomatableValue (this, ids.format, formatSwitch.getSelectedIndex()); };
+
+    for (auto* row : { &clockSwatch, &alarmSwatch })
+        row->swatch.onMouseDownFunc = [this, row] { editor.openColourPicker (row, row->getCurrentColour()); };
+
+    durationPicker.onTimeChanged = [this] (int minute)
+    { params->setNonAutomatableValue (this, ids.duration, minute); };
+    alarmPicker.onTimeChanged = [this] (int minute)
+    { params->setNonAutomatableValue (this, ids.alarmThreshold, minute); };
+    alarmPicker.setMinuteStep (juce::roundToInt (Drak_ParamsManager::getValueStep (ids.alarmThreshold)));
+
+    for (juce::Component* c : { (juce::Component*) &durationPicker,
+                                (juce::Component*) &alarmPicker,
+                                (juce::Component*) &formatSwitch,
+                                (juce::Component*) &clockSwatch,
+                                (juce::Component*) &alarmSwatch })
+        addAndMakeVisible (*c);
+
+    for (auto id : { ids.clockColour, ids.alarmColour, ids.format, ids.duration, ids.alarmThreshold })
+        registrations.push_back (params->addNonAutomatableParamListener (this, id));
+}
+
+QVTL_ClockScr::Clock_SettingsPanel::~Clock_SettingsPanel() { registrations.clear(); }
+
+int QVTL_ClockScr::Clock_SettingsPanel::minuteOfDayOf (const juce::var& value) noexcept
+{
+    return (((int) value % minutesPerDay) + minutesPerDay) % minutesPerDay;
+}
+
+void QVTL_ClockScr::Clock_SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
+{
+    if (index == ids.clockColour || index == ids.alarmColour)
+    {
+        (index == ids.clockColour ? clockSwatch : alarmSwatch)
+            .showColour (juce::Colour ((juce::uint32) (int) value));
+    }
+    else if (index == ids.format)
+    {
+        formatSwitch.selectedIndex = juce::jlimit (-1, 1, (int) value);
+        formatSwitch.repaint();
+    }
+    else if (index == ids.duration || index == ids.alarmThreshold)
+    {
+        auto& picker = index == ids.duration ? durationPicker : alarmPicker;
+        const auto minute = minuteOfDayOf (value);
+        if (minute != picker.getMinuteOfDay())
+        {
+            picker.setMinuteOfDay (minute, false);
+            picker.repaint();
+        }
+    }
+}
+
+void QVTL_ClockScr::Clock_SettingsPanel::resized()
+{
+    const auto w = getWidth();
+
+    outlineThickness = 1.0f;
+    cornerSize = 5.0f;
+    rebuildOutline();
+    titleBar = { 180.0f, 60.0f, (float) w - 360.0f, 40.0f };
+
+    durationPicker.setBounds (w - 290, 110, 100, 40);
+    alarmPicker.setBounds (w - 290, 160, 100, 40);
+    formatSwitch.setBounds (w - 290, 210, 100, 40);
+    clockSwatch.setBounds (w - 240, 260, 50, 40);
+    alarmSwatch.setBounds (w - 240, 310, 50, 40);
+
+    // the card ends 20 below the last swatch
+    card = { 170.0f,
+             10.0f,
+             (float) w - 340.0f,
+             (float) (int) ((float) alarmSwatch.getBottom() + 20.0f - 10.0f) };
+}
+
+//==============================================================================
+QVTL_ClockScr::QVTL_ClockScr (Drak_EditorServices& editor, int screenSide)
+    : Drak_ScreenInterface (juce::qv::toInt (juce::qv::ScreenType::clock))
+    , side (screenSide != 0 ? 1 : 0)
+    , params (editor.getParamsManager())
+    , clock (params, side)
+    , panel (*this, editor)
+    , runningId (ParamId::clockStopperStart.of (side))
+    , resetId (ParamId::clockStopperReset.of (side))
+{
+    addAndMakeVisible (clock);
+
+    eyeButton.setToggleable (true);
+    eyeButton.onClick = [this]
+    { params.setNonAutomatableValue (nullptr, ParamId::showMeterControls, ! controlsShown()); };
+    addAndMakeVisible (eyeButton);
+
+    startButton.setName (startText);
+    startButton.setToggleable (true);
+    startButton.setClickingTogglesState (true);
+    startButton.setEnabled (true);
+    startButton.setToggleState (false, juce::dontSendNotification);
+    startButton.setTooltip (QVTL_MetroScr::externalTooltip);
+    startButton.onClick = [this]
+    {
+        const auto running = startButton.getToggleState();
+        startButton.setName (running ? stopText : startText);
+        params.setNonAutomatableValue (this, runningId, running);
+    };
+    addAndMakeVisible (startButton);
+
+    resetButton.setName ("RESET TIMER");
+    resetButton.setTitle ("Internal button");
+    resetButton.onClick = [this] { params.setNonAutomatableValue (this, resetId, true); };
+    addAndMakeVisible (resetButton);
+
+    panel.useToggleArrangement (tab.button);
+    tab.addTo (*this);
+
+    startButton.addMouseListener (this, true);
+    resetButton.addMouseListener (this, true);
+
+    registrations.push_back (params.addNonAutomatableParamListener (this, ParamId::showMeterControls));
+    registrations.push_back (params.addNonAutomatableParamListener (this, runningId));
+}
+
+QVTL_ClockScr::~QVTL_ClockScr() { registrations.clear(); }
+
+bool QVTL_ClockScr::controlsShown() const
+{
+    return (bool) params.getNonAutomatableValue (ParamId::showMeterControls);
+}
+
+void QVTL_ClockScr::nonAutomatableParamValueChanged (int index, const juce::var& value)
+{
+    if (index == runningId)
+    {
+        const auto running = (bool) value;
+        startButton.setToggleState (running, juce::dontSendNotification);
+        startButton.setName (running ? stopText : startText);
+    }
+    else if (index == ParamId::showMeterControls)
+    {
+        const auto shown = controlsShown();
+        eyeButton.setToggleState (shown, juce::dontSendNotification);
+        startButton.setVisible (shown);
+        resetButton.setVisible (shown);
+    }
+}
+
+void QVTL_ClockScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
+{
+    renderPreview (*this, target, thumbnailArea);
+}
+
+void QVTL_ClockScr::paint (juce::Graphics& g) { g.fillAll (QVTL_GuiColours[2]); }
+
+void QVTL_ClockScr::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+
+    tab.layOut (w, h);
+    clock.setBounds (20, 90, 760, 370);
+    startButton.setBounds (w / 2 - 142, 17, 125, 64);
+    resetButton.setBounds (w / 2 + 17, 17, 125, 64);
+    eyeButton.setBounds (17, 17, 64, 64);
+    repaint();
+}
+
+void QVTL_ClockScr::mouseMove (const juce::MouseEvent&) { tab.mouseMoved(); }
+void QVTL_ClockScr::mouseEnter (const juce::MouseEvent&) { tab.mouseEntered(); }
+void QVTL_ClockScr::mouseExit (const juce::MouseEvent& e) { tab.mouseExited (e); }
