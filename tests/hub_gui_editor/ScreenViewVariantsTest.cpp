@@ -70,6 +70,26 @@ TEST_F (ScreenViewVariants, ALoudnessPreviewShowsItsOwnVariant)
     writeRender (preview, "view_preview_lufs_6");
 }
 
+TEST_F (ScreenViewVariants, AScreenSqueezedOverTheOpenDockKeepsItsLayout)
+{
+    showList ({ 0, 9, 10, 1, 5 });
+    auto& v = makeView();
+    renderPreviews();
+
+    v.mouseDown (mouseEvent (v, { 400.0f, 470.0f }));
+    qvtest::pumpPending();
+    finishAll (animator);
+    ASSERT_EQ (v.getHolder().getHeight(), 380);
+
+    const auto image = render (v);
+    writeRender (image, "view_lufs_over_open_dock");
+    // the screen is drawn 380 / 480 high: its readouts end above the dock
+    auto* shown = dynamic_cast<QVTL_LufsScr*> (v.getScreen());
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->integratedGroup.getBounds(), juce::Rectangle<int> (17, 250, 350, 215));
+    EXPECT_EQ (v.getScreen()->getBoundsInParent().getBottom(), 380);
+}
+
 TEST_F (ScreenViewVariants, TheBandCountSwitchReplacesTheCorrelationScreen)
 {
     showList ({ 0, 10 });
