@@ -7,8 +7,8 @@
 #include "ShmPipelines.h"
 #include "Shm_Worker.h"
 
-#include "framework/QvParamsManager.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "framework/core/QvParamsManager.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <juce_events/juce_events.h>
 

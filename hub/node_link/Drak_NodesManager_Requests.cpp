@@ -7,7 +7,7 @@
 
 #include "dsp_meter/MeterSettingCodes.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "shared_names/ScreenType.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "QvGuiTestHarness.h"
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/meters/QVTL_ClockComponent.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 using namespace juce;
 using namespace qvtest::gui;

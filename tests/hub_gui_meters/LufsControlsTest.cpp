@@ -9,7 +9,7 @@
 #include "gui_toolkit/QvTypefaceResolver.h"
 #include "hub/gui/meters/QVTL_LufsButtons.h"
 #include "hub/gui/meters/QVTL_LufsPropertySlider.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <gtest/gtest.h>

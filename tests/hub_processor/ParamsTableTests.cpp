@@ -1,7 +1,7 @@
-#include "framework/QvDawParameter.h"
-#include "framework/QvPluginInstance.h"
+#include "framework/core/QvDawParameter.h"
+#include "framework/plugin/QvPluginInstance.h"
 #include "hub/node_link/NodeEntry.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "MeterSlotHolder.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 #include "hub/node_link/NodeEntry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

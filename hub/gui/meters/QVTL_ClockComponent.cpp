@@ -3,7 +3,7 @@
 #include "gui_toolkit/QVTL_Colours.h"
 #include "gui_toolkit/QvDrawing.h"
 #include "gui_toolkit/QvEmbeddedFaces.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
 namespace

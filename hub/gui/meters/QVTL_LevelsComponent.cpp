@@ -4,7 +4,7 @@
 
 #include "gui_toolkit/QvDrawing.h"
 #include "hub/node_link/Drak_NodesManager.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 

@@ -1,7 +1,7 @@
 #include "QVTL_LufsPropertySlider.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "QvMeterFiniteLevel.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 

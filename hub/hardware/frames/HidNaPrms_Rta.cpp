@@ -1,6 +1,6 @@
 #include "HidNaPrms_Rta.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "HidNaPrms_VuData.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "shared_names/ScreenType.h"
 
 #include <cmath>

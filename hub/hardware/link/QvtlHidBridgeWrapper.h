@@ -2,7 +2,7 @@
 
 #include "HidDevice.h"
 #include "QvtlHidBridge.h"
-#include "framework/ThreadBarierNonAutomatableParameter.h"
+#include "framework/core/ThreadBarierNonAutomatableParameter.h"
 
 #include <optional>
 #include <vector>
