@@ -37,7 +37,7 @@ void QVTL_EyeButton::paintButton (Graphics& g, bool, bool)
 {
     g.setColour (frame.colour);
     g.fillPath (pupilPath);
-    g.setColour (QVTL_GuiColours[0]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::text]);
     g.fillPath (outlinePath);
 }
 
@@ -101,7 +101,11 @@ void QVTL_RtaEyeButton2::resized()
         Graphics lg (large);
         auto doubled = tabPath;
         doubled.applyTransform (AffineTransform::scale (2.0f));
-        qv::drawShadowForPathWithMode ({ QVTL_GuiColours[2], {}, shadowRadius, 0 }, lg, doubled, true);
+        qv::drawShadowForPathWithMode (
+            { QVTL_GuiColours[QVTL_GuiColourId::screenBackground], {}, shadowRadius, 0 },
+            lg,
+            doubled,
+            true);
     }
 
     shadowImage = Image (Image::ARGB, jmax (1, w), jmax (1, h), true);
@@ -112,6 +116,6 @@ void QVTL_RtaEyeButton2::resized()
 void QVTL_RtaEyeButton2::paint (Graphics& g)
 {
     g.drawImageAt (shadowImage, 0, 0);
-    g.setColour (QVTL_GuiColours[2]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.fillPath (tabPath);
 }

@@ -82,7 +82,8 @@ TEST_F (ClockComponent, ShowsTheStoredValuesFromTheStart)
     EXPECT_EQ (segmentOn (clock.getSessionDisplay()), alarmOrange) << "the alarm flag is false: due";
     for (auto* d : { &clock.getClockDisplay(), &clock.getSessionDisplay() })
     {
-        EXPECT_EQ (d->findColour (Drak_7SegDisplay::backgroundColourId), QVTL_GuiColours[2]);
+        EXPECT_EQ (d->findColour (Drak_7SegDisplay::backgroundColourId),
+                   QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
         EXPECT_EQ (d->findColour (Drak_7SegDisplay::segmentOffColourId), Colours::black);
         EXPECT_TRUE (d->isVisible());
     }

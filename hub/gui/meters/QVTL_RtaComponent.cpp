@@ -208,7 +208,7 @@ void QVTL_RtaComponent::paint (juce::Graphics& g)
     QVTL_BandRuller::paintBands (g, backgroundsPath, barsPath, gradientColours, barGradient);
     if (showPeaks)
     {
-        g.setColour (QVTL_MeterColours[3]);
+        g.setColour (QVTL_MeterColours[QVTL_MeterColourId::scaleText]);
         QVTL_BandRuller::fillIfVisible (g, peaksPath);
     }
     ruler.paintOutlines (g);
