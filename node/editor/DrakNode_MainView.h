@@ -3,6 +3,7 @@
 #include "framework/core/QvParamsManager.h"
 #include "gui_toolkit/DrakColourPicker.h"
 #include "gui_toolkit/DrakColourPickerWindow.h"
+#include "shm_format/ShmLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,7 +32,7 @@ class DrakNode_MainView
 public:
     static constexpr int viewWidth = 512;
     static constexpr int viewHeight = 341;
-    static constexpr juce::uint32 initialColour = 0xff98cfc9;
+    static constexpr juce::uint32 initialColour = ShmFormat::defaultColour;
     /** The key of the composed background in JUCE's image cache. */
     static constexpr juce::int64 backgroundHash = (juce::int64) 0x9191919191919191ULL;
 

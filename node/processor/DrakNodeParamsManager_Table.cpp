@@ -3,6 +3,7 @@
 
 #include "DrakNodeParamsManager.h"
 #include "node/params/DrakNodeParamIds.h"
+#include "shm_format/ShmLayout.h"
 
 #include <array>
 
@@ -94,7 +95,7 @@ constexpr std::array<Entry, DrakNodeParamId::numParameters> table { {
     { "PEAK FALL RATE",                      N, 1, "", true, V },
     { "PEAK FALL TIME",                      N, 0, "", true, V },
     { "DNODE INSTANCE LABEL",                T, 0, "---", true, I },
-    { "DNODE INSTANCE COLOUR",               N, (double) (juce::int32) 0xFF98CFC9, "", true, I },
+    { "DNODE INSTANCE COLOUR",               N, (double) (juce::int32) ShmFormat::defaultColour, "", true, I },
     { "MEASURE TYPE FLAGS",                  N, 0, "", true, V },
     { "NODE LABELLL",                        T, 0, "", true, V },
     { "RESET LUFS",                          B, 0, "", false, S },

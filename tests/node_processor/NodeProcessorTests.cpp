@@ -332,10 +332,10 @@ TEST (NodeProcessor, TrackNameAndColourReachTheLabelAndColour)
         juce::int32 expected;
     };
     const Case cases[] = {
-        { juce::Colour (0xFF000000), (juce::int32) 0xFF98CFC9 }, // opaque black: ignored
-        { juce::Colour (0xFFFFFFFF), (juce::int32) 0xFF98CFC9 }, // opaque white: ignored
-        { juce::Colour(), (juce::int32) 0xFF98CFC9 }, // no colour known
-        { juce::Colour (0x00FFFFFF), (juce::int32) 0xFF98CFC9 }, // white once made opaque
+        { juce::Colour (0xFF000000), (juce::int32) ShmFormat::defaultColour }, // opaque black: ignored
+        { juce::Colour (0xFFFFFFFF), (juce::int32) ShmFormat::defaultColour }, // opaque white: ignored
+        { juce::Colour(), (juce::int32) ShmFormat::defaultColour }, // no colour known
+        { juce::Colour (0x00FFFFFF), (juce::int32) ShmFormat::defaultColour }, // white once made opaque
         { juce::Colour (0x80336699), (juce::int32) 0xFF336699 }, // used with alpha 0xFF
     };
 
@@ -349,7 +349,8 @@ TEST (NodeProcessor, TrackNameAndColourReachTheLabelAndColour)
         EXPECT_EQ ((juce::int32) (int) valueOf (node, DrakNodeParamId::instanceColour), c.expected);
         EXPECT_EQ (valueOf (node, DrakNodeParamId::instanceLabel).toString(), "Kick");
         EXPECT_TRUE (node.getShmWriter().hasTrackName());
-        EXPECT_EQ (node.getShmWriter().hasTrackColour(), c.expected != (juce::int32) 0xFF98CFC9);
+        EXPECT_EQ (node.getShmWriter().hasTrackColour(),
+                   c.expected != (juce::int32) ShmFormat::defaultColour);
     }
 
     DrakNodePluginInstance node;

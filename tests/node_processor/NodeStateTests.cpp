@@ -37,7 +37,7 @@ TEST (NodeParameters, TableOfDefaults)
         { 48, "WINDOW METER WIDGET MODE", 2 },
         { 49, "WINDOW METER WIDGET RMS IN", -100.0 },
         { 55, "DNODE INSTANCE LABEL", "---" },
-        { 56, "DNODE INSTANCE COLOUR", (int) 0xFF98CFC9 },
+        { 56, "DNODE INSTANCE COLOUR", (int) ShmFormat::defaultColour },
         { 57, "MEASURE TYPE FLAGS", 0 },
         { 58, "NODE LABELLL", "" },
         { 63, "RESET LEVEL", false },
@@ -80,7 +80,7 @@ TEST (NodeState, AFreshNodeSavesItsIdentityAnd52Settings)
     EXPECT_EQ (tree.getPropertyName (2), ParamsManager::nodeColourProperty);
     EXPECT_TRUE (sameVar (tree[ParamsManager::nodeIdProperty], 0));
     EXPECT_TRUE (sameVar (tree[ParamsManager::nodeLabelProperty], ""));
-    EXPECT_TRUE (sameVar (tree[ParamsManager::nodeColourProperty], (int) 0xFF98CFC9));
+    EXPECT_TRUE (sameVar (tree[ParamsManager::nodeColourProperty], (int) ShmFormat::defaultColour));
 
     ASSERT_EQ (tree.getNumChildren(), 1);
     const auto settings = tree.getChild (0);
@@ -159,7 +159,7 @@ TEST (NodeState, EachKindOfEntryLoadsAsItsRuleSays)
         { "LUFS PLAY", 2, 2, 0 }, // a state from elsewhere cannot start the transport
         { "IS MOUSE OVER EDITOR", true, true, false },
         { "DNODE INSTANCE LABEL", "---", "Other", "---" }, // the identity properties decide
-        { "DNODE INSTANCE COLOUR", (int) 0xFF98CFC9, 0x112233, (int) 0xFF98CFC9 },
+        { "DNODE INSTANCE COLOUR", (int) ShmFormat::defaultColour, 0x112233, (int) ShmFormat::defaultColour },
         { "LUFS MESSAGE A", "00:00:00:0", "12:00:00:0", "00:00:00:0" }, // skipped
         { "RESET LUFS", false, true, false }, // above 58: ignored
         { "IS DRAK NODE PREPARED TO PLAY", -1, 1, -1 },

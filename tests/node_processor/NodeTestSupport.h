@@ -3,6 +3,7 @@
 #include "QvMessagePump.h"
 #include "node/params/DrakNodeParamIds.h"
 #include "node/processor/DrakNodePluginInstance.h"
+#include "shm_format/ShmLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ inline juce::MemoryBlock stateWithEntries (std::initializer_list<std::pair<const
     juce::ValueTree root (DrakNodeParamsManager::stateType);
     root.setProperty (DrakNodeParamsManager::nodeIdProperty, 0, nullptr);
     root.setProperty (DrakNodeParamsManager::nodeLabelProperty, label, nullptr);
-    root.setProperty (DrakNodeParamsManager::nodeColourProperty, (int) 0xFF98CFC9, nullptr);
+    root.setProperty (DrakNodeParamsManager::nodeColourProperty, (int) ShmFormat::defaultColour, nullptr);
 
     juce::ValueTree settings (DrakNodeParamsManager::settingsType);
     for (const auto& [name, value] : entries)
