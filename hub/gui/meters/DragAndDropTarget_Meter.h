@@ -144,6 +144,14 @@ private:
     void renameFromLabel();
     void hideUnlessAlwaysShown();
     void setLabelColours (juce::Colour background);
+
+    // resized, one family of slots each
+    void layoutBottomCorner (float bottomInset, float rightInset);
+    void layoutLevelsStrip();
+    void layoutLoudnessField();
+    void layoutTopCorner();
+    void layoutVuCorner();
+    void layoutBesideButton();
     int screenOfSlot() const noexcept;
     bool isCorrelationSlot() const noexcept;
     bool sideShowsSingleVu() const;
