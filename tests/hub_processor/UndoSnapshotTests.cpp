@@ -1,4 +1,5 @@
 #include "QvMessagePump.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ TEST_F (UndoAndSnapshots, CommandsTakenAndLeft)
 
     // copy takes the current value, and says so again on every copy
     manager.setValue (nullptr, 0, 0.0f);
-    manager.setNonAutomatableValue (nullptr, 5, false);
+    manager.setNonAutomatableValue (nullptr, Drak_ParamId::canPaste, false);
     EXPECT_TRUE (command ("copy"));
     EXPECT_TRUE (flag (5));
     EXPECT_TRUE (manager.getSnapshots().clipboardValid);
