@@ -227,7 +227,7 @@ TEST (HubState, LoadFlagsTheLoadUntilEveryBarrierDelivered)
 
     load (hub, stateTree ({ savedEntry ("SCREEN BRIGHTNESS", 18, 77) }));
     EXPECT_TRUE (params.isStateLoading());
-    EXPECT_TRUE (params.getBarrier (18)->isUpdatePending());
+    EXPECT_TRUE (params.getBarrier (Drak_ParamId::screenBrightness)->isUpdatePending());
 
     ASSERT_TRUE (waitForStateLoad (params));
     EXPECT_EQ ((int) params.getNonAutomatableValue (Drak_ParamId::screenBrightness), 77);

@@ -101,10 +101,12 @@ TEST_F (HubParamsRules, ScreenTypesThatAreNoListBecomeTheDefaultList)
         set (Drak_ParamId::screenMeterType.left, 9);
 
         Recorder caller, other;
-        const auto callerRegistration = manager.addNonAutomatableParamListener (&caller, 502, true);
-        const auto otherRegistration = manager.addNonAutomatableParamListener (&other, 502, true);
+        const auto callerRegistration =
+            manager.addNonAutomatableParamListener (&caller, Drak_ParamId::screenMeterTypes.left, true);
+        const auto otherRegistration =
+            manager.addNonAutomatableParamListener (&other, Drak_ParamId::screenMeterTypes.left, true);
 
-        manager.setNonAutomatableValue (&caller, 502, value);
+        manager.setNonAutomatableValue (&caller, Drak_ParamId::screenMeterTypes.left, value);
 
         EXPECT_EQ (asInts (manager.getNonAutomatableValue (Drak_ParamId::screenMeterTypes.left)),
                    (std::vector<int> { 0 }));
@@ -128,8 +130,9 @@ TEST_F (HubParamsRules, ScreenTypesOutsideTheScreenRangeAreDropped)
 
     // a valid list from the caller is stored as it is, and the caller stays excluded
     Recorder caller;
-    const auto registration = manager.addNonAutomatableParamListener (&caller, 502, true);
-    manager.setNonAutomatableValue (&caller, 502, ints ({ 4, 17 }));
+    const auto registration =
+        manager.addNonAutomatableParamListener (&caller, Drak_ParamId::screenMeterTypes.left, true);
+    manager.setNonAutomatableValue (&caller, Drak_ParamId::screenMeterTypes.left, ints ({ 4, 17 }));
     EXPECT_TRUE (caller.calls.empty());
     EXPECT_EQ (get (Drak_ParamId::screenMeterType.left), 17);
 }
@@ -195,11 +198,13 @@ TEST_F (HubParamsRules, VuVariantsKeepOneSingleVuAndItsEntry)
 TEST_F (HubParamsRules, OtherParametersStoreAndNotifyEveryTime)
 {
     Recorder listener, excluded;
-    const auto listenerRegistration = manager.addNonAutomatableParamListener (&listener, 18, true);
-    const auto excludedRegistration = manager.addNonAutomatableParamListener (&excluded, 18, true);
+    const auto listenerRegistration =
+        manager.addNonAutomatableParamListener (&listener, Drak_ParamId::screenBrightness, true);
+    const auto excludedRegistration =
+        manager.addNonAutomatableParamListener (&excluded, Drak_ParamId::screenBrightness, true);
 
-    manager.setNonAutomatableValue (&excluded, 18, 50);
-    manager.setNonAutomatableValue (&excluded, 18, 50);
+    manager.setNonAutomatableValue (&excluded, Drak_ParamId::screenBrightness, 50);
+    manager.setNonAutomatableValue (&excluded, Drak_ParamId::screenBrightness, 50);
 
     EXPECT_EQ (listener.calls.size(), 2u);
     EXPECT_TRUE (excluded.calls.empty());

@@ -405,8 +405,8 @@ namespace SlotLayout
     constexpr int loudnessX = 46, loudnessY = 17, loudnessWidth = 146, loudnessHeight = 60;
     constexpr float loudnessCornerRadius = 6.0f;
     constexpr int loudnessButtonSize = 24;
-    constexpr int loudnessAreaMargin =
-        6; // above, below and right of the field: where the pointer counts as on it
+    // above, below and right of the field: where the pointer counts as being on it
+    constexpr int loudnessAreaMargin = 6;
 
     // other slots: the button at a fixed place, the label right of it
     constexpr int otherButtonX = 5, otherY = 60, otherLabelGap = 10;
