@@ -4,7 +4,7 @@
 
 #include "gui_toolkit/QVTL_Colours.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -152,7 +152,7 @@ template <int Mode>
 void QVTL_MbCorrComponent<Mode>::paint (juce::Graphics& g)
 {
     QVTL_BandRuller::paintBands (g, backgroundsPath, barsPath, gradientColours, barGradient);
-    g.setColour (QVTL_MeterColours[3]);
+    g.setColour (QVTL_MeterColours[QVTL_MeterColourId::scaleText]);
     QVTL_BandRuller::fillIfVisible (g, holdsPath);
     ruler.paintOutlines (g);
 }

@@ -4,7 +4,7 @@
 
 #include "dsp_meter/MClock.h"
 #include "dsp_meter/MData_Correl_WMB.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "QVTL_MetroScr.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "shared_names/ScreenType.h"
 
@@ -222,7 +222,10 @@ void QVTL_ClockScr::createSnapshot (juce::Image& target, const juce::Rectangle<i
     renderPreview (*this, target, thumbnailArea);
 }
 
-void QVTL_ClockScr::paint (juce::Graphics& g) { g.fillAll (QVTL_GuiColours[2]); }
+void QVTL_ClockScr::paint (juce::Graphics& g)
+{
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+}
 
 void QVTL_ClockScr::resized()
 {

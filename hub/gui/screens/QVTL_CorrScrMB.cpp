@@ -4,7 +4,7 @@
 #include "hub/gui/meters/MeterSlotHolder.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/ShmPipelines.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"
 
@@ -107,7 +107,7 @@ void QVTL_CorrScrMB<Mode>::createSnapshot (juce::Image& target, const juce::Rect
 template <int Mode>
 void QVTL_CorrScrMB<Mode>::paint (juce::Graphics& g)
 {
-    g.fillAll (QVTL_GuiColours[2]);
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
 }
 
 template <int Mode>

@@ -2,7 +2,7 @@
 
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/meters/MeterSlotHolder.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/LoudnessPlayState.h"
@@ -71,9 +71,10 @@ QVTL_LufsScr::QVTL_LufsScr (Drak_PluginInstance& hub, int screenSide)
         for (int i = 0; i < (int) texts.size(); ++i)
             group->setText (i, texts[(size_t) i]);
 
-    propertyButton.titleLabel.setColour (juce::Label::textColourId, QVTL_GuiColours[0]);
+    propertyButton.titleLabel.setColour (juce::Label::textColourId, QVTL_GuiColours[QVTL_GuiColourId::text]);
     propertyButton.hintLabel.setText ("PUSH TO CHANGE", juce::dontSendNotification);
-    propertyButton.hintLabel.setColour (juce::Label::textColourId, QVTL_GuiColours[8]);
+    propertyButton.hintLabel.setColour (juce::Label::textColourId,
+                                        QVTL_GuiColours[QVTL_GuiColourId::dimText]);
     for (auto* label : { &propertyButton.titleLabel, &propertyButton.hintLabel })
     {
         label->setJustificationType (juce::Justification::centredLeft);
@@ -82,7 +83,7 @@ QVTL_LufsScr::QVTL_LufsScr (Drak_PluginInstance& hub, int screenSide)
     propertySlider.setOpaque (true);
 
     resetCaption.setText ("RESET", juce::dontSendNotification);
-    resetCaption.setColour (juce::Label::textColourId, QVTL_GuiColours[0]);
+    resetCaption.setColour (juce::Label::textColourId, QVTL_GuiColours[QVTL_GuiColourId::text]);
     resetCaption.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     resetCaption.setFont (juce::Font (15.0f, juce::Font::bold));
     resetCaption.setJustificationType (juce::Justification::centredBottom);
@@ -301,7 +302,10 @@ void QVTL_LufsScr::pressIntegrated()
 }
 
 //==============================================================================
-void QVTL_LufsScr::paint (juce::Graphics& g) { g.fillAll (QVTL_GuiColours[2]); }
+void QVTL_LufsScr::paint (juce::Graphics& g)
+{
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+}
 
 void QVTL_LufsScr::resized()
 {

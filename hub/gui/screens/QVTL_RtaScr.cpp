@@ -2,7 +2,7 @@
 
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/meters/MeterSlotHolder.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"
 
@@ -76,7 +76,10 @@ void QVTL_RtaScr::createSnapshot (juce::Image& target, const juce::Rectangle<int
     renderPreview (*this, target, thumbnailArea);
 }
 
-void QVTL_RtaScr::paint (juce::Graphics& g) { g.fillAll (QVTL_GuiColours[2]); }
+void QVTL_RtaScr::paint (juce::Graphics& g)
+{
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+}
 
 void QVTL_RtaScr::resized()
 {
