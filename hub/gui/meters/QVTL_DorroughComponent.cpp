@@ -251,6 +251,10 @@ void QVTL_DorroughComponent::updateLeds (int bar, float levelDb)
         return;
     unlitCounts[b] = numLeds - n;
 
+    litBorders[b].clear();
+    for (int led = 0; led < n; ++led)
+        litBorders[b].addPath (ledBorders[b][(size_t) led]);
+
     const auto& bounds = table.boundaries;
     auto lit = [n] (int boundary) { return juce::jmin (n, boundary); };
     const std::array<int, numZones> counts {
@@ -290,10 +294,9 @@ void QVTL_DorroughComponent::resized()
     if (w < 1 || h < 1)
         return;
 
-    drawBezel (w, h);
-
     for (auto* path : { &normalLabels, &hotLabels, &borderPath, &normalLines, &hotLines })
         path->clear();
+    labelOutlines.clear();
     for (size_t bar = 0; bar < 2; ++bar)
     {
         for (auto& outline : ledOutlines[bar])
@@ -321,6 +324,9 @@ void QVTL_DorroughComponent::resized()
     juce::Path stroked;
     thin.createStrokedPath (stroked, borderPath);
     borderPath.swapWithPath (stroked);
+    for (size_t bar = 0; bar < 2; ++bar)
+        for (int led = 0; led < numLeds; ++led)
+            thin.createStrokedPath (ledBorders[bar][(size_t) led], ledOutlines[bar][(size_t) led]);
     for (auto* lines : { &normalLines, &hotLines })
     {
         scaleLine.createStrokedPath (stroked, *lines);
@@ -330,14 +336,16 @@ void QVTL_DorroughComponent::resized()
     invalidateCounts();
     updateLeds (0, table.bottom);
     updateLeds (1, table.bottom);
+    staticLayer.invalidate(); // drawn again by the next paint, at its scale
 }
 
-void QVTL_DorroughComponent::drawBezel (int w, int h)
+void QVTL_DorroughComponent::drawBezel (juce::Graphics& g, int w) const
 {
+    // drawn in the pixels of a picture twice the component's size
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (0.5f));
     const int w2 = 2 * w;
     const float fw2 = (float) w2;
-    juce::Image image (juce::Image::ARGB, w2, 2 * h, true);
-    juce::Graphics g (image);
     g.fillAll (QVTL_GuiColours[3]);
 
     juce::Path outer;
@@ -377,8 +385,6 @@ void QVTL_DorroughComponent::drawBezel (int w, int h)
     juce::Path windowShadow;
     windowShadow.addRoundedRectangle (110.0f, 130.0f, fw2 - 220.0f, 300.0f, 18.0f);
     juce::qv::drawShadowForPath ({ juce::Colours::black, { 4, 4 }, 40, 2 }, g, windowShadow);
-
-    bezel = juce::NativeImageType().convert (image);
 }
 
 void QVTL_DorroughComponent::addLabel (const juce::String& text,
@@ -397,7 +403,9 @@ void QVTL_DorroughComponent::addLabel (const juce::String& text,
                              box.getWidth(),
                              box.getHeight(),
                              1.0f);
-    (isNormalRange (led) ? normalLabels : hotLabels).addPath (glyphs, t);
+    glyphs.applyTransform (t);
+    (isNormalRange (led) ? normalLabels : hotLabels).addPath (glyphs);
+    labelOutlines.push_back (std::move (glyphs));
 }
 
 void QVTL_DorroughComponent::layOutTwoBars (float w)
@@ -507,26 +515,17 @@ void QVTL_DorroughComponent::layOutArc (float w)
     }
 }
 
-void QVTL_DorroughComponent::paint (juce::Graphics& g)
+void QVTL_DorroughComponent::drawStaticLayer (juce::Graphics& g) const
 {
     g.fillAll (juce::Colour (0xff070707));
-    if (bezel.isValid())
-        g.drawImage (bezel, getLocalBounds().toFloat());
+    drawBezel (g, getWidth());
 
     auto fill = [&g] (const juce::Path& path) { juce::qv::gui_meter::QvFftRuller::fillIfVisible (g, path); };
-
     for (size_t zone = 0; zone < (size_t) numZones; ++zone)
     {
         g.setGradientFill (unlitGradients[zone]);
         for (const auto& bar : unlitPaths)
             fill (bar[zone]);
-    }
-    for (size_t zone = 0; zone < (size_t) numZones; ++zone)
-    {
-        g.setGradientFill (litGradients[zone]);
-        for (size_t bar = 0; bar < 2; ++bar)
-            if (zoneLitCounts[bar][zone] > 0)
-                fill (litPaths[bar][zone]);
     }
 
     g.setColour (juce::Colours::black);
@@ -538,4 +537,27 @@ void QVTL_DorroughComponent::paint (juce::Graphics& g)
     fill (hotLabels);
     g.setColour (juce::Colour (0xffdddddd));
     fill (normalLabels);
+}
+
+void QVTL_DorroughComponent::paint (juce::Graphics& g)
+{
+    if (const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
+        ! staticLayer.fits (getLocalBounds(), scale))
+        staticLayer.render (getLocalBounds(), scale, [this] (juce::Graphics& sg) { drawStaticLayer (sg); });
+    staticLayer.draw (g, getLocalBounds());
+
+    // the lit LEDs over their unlit look, and their borders over them; lines and labels lie
+    // beside the LEDs
+    auto fill = [&g] (const juce::Path& path) { juce::qv::gui_meter::QvFftRuller::fillIfVisible (g, path); };
+    for (size_t zone = 0; zone < (size_t) numZones; ++zone)
+    {
+        g.setGradientFill (litGradients[zone]);
+        for (size_t bar = 0; bar < 2; ++bar)
+            if (zoneLitCounts[bar][zone] > 0)
+                fill (litPaths[bar][zone]);
+    }
+
+    g.setColour (juce::Colours::black);
+    for (const auto& border : litBorders)
+        fill (border);
 }
