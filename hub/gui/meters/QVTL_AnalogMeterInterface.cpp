@@ -42,16 +42,45 @@ float QVTL_AnalogMeterInterface::smoothTowards (float& state, float levelDb) con
     return state;
 }
 
+void QVTL_AnalogMeterInterface::resized()
+{
+    designToComponent = juce::AffineTransform::scale ((float) getWidth() / designWidth,
+                                                      (float) getHeight() / getDesignHeight());
+    layOutFace();
+}
+
 void QVTL_AnalogMeterInterface::placeNeedle (juce::Point<float> newPivot, float tipY, float halfWidth)
 {
     pivot = newPivot;
     needlePath = QVTL_NeedleFaceArt::makeNeedle (pivot, tipY, halfWidth);
 }
 
-void QVTL_AnalogMeterInterface::drawPicture (juce::Graphics& g, const juce::Image& picture)
+void QVTL_AnalogMeterInterface::matchPicturesTo (juce::Graphics& g)
 {
-    if (picture.isValid())
-        g.drawImageTransformed (picture, juce::AffineTransform::scale (0.5f));
+    if (! rendered)
+        return;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (scale > 0.0f)
+        pictureScale = scale;
+
+    // the picture's pixel size alone decides what it shows
+    if (activeFace.getBounds() != getPictureBounds())
+        renderPictures();
+}
+
+void QVTL_AnalogMeterInterface::drawPicture (juce::Graphics& g, const juce::Image& picture) const
+{
+    if (! picture.isValid())
+        return;
+
+    // onto the face's area: one picture pixel per device pixel when it was drawn for this scale,
+    // blitted even where the face starts between two device pixels
+    juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (picture,
+                            juce::AffineTransform::scale ((float) getWidth() / (float) picture.getWidth(),
+                                                          (float) getHeight() / (float) picture.getHeight()));
 }
 
 void QVTL_AnalogMeterInterface::fillNeedle (juce::Graphics& g,
@@ -65,7 +94,33 @@ void QVTL_AnalogMeterInterface::fillNeedle (juce::Graphics& g,
 
 juce::Rectangle<int> QVTL_AnalogMeterInterface::getPictureBounds() const noexcept
 {
-    return { 2 * getWidth(), 2 * getHeight() };
+    return { juce::roundToInt ((float) getWidth() * pictureScale),
+             juce::roundToInt ((float) getHeight() * pictureScale) };
+}
+
+juce::Rectangle<int> QVTL_AnalogMeterInterface::getDesignPictureBounds() const
+{
+    return { 2 * (int) designWidth, 2 * (int) getDesignHeight() };
+}
+
+juce::AffineTransform QVTL_AnalogMeterInterface::getDesignToPicture() const
+{
+    const auto design = getDesignPictureBounds().toFloat();
+    const auto picture = getPictureBounds().toFloat();
+    return juce::AffineTransform::scale (picture.getWidth() / design.getWidth(),
+                                         picture.getHeight() / design.getHeight());
+}
+
+juce::int64 QVTL_AnalogMeterInterface::pictureCodeFor (juce::int64 styleCode,
+                                                       juce::Rectangle<int> picture) noexcept
+{
+    // the 760-wide picture keeps the style's own code; every other size mixes its size in
+    if (picture.getWidth() == 760)
+        return styleCode;
+
+    const auto size = ((juce::uint64) (juce::uint32) picture.getWidth() << 32)
+                      | (juce::uint64) (juce::uint32) picture.getHeight();
+    return (juce::int64) ((juce::uint64) styleCode ^ (size * 0x9e3779b97f4a7c15ull) ^ 1u);
 }
 
 void QVTL_AnalogMeterInterface::renderDarkenedPictures (
@@ -78,8 +133,14 @@ void QVTL_AnalogMeterInterface::renderDarkenedPictures (
 {
     namespace Art = QVTL_NeedleFaceArt;
 
-    if (getPictureBounds().isEmpty())
+    const auto picture = getPictureBounds();
+    if (picture.isEmpty())
         return;
+
+    rendered = true;
+    activeCode = pictureCodeFor (activeCode, picture);
+    inactiveCode = pictureCodeFor (inactiveCode, picture);
+    overlayCode = pictureCodeFor (overlayCode, picture);
 
     juce::Image unusedOverlay;
     auto& overlayPicture = overlay != nullptr ? *overlay : unusedOverlay;
@@ -92,17 +153,19 @@ void QVTL_AnalogMeterInterface::renderDarkenedPictures (
     if (cached)
         return;
 
-    activeFace = Art::makePicture (getPictureBounds());
+    activeFace = Art::makePicture (picture);
     {
         juce::Graphics g (activeFace);
+        g.addTransform (getDesignToPicture());
         drawActive (g);
     }
     Art::addToCache ({ { activeCode, activeFace } });
 
     if (overlay != nullptr)
     {
-        overlayPicture = Art::makePicture (getPictureBounds());
+        overlayPicture = Art::makePicture (picture);
         juce::Graphics g (overlayPicture);
+        g.addTransform (getDesignToPicture());
         drawOverlay (g);
         Art::addToCache ({ { overlayCode, overlayPicture } });
     }

@@ -21,7 +21,12 @@ void QVTL_FramedNeedleFace::setFaceVariant (bool active)
 
 void QVTL_FramedNeedleFace::paint (juce::Graphics& g)
 {
+    matchPicturesTo (g);
     drawPicture (g, *currentFace);
-    fillNeedle (g, needlePath, needleAngle, needleColour);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (designToComponent);
+        fillNeedle (g, needlePath, needleAngle, needleColour);
+    }
     drawPicture (g, overlayImage);
 }

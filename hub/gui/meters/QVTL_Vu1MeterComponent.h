@@ -20,11 +20,12 @@ public:
     void renderFace() override;
 
     void paint (juce::Graphics& g) override;
-    void resized() override;
 
     const juce::Path& getBezelPath() const noexcept { return bezelPath; }
 
 private:
+    void layOutFace() override;
+    void renderPictures() override;
     void drawActivePicture (juce::Graphics& g) const;
 
     juce::Path bezelPath;
