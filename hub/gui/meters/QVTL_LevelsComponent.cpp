@@ -234,6 +234,11 @@ void QVTL_LevelsComponent::MeterSlot::mouseDown (const juce::MouseEvent& e)
 
 void QVTL_LevelsComponent::MeterSlot::parameterHook (int index, const juce::var& value)
 {
+    // The name tile and the bars show the track's colour alike: after the drop target has put
+    // the colour on the tile, the slot takes it as its track colour (tile tint and bars).
+    if (index == colourParamId && colourParamId >= 0)
+        setTrackColour (juce::Colour ((juce::uint32) (juce::int64) value | 0xff000000u));
+
     if (index == stereoParamId && stereoParamId >= 0)
     {
         const auto nowStereo = (bool) value;
