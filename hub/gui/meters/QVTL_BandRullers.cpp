@@ -126,6 +126,38 @@ void QVTL_BandRuller::paintBands (juce::Graphics& g,
     fillIfVisible (g, bars);
 }
 
+void QVTL_BandRuller::paintBandMeter (juce::Graphics& g,
+                                      juce::Rectangle<int> area,
+                                      juce::qv::QvScaledPicture& staticLayer,
+                                      QVTL_BandRuller& ruler,
+                                      const juce::Path& backgrounds,
+                                      const juce::Path& bars,
+                                      bool useGradient,
+                                      const juce::ColourGradient& gradient,
+                                      const std::function<void (juce::Graphics&)>& overBars)
+{
+    const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
+    if (ruler.labelsStale() || ! staticLayer.fits (area, scale))
+        staticLayer.render (area,
+                            scale,
+                            [&] (juce::Graphics& sg)
+                            {
+                                paintBands (sg, backgrounds, {}, useGradient, gradient);
+                                ruler.paintLabels (sg);
+                            });
+    staticLayer.draw (g, area);
+
+    if (useGradient)
+        g.setGradientFill (gradient);
+    else
+        g.setColour (QVTL_MeterColours[4]);
+    fillIfVisible (g, bars);
+
+    if (overBars)
+        overBars (g);
+    ruler.paintGrid (g);
+}
+
 //==============================================================================
 std::array<juce::String, QVTL_BandRuller::numRows> QVTL_RtaRuller::rowTexts() const
 {

@@ -193,6 +193,8 @@ QVTL_LevelsComponent::MeterSlot::MeterSlot (QVTL_LevelsComponent& ownerToUse,
     , slotIndex (index)
 {
     removeButton->setHasOutline (true);
+    // the name tile changes only with the name, the colour or the layout: kept as a picture
+    descLabel->setBufferedToImage (true);
 
     // registered again, now that this class's hook is in place
     size_t n = 0;
@@ -318,6 +320,8 @@ void QVTL_LevelsComponent::MeterSlot::makeGradients()
         const auto x1 = stereo ? x0 + 23.0f : e + (float) barWidth;
         litGradients[(size_t) c] = make (x0, x1, colour.getAlpha());
         backgroundGradients[(size_t) c] = make (x0, x1, (juce::uint8) 0x40);
+        litPictures[(size_t) c].invalidate();
+        backgroundPictures[(size_t) c].invalidate();
     }
 }
 
@@ -432,14 +436,34 @@ void QVTL_LevelsComponent::MeterSlot::paintBar (juce::Graphics& g, int channel)
     const auto bar = bars[c];
     const auto h = bar.getHeight();
 
-    g.setGradientFill (backgroundGradients[c]);
-    g.fillRect (bar);
+    // the gradients run across the bar, alike on every row: drawn once into pictures of the bar
+    const auto barArea = bar.getSmallestIntegerContainer();
+    const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
+    for (auto [picture, gradient] : { std::pair { &backgroundPictures[c], &backgroundGradients[c] },
+                                      std::pair { &litPictures[c], &litGradients[c] } })
+        if (! picture->fits (barArea, scale))
+            picture->render (barArea,
+                             scale,
+                             [gradient, bar, barArea] (juce::Graphics& pg)
+                             {
+                                 pg.addTransform (
+                                     juce::AffineTransform::translation ((float) -barArea.getX(),
+                                                                         (float) -barArea.getY()));
+                                 pg.setGradientFill (*gradient);
+                                 pg.fillRect (bar);
+                             });
 
+    backgroundPictures[c].draw (g, barArea);
+
+    // the lit part from its top, on whole pixels of the component: a blit, where a clip of its
+    // fractional edge would cost as much as the gradient did
     const auto offset = levels[c] * h / scaleMinimum;
     if (offset < h)
     {
-        g.setGradientFill (litGradients[c]);
-        g.fillRect (offset <= 0.0f ? bar : bar.withTrimmedTop (offset));
+        juce::Graphics::ScopedSaveState state (g);
+        const auto top = offset <= 0.0f ? barArea.getY() : juce::roundToInt (bar.getY() + offset);
+        g.reduceClipRegion (barArea.withTop (top));
+        litPictures[c].draw (g, barArea);
     }
 
     const auto holdOffset = holds[c] * h / scaleMinimum;

@@ -95,8 +95,14 @@ void QVTL_MbCorrComponent<Mode>::resized()
 template <int Mode>
 void QVTL_MbCorrComponent<Mode>::paint (juce::Graphics& g)
 {
-    QVTL_BandRuller::paintBands (g, backgroundsPath, barsPath, gradientColours, barGradient);
-    ruler.paintOutlines (g);
+    QVTL_BandRuller::paintBandMeter (g,
+                                     getLocalBounds(),
+                                     staticLayer,
+                                     ruler,
+                                     backgroundsPath,
+                                     barsPath,
+                                     gradientColours,
+                                     barGradient);
 }
 
 template class QVTL_MbCorrComponent<0>;

@@ -205,11 +205,20 @@ void QVTL_RtaComponent::resized()
 
 void QVTL_RtaComponent::paint (juce::Graphics& g)
 {
-    QVTL_BandRuller::paintBands (g, backgroundsPath, barsPath, gradientColours, barGradient);
-    if (showPeaks)
-    {
-        g.setColour (QVTL_MeterColours[3]);
-        QVTL_BandRuller::fillIfVisible (g, peaksPath);
-    }
-    ruler.paintOutlines (g);
+    QVTL_BandRuller::paintBandMeter (g,
+                                     getLocalBounds(),
+                                     staticLayer,
+                                     ruler,
+                                     backgroundsPath,
+                                     barsPath,
+                                     gradientColours,
+                                     barGradient,
+                                     [this] (juce::Graphics& pg)
+                                     {
+                                         if (showPeaks)
+                                         {
+                                             pg.setColour (QVTL_MeterColours[3]);
+                                             QVTL_BandRuller::fillIfVisible (pg, peaksPath);
+                                         }
+                                     });
 }
