@@ -1,8 +1,11 @@
 // Paint cost of the meter components per display frame, with live data, as the editor pays it:
 // each component at the size its screen gives it, and two screens side by side, drawn by JUCE's
 // software renderer at the window scales 1 and 2. One frame is the refresh step (read, smooth,
-// rebuild what changed) and a full repaint. Besides the benchmark table, each case prints
+// rebuild what changed) and the repaint of what the components asked to repaint, as a window
+// repaints it; a full repaint of everything is timed beside it. Besides the benchmark table,
+// each case prints
 //     frame <case> scale <s>: <ms> ms (<share> % of a core at 60 Hz)
+//     full <case> scale <s>: <ms> ms (...)
 
 #include "gui_toolkit/QVTL_Colours.h"
 #include "gui_toolkit/QvTypefaceResolver.h"
@@ -345,6 +348,28 @@ const Case cases[] = {
     { "vuquad+levels", { vuQuadScreen, addLevels } },
 };
 
+/** Collects what the components ask to repaint, as a window's peer collects it. */
+struct RepaintRecorder final : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (juce::Component& rootToWatch) : root (rootToWatch) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        dirty.add (root.getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        dirty.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::Component& root;
+    juce::RectangleList<int> dirty;
+};
+
 /** JUCE's message thread and the embedded faces, made once for the whole run. */
 struct GuiRuntime
 {
@@ -357,10 +382,12 @@ void paintFrames (benchmark::State& state)
     static GuiRuntime runtime;
     const auto& c = cases[(size_t) state.range (0)];
     const auto scale = (float) state.range (1);
+    const bool fullRepaint = state.range (2) != 0;
 
     Drak_PluginInstance hub;
     auto scene = buildCase (hub, c);
     auto& root = *scene.root;
+    root.setVisible (true); // so that repaints reach it
     juce::Image target (juce::Image::ARGB,
                         juce::roundToInt ((float) root.getWidth() * scale),
                         juce::roundToInt ((float) root.getHeight() * scale),
@@ -368,22 +395,57 @@ void paintFrames (benchmark::State& state)
                         juce::SoftwareImageType());
 
     int n = 0;
-    auto frame = [&]
+    double dirtyArea = 0.0; // summed over the timed frames
+    auto paint = [&] (const juce::RectangleList<int>* region)
     {
-        scene.frame (n++);
         juce::Graphics g (target);
         g.addTransform (juce::AffineTransform::scale (scale));
+        if (region != nullptr && ! g.reduceClipRegion (*region))
+            return;
         root.paintEntireComponent (g, false);
     };
 
-    // the first frames make what is cached per size and scale
-    for (int i = 0; i < 3; ++i)
-        frame();
+    // The root's cached image is used only when a parent paints it, so it can collect the repaints
+    // while the root is painted directly. Owned by the root.
+    auto* recorder = new RepaintRecorder (root);
+    root.setCachedComponentImage (recorder);
 
+    auto frame = [&]
+    {
+        if (fullRepaint)
+        {
+            scene.frame (n++);
+            paint (nullptr);
+            return;
+        }
+
+        recorder->dirty.clear();
+        scene.frame (n++);
+        auto dirty = recorder->dirty;
+        dirty.consolidate();
+        for (const auto& r : dirty)
+            dirtyArea += (double) r.getWidth() * (double) r.getHeight();
+        paint (&dirty);
+    };
+
+    // the first frames paint everything once, making what is cached per size and scale
+    for (int i = 0; i < 3; ++i)
+    {
+        scene.frame (n++);
+        paint (nullptr);
+    }
+
+    dirtyArea = 0.0;
     for (auto _ : state)
         frame();
 
-    state.SetLabel (juce::String (c.name).toStdString() + " scale " + std::to_string ((int) scale));
+    // the share of the root's area repainted per frame
+    if (! fullRepaint && state.iterations() > 0)
+        state.counters["repainted"] =
+            dirtyArea / (double) state.iterations() / ((double) root.getWidth() * (double) root.getHeight());
+
+    state.SetLabel (juce::String (fullRepaint ? "full " : "frame ").toStdString() + c.name + " scale "
+                    + std::to_string ((int) scale));
 }
 
 /** The console table, and one line per case in the form the notes quote. */
@@ -399,12 +461,8 @@ public:
                 continue;
             // the benchmark's unit is the millisecond
             const auto msPerFrame = run.GetAdjustedCPUTime();
-            const auto label = juce::String (run.report_label);
-            const auto name = label.upToFirstOccurrenceOf (" scale ", false, false);
-            const auto scale = label.fromFirstOccurrenceOf (" scale ", false, false);
-            std::printf ("frame %s scale %s: %.2f ms (%.1f %% of a core at 60 Hz)\n",
-                         name.toRawUTF8(),
-                         scale.toRawUTF8(),
+            std::printf ("%s: %.2f ms (%.1f %% of a core at 60 Hz)\n",
+                         run.report_label.c_str(),
                          msPerFrame,
                          msPerFrame * 60.0 / 1000.0 * 100.0);
         }
@@ -414,7 +472,7 @@ public:
 } // namespace
 
 BENCHMARK (paintFrames)
-    ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (cases) - 1, 1), { 1, 2 } })
+    ->ArgsProduct ({ benchmark::CreateDenseRange (0, (int) std::size (cases) - 1, 1), { 1, 2 }, { 0, 1 } })
     ->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)

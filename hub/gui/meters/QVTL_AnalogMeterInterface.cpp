@@ -4,6 +4,8 @@
 #include "QvMeterFiniteLevel.h"
 #include "gui_toolkit/QvEmbeddedFaces.h"
 
+#include <cmath>
+
 QVTL_AnalogMeterInterface::QVTL_AnalogMeterInterface (const QVTL_NeedleLaw::Stops& faceStops,
                                                       Law faceLaw,
                                                       const char* family,
@@ -47,6 +49,72 @@ void QVTL_AnalogMeterInterface::resized()
     designToComponent = juce::AffineTransform::scale ((float) getWidth() / designWidth,
                                                       (float) getHeight() / getDesignHeight());
     layOutFace();
+}
+
+void QVTL_AnalogMeterInterface::paint (juce::Graphics& g)
+{
+    matchPicturesTo (g);
+
+    if (! currentFace->isValid())
+    {
+        paintMovingParts (g);
+        paintFront (g);
+        return;
+    }
+
+    drawPicture (g, getComposite());
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (getMovingRegion());
+    drawPicture (g, *currentFace);
+    paintMovingParts (g);
+    paintFront (g);
+}
+
+const juce::Image& QVTL_AnalogMeterInterface::getComposite()
+{
+    if (compositeSource.getPixelData() != currentFace->getPixelData())
+    {
+        composite = juce::Image (hasOpaquePictures() ? juce::Image::RGB : juce::Image::ARGB,
+                                 currentFace->getWidth(),
+                                 currentFace->getHeight(),
+                                 true);
+        juce::Graphics cg (composite);
+        cg.drawImageAt (*currentFace, 0, 0);
+        cg.addTransform (juce::AffineTransform::scale ((float) composite.getWidth() / (float) getWidth(),
+                                                       (float) composite.getHeight() / (float) getHeight()));
+        paintFront (cg);
+        compositeSource = *currentFace;
+    }
+
+    return composite;
+}
+
+void QVTL_AnalogMeterInterface::addNeedleRegion (juce::RectangleList<int>& region,
+                                                 const juce::Path& needle,
+                                                 float angle) const
+{
+    // The upright needle's box, grown by two design units so its soft edges lie inside, cut
+    // into short pieces along its length, each turned with it and covered by whole pixels: a
+    // region with hard edges (drawing twice over a soft one would show).
+    const auto box = needle.getBounds().expanded (2.0f);
+    const auto turn =
+        juce::AffineTransform::rotation (angle, pivot.x, pivot.y).followedBy (designToComponent);
+    const int pieces = juce::jmax (1, (int) std::ceil (box.getHeight() / 12.0f));
+    const float step = box.getHeight() / (float) pieces;
+    for (int i = 0; i < pieces; ++i)
+    {
+        const auto piece = box.withY (box.getY() + (float) i * step).withHeight (step);
+        region.add (
+            piece.transformedBy (turn).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+    }
+}
+
+juce::RectangleList<int> QVTL_AnalogMeterInterface::getMovingRegion() const
+{
+    juce::RectangleList<int> region;
+    addNeedleRegion (region, needlePath, needleAngle);
+    return region;
 }
 
 void QVTL_AnalogMeterInterface::placeNeedle (juce::Point<float> newPivot, float tipY, float halfWidth)

@@ -69,6 +69,11 @@ public:
 
     void resized() override;
 
+    /** The picture of the variant with what lies over the needles (the frame, the bezel) drawn
+        into it once; then, within the region the needles (and texts) take, the picture, the
+        needles and the front again. A frame thus redraws only where something moved. */
+    void paint (juce::Graphics& g) final;
+
     //==============================================================================
     float getNeedleAngle() const noexcept { return needleAngle; }
     float getSmoothedLevel() const noexcept { return smoothedLevel; }
@@ -106,6 +111,20 @@ protected:
 
     /** Lays the face out in design units (getDesignHeight() high); resized() calls it. */
     virtual void layOutFace() = 0;
+
+    /** What moves, drawn in the face's own coordinates: the needles (and the dBFS texts). */
+    virtual void paintMovingParts (juce::Graphics& g) = 0;
+    /** What lies over the needles, in the face's own coordinates: the frame, the bezel. */
+    virtual void paintFront (juce::Graphics& g) = 0;
+    /** Where the moving parts are, in whole pixels of the face's own coordinates, with a margin
+        for their edges. */
+    virtual juce::RectangleList<int> getMovingRegion() const;
+    /** True when the pictures cover the whole face (no transparent corners). */
+    virtual bool hasOpaquePictures() const { return false; }
+
+    /** Adds where an upright needle turned by an angle lies, with a margin, in the face's own
+        coordinates. */
+    void addNeedleRegion (juce::RectangleList<int>& region, const juce::Path& needle, float angle) const;
 
     /** Draws the pictures again for the picture size now wanted, from the cache where they are
         there; renderFace of every face but VU2 is this. */
@@ -160,5 +179,11 @@ protected:
     bool rendered = false; // renderFace has run: paint keeps the pictures matched
 
 private:
+    /** The current picture with the front drawn into it, made again when the picture changes. */
+    const juce::Image& getComposite();
+
+    juce::Image composite;
+    juce::Image compositeSource; // the picture it was made from, held so that it stays that one
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVTL_AnalogMeterInterface)
 };

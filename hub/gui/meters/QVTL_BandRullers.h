@@ -54,13 +54,20 @@ public:
                             bool useGradient,
                             const juce::ColourGradient& gradient);
 
+    /** What a band meter keeps as pictures at the scale it is shown at: the static layer
+        (background, band slots, labels) and its bar gradient. */
+    struct Pictures
+    {
+        juce::qv::QvScaledPicture staticLayer, gradient;
+    };
+
     /** paintBands and then the ruler, as a band meter paints, with what a refresh leaves alike
-        (background, band slots, labels) kept in a picture at the scale it is shown at: the
-        picture is drawn again when the ruler's labels are stale or the size or scale changed.
-        The labels lie beside the bar area, so bars drawn over the picture hide none of them. */
+        kept in pictures: the static layer is drawn again when the ruler's labels are stale or
+        the size or scale changed, the gradient when its place does. The labels lie beside the
+        bar area, so bars drawn over the picture hide none of them. */
     static void paintBandMeter (juce::Graphics& g,
                                 juce::Rectangle<int> area,
-                                juce::qv::QvScaledPicture& staticLayer,
+                                Pictures& pictures,
                                 QVTL_BandRuller& ruler,
                                 const juce::Path& backgrounds,
                                 const juce::Path& bars,

@@ -222,10 +222,9 @@ void QVTL_DbfsMeterComponent::drawActivePicture (juce::Graphics& g) const
     g.fillPath (makeRedBand (scale));
 }
 
-void QVTL_DbfsMeterComponent::paint (juce::Graphics& g)
+void QVTL_DbfsMeterComponent::paintMovingParts (juce::Graphics& g)
 {
-    matchPicturesTo (g);
-    drawPicture (g, *currentFace);
+    juce::Graphics::ScopedSaveState state (g);
     g.addTransform (designToComponent);
 
     if (showHoldNeedle)
@@ -246,9 +245,27 @@ void QVTL_DbfsMeterComponent::paint (juce::Graphics& g)
         g.drawText (getPeakText(), peakValueArea, juce::Justification::centred, true);
         g.setColour (scaleRed());
         g.drawText (getRmsText(), rmsValueArea, juce::Justification::centred, true);
-        g.setColour (juce::Colours::black);
     }
+}
 
+void QVTL_DbfsMeterComponent::paintFront (juce::Graphics& g)
+{
     g.setColour (juce::Colours::black);
-    g.fillPath (bezelPath);
+    g.fillPath (bezelPath, designToComponent);
+}
+
+juce::RectangleList<int> QVTL_DbfsMeterComponent::getMovingRegion() const
+{
+    auto region = QVTL_AnalogMeterInterface::getMovingRegion();
+    if (showHoldNeedle)
+        addNeedleRegion (region, holdNeedlePath, holdAngle);
+    if (showRmsNeedle)
+        addNeedleRegion (region, rmsNeedlePath, rmsAngle);
+
+    if (showTextValues)
+        for (const auto area : { rmsCaptionArea, peakCaptionArea, rmsValueArea, peakValueArea })
+            region.add (
+                area.toFloat().transformedBy (designToComponent).getSmallestIntegerContainer().expanded (1));
+
+    return region;
 }

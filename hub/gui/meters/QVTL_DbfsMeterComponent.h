@@ -36,8 +36,6 @@ public:
     float getAspectRatio() const override { return 0.6f; }
     void renderFace() override;
 
-    void paint (juce::Graphics& g) override;
-
     /** A value as the face prints it: "+" above 0, else "-" (so 0 reads "-0.0"), then the
         magnitude with one decimal, or "inf" when it exceeds limitDb. */
     static juce::String formatValue (float valueDb, float limitDb);
@@ -55,6 +53,9 @@ public:
 
 private:
     void layOutFace() override;
+    void paintMovingParts (juce::Graphics& g) override;
+    void paintFront (juce::Graphics& g) override;
+    juce::RectangleList<int> getMovingRegion() const override;
     void renderPictures() override;
     void drawActivePicture (juce::Graphics& g) const;
 

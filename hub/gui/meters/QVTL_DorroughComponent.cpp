@@ -122,6 +122,7 @@ QVTL_DorroughComponent::QVTL_DorroughComponent (Drak_PluginInstance& processorTo
                       params.addNonAutomatableParamListener (this, ids.colour),
                       params.addNonAutomatableParamListener (this, ids.type) };
 
+    setOpaque (true); // it fills its whole area: nothing behind it need be drawn
     refreshAttachment.update();
 }
 
@@ -177,11 +178,13 @@ void QVTL_DorroughComponent::setIsInternalMeasurement (bool internal, int meterT
     channelRole = role;
     if (type != twoBarType)
         zoneLitCounts[1] = {};
+    repaint();
 }
 
 //==============================================================================
 void QVTL_DorroughComponent::refresh()
 {
+    const auto countsBefore = unlitCounts;
     source.read (record);
     auto level = [] (float v)
     {
@@ -211,7 +214,9 @@ void QVTL_DorroughComponent::refresh()
         updateLeds (0, smoothed[0]);
     }
 
-    repaint();
+    // the LEDs, and only when a count changed
+    if (unlitCounts != countsBefore)
+        repaint (ledArea);
 }
 
 int QVTL_DorroughComponent::litCountFor (float v, const TypeTable& t) noexcept
@@ -312,12 +317,15 @@ void QVTL_DorroughComponent::resized()
     else
         layOutArc ((float) w);
 
+    ledArea = {};
     for (size_t bar = 0; bar < 2; ++bar)
         for (int led = 0; led < numLeds; ++led)
         {
             const auto& outline = ledOutlines[bar][(size_t) led];
             unlitPaths[bar][(size_t) zoneOf (led, table)].addPath (outline);
             borderPath.addPath (outline);
+            if (! outline.isEmpty())
+                ledArea = ledArea.getUnion (outline.getBounds().getSmallestIntegerContainer().expanded (2));
         }
 
     const juce::PathStrokeType thin (1.0f), scaleLine (2.0f);
@@ -337,6 +345,7 @@ void QVTL_DorroughComponent::resized()
     updateLeds (0, table.bottom);
     updateLeds (1, table.bottom);
     staticLayer.invalidate(); // drawn again by the next paint, at its scale
+    repaint();
 }
 
 void QVTL_DorroughComponent::drawBezel (juce::Graphics& g, int w) const
@@ -543,7 +552,11 @@ void QVTL_DorroughComponent::paint (juce::Graphics& g)
 {
     if (const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
         ! staticLayer.fits (getLocalBounds(), scale))
-        staticLayer.render (getLocalBounds(), scale, [this] (juce::Graphics& sg) { drawStaticLayer (sg); });
+        staticLayer.render (
+            getLocalBounds(),
+            scale,
+            [this] (juce::Graphics& sg) { drawStaticLayer (sg); },
+            true);
     staticLayer.draw (g, getLocalBounds());
 
     // the lit LEDs over their unlit look, and their borders over them; lines and labels lie

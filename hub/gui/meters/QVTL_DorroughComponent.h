@@ -141,6 +141,7 @@ private:
     juce::Path borderPath, normalLines, hotLines;
     std::array<std::array<juce::Path, numLeds>, 2> ledBorders; // each LED's stroked outline
     std::array<juce::Path, 2> litBorders; // the borders of the lit LEDs, drawn over them
+    juce::Rectangle<int> ledArea; // all the LEDs, with their borders
 
     TypeTable table { -25.0f, -6.0f, 14.0f, { 8, 18, 21, 31, 40 } };
     std::array<std::array<int, numZones>, 2> zoneLitCounts {};

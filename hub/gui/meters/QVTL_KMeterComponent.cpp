@@ -186,7 +186,9 @@ void QVTL_KMeterComponent::refresh()
                 diodes[part].lightUp();
     }
 
-    repaint();
+    // only what moves: the bars (the texts and diodes repaint themselves when they change)
+    for (auto& bar : bars)
+        bar->repaint();
 }
 
 void QVTL_KMeterComponent::makeFinite (Record& r) noexcept

@@ -9,11 +9,22 @@ const juce::Colour warningRed { 0xffff0000 };
 
 QVTL_LufsBasicComponent::QVTL_LufsBasicComponent (const juce::String& name) : juce::Component (name)
 {
+    setBufferedToImage (true); // its frame and texts change seldom: kept as a picture
     frame.cornerFactor = 12.0f;
     frame.innerCornerFactor = 11.0f;
     texts.fill ("---");
     warning = true; // so that the call below sets the normal colours
     showWarning (false);
+}
+
+void QVTL_LufsBasicComponent::setText (int which, const juce::String& text)
+{
+    auto& kept = texts[(size_t) which];
+    if (kept == text)
+        return;
+
+    kept = text;
+    repaint (boxes[(size_t) which]);
 }
 
 void QVTL_LufsBasicComponent::showWarning (bool shouldWarn)
@@ -25,6 +36,7 @@ void QVTL_LufsBasicComponent::showWarning (bool shouldWarn)
     mainColour = shouldWarn ? warningRed : QVTL_MeterColours[4];
     cornerColours.fill (shouldWarn ? warningRed : QVTL_GuiColours[8]);
     fifthColour = shouldWarn ? QVTL_MeterColours[10] : QVTL_MeterColours[4];
+    repaint();
 }
 
 void QVTL_LufsBasicComponent::mouseDown (const juce::MouseEvent& e)

@@ -46,6 +46,7 @@ QVTL_LufsComponent::QVTL_LufsComponent (int screenIndex,
     , groupB (shortTermGroup)
     , groupC (rangeGroup)
 {
+    setOpaque (true); // its scale fills its whole area: nothing behind it need be drawn
     registrations = { params.addNonAutomatableParamListener (this, ids.slot),
                       params.addNonAutomatableParamListener (this, ids.target) };
     refreshAttachment.update();
@@ -128,7 +129,12 @@ void QVTL_LufsComponent::refresh()
         }
     }
 
-    repaint();
+    // Only what a refresh changes: the two bars and the two maxima over the static scale (the
+    // groups repaint the texts they are given).
+    for (const int y : { bar1Y, bar2Y })
+        repaint (barX, y, barLength, barHeight);
+    repaint (momentaryMaxBox);
+    repaint (truePeakMaxBox);
 }
 
 void QVTL_LufsComponent::makeFinite (Record& r) noexcept
@@ -261,7 +267,12 @@ juce::String QVTL_LufsComponent::truePeakLabel (int tick)
 //==============================================================================
 void QVTL_LufsComponent::renderBackground()
 {
-    background.render (getLocalBounds(), backgroundScale, [this] (juce::Graphics& g) { drawBackground (g); });
+    background.render (
+        getLocalBounds(),
+        backgroundScale,
+        [this] (juce::Graphics& g) { drawBackground (g); },
+        true);
+    repaint();
 }
 
 void QVTL_LufsComponent::drawBackground (juce::Graphics& g) const

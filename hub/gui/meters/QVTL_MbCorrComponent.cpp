@@ -20,6 +20,7 @@ QVTL_MbCorrComponent<Mode>::QVTL_MbCorrComponent (Drak_PluginInstance& processor
     , params (processor.getDrakParamsManager())
 {
     setName ("Correlation new view");
+    setOpaque (true); // it fills its whole area: nothing behind it need be drawn
     registration = params.addNonAutomatableParamListener (this, colourId);
 }
 
@@ -97,7 +98,7 @@ void QVTL_MbCorrComponent<Mode>::paint (juce::Graphics& g)
 {
     QVTL_BandRuller::paintBandMeter (g,
                                      getLocalBounds(),
-                                     staticLayer,
+                                     pictures,
                                      ruler,
                                      backgroundsPath,
                                      barsPath,

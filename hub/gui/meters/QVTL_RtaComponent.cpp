@@ -31,6 +31,7 @@ QVTL_RtaComponent::QVTL_RtaComponent (Drak_PluginInstance& processor, int screen
     record.bands.assign ((size_t) numBands, floorDb);
     smoothed.fill (floorDb);
     setName ("RTA new view");
+    setOpaque (true); // it fills its whole area: nothing behind it need be drawn
     ruler.markDirty();
 
     registrations = { params.addNonAutomatableParamListener (this, slotId),
@@ -150,7 +151,8 @@ void QVTL_RtaComponent::refresh()
         peaksPath.addRectangle (x, peaks[i], barWidth, markerHeight);
     }
 
-    repaint();
+    // the bars and the markers, which rest up to a marker's height beyond the area
+    repaint (barArea.expanded (0.0f, markerHeight).getSmallestIntegerContainer());
 }
 
 //==============================================================================
@@ -207,7 +209,7 @@ void QVTL_RtaComponent::paint (juce::Graphics& g)
 {
     QVTL_BandRuller::paintBandMeter (g,
                                      getLocalBounds(),
-                                     staticLayer,
+                                     pictures,
                                      ruler,
                                      backgroundsPath,
                                      barsPath,

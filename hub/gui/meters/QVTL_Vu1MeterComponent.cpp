@@ -150,12 +150,15 @@ void QVTL_Vu1MeterComponent::drawActivePicture (juce::Graphics& g) const
     g.fillPath (makeRedBand());
 }
 
-void QVTL_Vu1MeterComponent::paint (juce::Graphics& g)
+void QVTL_Vu1MeterComponent::paintMovingParts (juce::Graphics& g)
 {
-    matchPicturesTo (g);
-    drawPicture (g, *currentFace);
+    juce::Graphics::ScopedSaveState state (g);
     g.addTransform (designToComponent);
     fillNeedle (g, needlePath, needleAngle, juce::Colours::black);
+}
+
+void QVTL_Vu1MeterComponent::paintFront (juce::Graphics& g)
+{
     g.setColour (juce::Colours::black);
-    g.fillPath (bezelPath);
+    g.fillPath (bezelPath, designToComponent);
 }

@@ -15,7 +15,8 @@ Rectangle<int> QvScaledPicture::pixelsOf (Rectangle<int> area, float s) noexcept
 
 void QvScaledPicture::render (Rectangle<int> area,
                               float newScale,
-                              const std::function<void (Graphics&)>& drawFn)
+                              const std::function<void (Graphics&)>& drawFn,
+                              bool opaque)
 {
     scale = newScale;
     const auto pixels = pixelsOf (area, scale);
@@ -25,7 +26,11 @@ void QvScaledPicture::render (Rectangle<int> area,
         return;
     }
 
-    image = Image (Image::ARGB, pixels.getWidth(), pixels.getHeight(), true, SoftwareImageType());
+    image = Image (opaque ? Image::RGB : Image::ARGB,
+                   pixels.getWidth(),
+                   pixels.getHeight(),
+                   true,
+                   SoftwareImageType());
     Graphics g (image);
     g.addTransform (AffineTransform::scale ((float) pixels.getWidth() / (float) area.getWidth(),
                                             (float) pixels.getHeight() / (float) area.getHeight()));

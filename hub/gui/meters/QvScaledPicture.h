@@ -23,8 +23,12 @@ public:
 
     /** Draws the picture afresh for an area of the given size at the scale: draw gets a
         context that draws in component units (the area's top left at the origin). An empty
-        area leaves no picture. */
-    void render (Rectangle<int> area, float scale, const std::function<void (Graphics&)>& draw);
+        area leaves no picture. An opaque picture (one that draw covers wholly) is kept without
+        alpha, so drawing it copies its pixels rather than blending them. */
+    void render (Rectangle<int> area,
+                 float scale,
+                 const std::function<void (Graphics&)>& draw,
+                 bool opaque = false);
 
     /** True while the picture shows an area of that size at that scale. */
     bool fits (Rectangle<int> area, float scale) const noexcept;
