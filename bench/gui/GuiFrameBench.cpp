@@ -457,7 +457,10 @@ public:
         ConsoleReporter::ReportRuns (reports);
         for (const auto& run : reports)
         {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+            // one line per case: the run itself, or the median of repeated runs
+            const bool repeated = run.repetitions > 1;
+            if (repeated ? (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                         : (run.run_type != Run::RT_Iteration || run.iterations == 0))
                 continue;
             // the benchmark's unit is the millisecond
             const auto msPerFrame = run.GetAdjustedCPUTime();

@@ -55,8 +55,16 @@ void QVTL_AnalogMeterInterface::paint (juce::Graphics& g)
 {
     matchPicturesTo (g);
 
-    if (! currentFace->isValid())
+    auto region = getMovingRegion();
+    region.consolidate();
+    double regionArea = 0.0;
+    for (const auto& r : region)
+        regionArea += (double) r.getWidth() * (double) r.getHeight();
+
+    // Where the moving parts cover much of the face, drawing it all is cheaper than clipping.
+    if (! currentFace->isValid() || regionArea > 0.4 * (double) getWidth() * (double) getHeight())
     {
+        drawPicture (g, *currentFace);
         paintMovingParts (g);
         paintFront (g);
         return;
@@ -65,7 +73,7 @@ void QVTL_AnalogMeterInterface::paint (juce::Graphics& g)
     drawPicture (g, getComposite());
 
     juce::Graphics::ScopedSaveState state (g);
-    g.reduceClipRegion (getMovingRegion());
+    g.reduceClipRegion (region);
     drawPicture (g, *currentFace);
     paintMovingParts (g);
     paintFront (g);
@@ -94,20 +102,16 @@ void QVTL_AnalogMeterInterface::addNeedleRegion (juce::RectangleList<int>& regio
                                                  const juce::Path& needle,
                                                  float angle) const
 {
-    // The upright needle's box, grown by two design units so its soft edges lie inside, cut
-    // into short pieces along its length, each turned with it and covered by whole pixels: a
-    // region with hard edges (drawing twice over a soft one would show).
-    const auto box = needle.getBounds().expanded (2.0f);
+    // The box around the needle turned with it, grown by two design units so its soft edges lie
+    // inside, in whole pixels: a region with hard edges (drawing twice over a soft one would
+    // show), of few rectangles (each costs every fill clipped to it).
     const auto turn =
         juce::AffineTransform::rotation (angle, pivot.x, pivot.y).followedBy (designToComponent);
-    const int pieces = juce::jmax (1, (int) std::ceil (box.getHeight() / 12.0f));
-    const float step = box.getHeight() / (float) pieces;
-    for (int i = 0; i < pieces; ++i)
-    {
-        const auto piece = box.withY (box.getY() + (float) i * step).withHeight (step);
-        region.add (
-            piece.transformedBy (turn).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
-    }
+    region.add (needle.getBounds()
+                    .expanded (2.0f)
+                    .transformedBy (turn)
+                    .getSmallestIntegerContainer()
+                    .getIntersection (getLocalBounds()));
 }
 
 juce::RectangleList<int> QVTL_AnalogMeterInterface::getMovingRegion() const
