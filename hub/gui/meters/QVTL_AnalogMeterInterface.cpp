@@ -48,6 +48,7 @@ void QVTL_AnalogMeterInterface::resized()
 {
     designToComponent = juce::AffineTransform::scale ((float) getWidth() / designWidth,
                                                       (float) getHeight() / getDesignHeight());
+    bezelPicture = {}; // drawn again for the new size
     layOutFace();
 }
 
@@ -96,6 +97,29 @@ const juce::Image& QVTL_AnalogMeterInterface::getComposite()
     }
 
     return composite;
+}
+
+void QVTL_AnalogMeterInterface::paintBezel (juce::Graphics& g, const juce::Path& bezel)
+{
+    if (! currentFace->isValid())
+    {
+        g.setColour (juce::Colours::black);
+        g.fillPath (bezel, designToComponent);
+        return;
+    }
+
+    if (bezelPicture.getBounds() != currentFace->getBounds())
+    {
+        bezelPicture =
+            juce::Image (juce::Image::ARGB, currentFace->getWidth(), currentFace->getHeight(), true);
+        juce::Graphics bg (bezelPicture);
+        bg.setColour (juce::Colours::black);
+        bg.fillPath (bezel,
+                     designToComponent.scaled ((float) bezelPicture.getWidth() / (float) getWidth(),
+                                               (float) bezelPicture.getHeight() / (float) getHeight()));
+    }
+
+    drawPicture (g, bezelPicture);
 }
 
 void QVTL_AnalogMeterInterface::addNeedleRegion (juce::RectangleList<int>& region,

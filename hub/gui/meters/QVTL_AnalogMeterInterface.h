@@ -122,6 +122,10 @@ protected:
     /** True when the pictures cover the whole face (no transparent corners). */
     virtual bool hasOpaquePictures() const { return false; }
 
+    /** Fills the black bezel (design units) over the face: from a picture of it at the size of
+        the face's pictures, made once per picture size, or as a path while there is none. */
+    void paintBezel (juce::Graphics& g, const juce::Path& bezel);
+
     /** Adds where an upright needle turned by an angle lies, with a margin, in the face's own
         coordinates. */
     void addNeedleRegion (juce::RectangleList<int>& region, const juce::Path& needle, float angle) const;
@@ -182,7 +186,7 @@ private:
     /** The current picture with the front drawn into it, made again when the picture changes. */
     const juce::Image& getComposite();
 
-    juce::Image composite;
+    juce::Image composite, bezelPicture;
     juce::Image compositeSource; // the picture it was made from, held so that it stays that one
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVTL_AnalogMeterInterface)

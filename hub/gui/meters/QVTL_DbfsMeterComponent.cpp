@@ -248,11 +248,7 @@ void QVTL_DbfsMeterComponent::paintMovingParts (juce::Graphics& g)
     }
 }
 
-void QVTL_DbfsMeterComponent::paintFront (juce::Graphics& g)
-{
-    g.setColour (juce::Colours::black);
-    g.fillPath (bezelPath, designToComponent);
-}
+void QVTL_DbfsMeterComponent::paintFront (juce::Graphics& g) { paintBezel (g, bezelPath); }
 
 juce::RectangleList<int> QVTL_DbfsMeterComponent::getMovingRegion() const
 {

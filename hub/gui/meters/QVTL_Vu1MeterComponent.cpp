@@ -157,8 +157,4 @@ void QVTL_Vu1MeterComponent::paintMovingParts (juce::Graphics& g)
     fillNeedle (g, needlePath, needleAngle, juce::Colours::black);
 }
 
-void QVTL_Vu1MeterComponent::paintFront (juce::Graphics& g)
-{
-    g.setColour (juce::Colours::black);
-    g.fillPath (bezelPath, designToComponent);
-}
+void QVTL_Vu1MeterComponent::paintFront (juce::Graphics& g) { paintBezel (g, bezelPath); }
