@@ -22,7 +22,7 @@
 #include "hub/gui/meters/QVTL_SCorrelChart.h"
 #include "hub/gui/meters/QVTL_Vu1MeterComponent.h"
 #include "hub/gui/meters/QVTL_Vu2MeterComponent.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -50,7 +50,10 @@ float liveLevel (int frame, float phase, float centreDb, float swingDb)
 struct ScreenBackdrop : juce::Component
 {
     ScreenBackdrop() { setOpaque (true); }
-    void paint (juce::Graphics& g) override { g.fillAll (QVTL_GuiColours[2]); }
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+    }
 };
 
 /** What one case paints: a root component and the refresh that feeds it once per frame. */

@@ -187,7 +187,7 @@ TEST_F (NeedleFaceSize, SheetOfSizes)
     const int sheetWidth = 190 + 380 + 760 + 40;
     Image sheet (Image::ARGB, sheetWidth, 4 * 470, true);
     Graphics g (sheet);
-    g.fillAll (QVTL_GuiColours[2]);
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
 
     for (auto style : allStyles)
     {

@@ -5,7 +5,7 @@
 #include "QvScaledPicture.h"
 
 #include "dsp_meter/MData_Dorr.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <array>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "QvMeterFiniteLevel.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -280,7 +280,7 @@ void QVTL_LufsComponent::drawBackground (juce::Graphics& g) const
     const bool relative = (bool) params.getNonAutomatableValue (ids.showRelative);
     const int ebuScale = (int) params.getNonAutomatableValue (ids.ebuScale);
 
-    g.fillAll (QVTL_GuiColours[2]);
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     const float s = (float) getWidth() / designWidth;
     auto scaled = [s] (float x, float y, float bw, float bh)
     { return juce::Rectangle<float> (x * s, y * s, bw * s, bh * s); };
@@ -322,7 +322,7 @@ void QVTL_LufsComponent::paint (juce::Graphics& g)
     }
     background.draw (g, getLocalBounds());
 
-    g.setColour (QVTL_MeterColours[4].withAlpha ((juce::uint8) 0xbf));
+    g.setColour (QVTL_MeterColours[QVTL_MeterColourId::meter].withAlpha ((juce::uint8) 0xbf));
     g.fillRect (juce::Rectangle<float> ((float) barX, (float) bar1Y, getBar1Length(), (float) barHeight));
     g.fillRect (juce::Rectangle<float> ((float) barX, (float) bar2Y, getBar2Length(), (float) barHeight));
 

@@ -6,7 +6,7 @@
 #include "QvScaledPicture.h"
 
 #include "dsp_meter/MData_LUFS.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <array>
 #include <cstdint>
