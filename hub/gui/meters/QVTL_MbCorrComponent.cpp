@@ -23,6 +23,7 @@ QVTL_MbCorrComponent<Mode>::QVTL_MbCorrComponent (Drak_PluginInstance& processor
     , params (processor.getDrakParamsManager())
 {
     setName ("Correlation new view");
+    setOpaque (true); // it fills its whole area: nothing behind it need be drawn
     previousFrameMs = nowMs();
     registration = params.addNonAutomatableParamListener (this, colourId);
 }
@@ -151,10 +152,19 @@ void QVTL_MbCorrComponent<Mode>::resized()
 template <int Mode>
 void QVTL_MbCorrComponent<Mode>::paint (juce::Graphics& g)
 {
-    QVTL_BandRuller::paintBands (g, backgroundsPath, barsPath, gradientColours, barGradient);
-    g.setColour (QVTL_MeterColours[QVTL_MeterColourId::scaleText]);
-    QVTL_BandRuller::fillIfVisible (g, holdsPath);
-    ruler.paintOutlines (g);
+    QVTL_BandRuller::paintBandMeter (g,
+                                     getLocalBounds(),
+                                     pictures,
+                                     ruler,
+                                     backgroundsPath,
+                                     barsPath,
+                                     gradientColours,
+                                     barGradient,
+                                     [this] (juce::Graphics& hg)
+                                     {
+                                         hg.setColour (QVTL_MeterColours[QVTL_MeterColourId::scaleText]);
+                                         QVTL_BandRuller::fillIfVisible (hg, holdsPath);
+                                     });
 }
 
 template class QVTL_MbCorrComponent<0>;

@@ -79,6 +79,7 @@ private:
 
     juce::Rectangle<float> barArea { 40.0f, 8.0f, 0.0f, 0.0f };
     QVTL_MultiBandCorrelRuller ruler;
+    QVTL_BandRuller::Pictures pictures;
     juce::Path backgroundsPath, barsPath, holdsPath;
     std::array<float, (size_t) numBars> barEnds {}, holds {}, holdTimersMs {};
     const juce::qv::dsp_meter::MClock* clock = &juce::qv::dsp_meter::MClock::system();
