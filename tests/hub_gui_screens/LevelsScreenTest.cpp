@@ -172,7 +172,7 @@ TEST_F (LevelsScreen, TheResetButtonFadesInWithin70PxAndOutWhenThePointerGoes)
     auto screen = make (0);
     auto& button = screen->resetButton;
     EXPECT_EQ (button.getAlpha(), 0.0f);
-    EXPECT_TRUE (button.isVisible());
+    EXPECT_FALSE (button.isVisible()) << "no click reaches it unseen";
 
     struct Case
     {

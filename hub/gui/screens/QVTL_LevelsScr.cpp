@@ -46,9 +46,10 @@ QVTL_LevelsScr::QVTL_LevelsScr (Drak_EditorServices& editorToUse, int screenSide
     resetButton.setComponentID ("ResetClip");
     resetButton.setClickingTogglesState (false);
     resetButton.onClick = [this] { resetAllClips(); };
+    // transparent and hidden until the pointer comes near: it takes no click unseen
     resetButton.setAlpha (0.0f);
     resetButton.setAlwaysOnTop (true);
-    addAndMakeVisible (resetButton);
+    addChildComponent (resetButton);
 
     panel.useToggleArrangement (tab.button);
     tab.addTo (*this);

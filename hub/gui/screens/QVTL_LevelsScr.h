@@ -22,8 +22,8 @@ class Drak_NodesManager;
 /** The levels screen (type 4) of one side: eight level bars, each the drop target of its own slot
     (407-414 left, 415-422 right), reading the hub's own level measurement when the hub is bound to
     it and its node's otherwise; a "RESET ALL CLIPS" button that fades in while the pointer is
-    within 70 px of it (and hides once faded out, so it takes no click unseen); and the settings tab that slides in the panel with the scale, the meter
-    type and the track names and colours.
+    within 70 px of it (hidden while transparent, so it takes no click unseen); and the settings
+    tab that slides in the panel with the scale, the meter type and the track names and colours.
 
     While visible it refreshes the bars once per display frame (refresh, which tests call
     directly); hidden, it reads nothing. The scale follows the side's last scale label (104 or
