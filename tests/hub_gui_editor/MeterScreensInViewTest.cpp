@@ -108,6 +108,14 @@ TEST_F (MeterScreensInView, Render)
 
         const auto open = render (v);
         writeRender (open, name + "_panel");
+
+        // the editor's smallest and largest scales
+        for (const auto scale : { 0.5f, 2.0f })
+        {
+            const auto scaled = v.createComponentSnapshot (v.getLocalBounds(), true, scale);
+            writeRender (scaled, name + "_panel_x" + juce::String (scale, 1));
+            EXPECT_EQ (scaled.getWidth(), juce::roundToInt (800.0f * scale));
+        }
         EXPECT_EQ (tab.button.getX(), 0);
         EXPECT_GT (countColour (open, { 180, 60, 440, 40 }, juce::Colour (0xff090909), 4), 5000)
             << "title bar";
