@@ -3,8 +3,8 @@
 
 #include "MeterScreenTestSupport.h"
 
+#include "ShmTestSupport.h"
 #include "hub/gui/screens/QVTL_LevelsScr.h"
-#include "tests/hub_node_link/ShmTestSupport.h"
 
 #include <algorithm>
 #include <memory>

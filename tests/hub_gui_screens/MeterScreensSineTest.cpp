@@ -1,8 +1,8 @@
 // End to end: the hub's own measurement of a 1 kHz sine peaking at -18 dBFS, bound to the slots of
 // the K-meter, levels and LED-bar screens, reads on each screen as its meter defines it.
 
+#include "HubMeterFixture.h"
 #include "QvScreenTestSupport.h"
-#include "tests/hub_gui_meters/HubMeterFixture.h"
 
 #include "hub/gui/screens/QVTL_DorrScr.h"
 #include "hub/gui/screens/QVTL_KmtrScr.h"

@@ -79,22 +79,22 @@ TEST_F (PanelColourPicker, APickAfterTheScreenWentReachesNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        PickerWindowServices services (hub);
-        auto screen = c.make (services);
+        PickerWindowServices windowServices (hub);
+        auto screen = c.make (windowServices);
         screen->setBounds (0, 0, 800, 480);
         auto& swatch = c.swatchOf (*screen);
 
         const auto pickAndDeliver = [&] (juce::Colour colour)
         {
-            auto* picker = services.window->getPicker();
+            auto* picker = windowServices.window->getPicker();
             picker->setCurrentColour (colour, true);
             qvtest::pumpPending();
             return picker->getCurrentColour();
         };
 
         swatch.swatch.mouseDown (mouseEvent (swatch.swatch, { 5.0f, 5.0f }));
-        ASSERT_NE (services.window, nullptr);
-        EXPECT_EQ (services.window->getPicker()->getNumAttachedSwatches(), 1);
+        ASSERT_NE (windowServices.window, nullptr);
+        EXPECT_EQ (windowServices.window->getPicker()->getNumAttachedSwatches(), 1);
 
         const auto first = pickAndDeliver (juce::Colour (0xff0092ff));
         EXPECT_EQ ((int) get (c.colourId) & 0xffffff, (int) (first.getARGB() & 0xffffffu))
@@ -102,12 +102,12 @@ TEST_F (PanelColourPicker, APickAfterTheScreenWentReachesNothing)
 
         // the side shows another type: the screen goes, the picker stays open
         screen.reset();
-        EXPECT_EQ (services.window->getPicker()->getNumAttachedSwatches(), 0);
+        EXPECT_EQ (windowServices.window->getPicker()->getNumAttachedSwatches(), 0);
         const auto before = get (c.colourId);
         pickAndDeliver (juce::Colour (0xffd63232));
         EXPECT_EQ (get (c.colourId), before);
 
-        services.window.reset();
+        windowServices.window.reset();
         qvtest::pumpPending();
     }
 }

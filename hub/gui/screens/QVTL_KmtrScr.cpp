@@ -3,7 +3,7 @@
 #include "QVTL_CaptionScr.h"
 
 #include "hub/gui/meters/MeterSlotHolder.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui_toolkit/DrakColourPicker.h"
+#include "hub/node_link/NodeEntry.h"
 
 /** A colour row of a settings panel: the toolkit's swatch filling the row, and the colour the row
     keeps. A press on the swatch opens the editor's colour picker with the row as its listener
@@ -17,7 +18,7 @@ class QVTL_PanelColourSwatch
     , public DrakColourPicker::Listener
 {
 public:
-    static constexpr juce::uint32 defaultColour = 0xff98cfc9;
+    static constexpr juce::uint32 defaultColour = juce::NodeEntry::defaultColour;
 
     QVTL_PanelColourSwatch();
 
