@@ -4,7 +4,10 @@
 
 #include "hub/gui/screens/QVTL_ClockScr.h"
 #include "hub/gui/screens/QVTL_CorrScrMB.h"
+#include "hub/gui/screens/QVTL_DorrScr.h"
 #include "hub/gui/screens/QVTL_IntroScr.h"
+#include "hub/gui/screens/QVTL_KmtrScr.h"
+#include "hub/gui/screens/QVTL_LevelsScr.h"
 #include "hub/gui/screens/QVTL_LufsScr.h"
 #include "hub/gui/screens/QVTL_MetroScr.h"
 #include "hub/gui/screens/QVTL_MsgScr.h"
@@ -35,12 +38,15 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
     expected[0] = is<QVTL_IntroScr>;
     expected[1] = is<QVTL_ClockScr>;
     expected[2] = is<QVTL_MetroScr>;
+    expected[3] = is<QVTL_KmtrScr>;
+    expected[4] = is<QVTL_LevelsScr>;
     for (int type = 5; type <= 8; ++type)
         expected[type] = is<QVTL_LufsScr>;
     expected[9] = is<QVTL_RtaScr>;
     expected[10] = is<QVTL_CorrScrMB<0>>;
     expected[11] = is<QVTL_CorrScrMB<1>>;
     expected[12] = is<QVTL_CorrScrMB<2>>;
+    expected[15] = is<QVTL_DorrScr>;
     expected[16] = is<QVTL_MsgScr>;
     expected[17] = is<QVTL_ServiceScr>;
 
@@ -73,7 +79,7 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
 
 TEST_F (ScreenFactory, AScreenWithoutASizeRendersItsPreviewAtTheDesignSize)
 {
-    for (int type : { 0, 1, 2, 5, 9, 10, 11, 12, 16, 17 })
+    for (int type : { 0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 15, 16, 17 })
     {
         SCOPED_TRACE (type);
         const auto screen = Drak_ScreenView::createScreen (type, 0, services);

@@ -178,7 +178,7 @@ TEST_F (ClockScreen, APickedColourIsWrittenOnce)
     auto s = make (1);
     auto& swatch = s->panel.clockSwatch;
     set (ParamId::clockColour.right, 0x123456);
-    EXPECT_EQ (swatch.getCurrentColour(), juce::Colour (0xff123456));
+    EXPECT_EQ (swatch.getKeptColour(), juce::Colour (0xff123456));
     writes.ids.clear();
     writes.values.clear();
 
@@ -200,7 +200,7 @@ TEST_F (ClockScreen, APickedColourIsWrittenOnce)
     const auto written = writesOf (ParamId::clockColour.right);
     ASSERT_EQ (written.size(), 1u);
     EXPECT_EQ ((int) written.front(), (int) (chosen.getARGB() & 0xffffffu));
-    EXPECT_EQ (swatch.getCurrentColour(), chosen.withAlpha ((juce::uint8) 0xff));
+    EXPECT_EQ (swatch.getKeptColour(), chosen.withAlpha ((juce::uint8) 0xff));
     EXPECT_EQ (swatch.swatch.getColour(), chosen.withAlpha ((juce::uint8) 0xff));
     EXPECT_TRUE (writesOf (ParamId::clockAlarmColour.right).empty());
     picker.removeChangeListener (&swatch);
@@ -214,7 +214,7 @@ TEST_F (ClockScreen, APickAfterTheScreenWasReplacedReachesNoOne)
     // as the editor opens the picker for the alarm swatch
     auto& swatch = s->panel.alarmSwatch;
     picker.removeAllListeners();
-    picker.setCurrentColour (swatch.getCurrentColour(), false);
+    picker.setCurrentColour (swatch.getKeptColour(), false);
     picker.addChangeListener (&swatch);
     swatch.swatch.active = true;
     picker.attachSwatch (&swatch.swatch);

@@ -2,7 +2,10 @@
 
 #include "hub/gui/screens/QVTL_ClockScr.h"
 #include "hub/gui/screens/QVTL_CorrScrMB.h"
+#include "hub/gui/screens/QVTL_DorrScr.h"
 #include "hub/gui/screens/QVTL_IntroScr.h"
+#include "hub/gui/screens/QVTL_KmtrScr.h"
+#include "hub/gui/screens/QVTL_LevelsScr.h"
 #include "hub/gui/screens/QVTL_LufsScr.h"
 #include "hub/gui/screens/QVTL_MetroScr.h"
 #include "hub/gui/screens/QVTL_MsgScr.h"
@@ -28,6 +31,10 @@ std::unique_ptr<juce::Component>
             return std::make_unique<QVTL_ClockScr> (editor, screenIndex);
         case ScreenType::metronome:
             return std::make_unique<QVTL_MetroScr> (processor, screenIndex);
+        case ScreenType::kMeter:
+            return std::make_unique<QVTL_KmtrScr> (processor, screenIndex);
+        case ScreenType::levels:
+            return std::make_unique<QVTL_LevelsScr> (editor, screenIndex);
         case ScreenType::loudnessVariant0: // one screen for the four; the view sets the variant
         case ScreenType::loudnessVariant1:
         case ScreenType::loudnessVariant2:
@@ -41,16 +48,15 @@ std::unique_ptr<juce::Component>
             return std::make_unique<QVTL_CorrScrMB<1>> (processor, screenIndex);
         case ScreenType::correlation3:
             return std::make_unique<QVTL_CorrScrMB<2>> (processor, screenIndex);
+        case ScreenType::ledBar:
+            return std::make_unique<QVTL_DorrScr> (editor, screenIndex);
         case ScreenType::message:
             return std::make_unique<QVTL_MsgScr> (editor.getParamsManager());
         case ScreenType::service:
             return std::make_unique<QVTL_ServiceScr> (editor.getParamsManager());
 
         case ScreenType::singleVu: // the view builds the single VU itself
-        case ScreenType::kMeter:
-        case ScreenType::levels:
         case ScreenType::quadVu:
-        case ScreenType::ledBar:
             break;
     }
 

@@ -11,7 +11,6 @@ namespace
 {
 namespace ParamId = Drak_ParamId;
 
-constexpr juce::uint32 rgbMask = 0x00ffffffu;
 } // namespace
 
 //==============================================================================
@@ -19,34 +18,10 @@ QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::ColourSwatchButton (juce
                                                                             int id)
     : paramId (id), params (manager)
 {
-    addAndMakeVisible (swatch);
-    swatch.setColour (currentColour);
 }
 
-void QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::showColour (juce::Colour colour)
+void QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::colourPicked (juce::uint32 rgb)
 {
-    currentColour = colour.withAlpha ((juce::uint8) 0xff);
-    swatch.setColour (currentColour);
-}
-
-void QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::resized()
-{
-    swatch.setBounds (getLocalBounds());
-}
-
-void QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::changeListenerCallback (
-    juce::ChangeBroadcaster* source)
-{
-    auto* picker = dynamic_cast<DrakColourPicker*> (source);
-    if (picker == nullptr)
-        return;
-
-    // the parameter holds the RGB part; a pick of the colour already held writes nothing
-    const auto rgb = picker->getCurrentColour().getARGB() & rgbMask;
-    if (rgb == (currentColour.getARGB() & rgbMask))
-        return;
-
-    showColour (juce::Colour (rgb));
     params.setNonAutomatableValue (nullptr, paramId, (int) rgb);
 }
 
@@ -75,7 +50,7 @@ QVTL_ClockScr::Clock_SettingsPanel::Clock_SettingsPanel (QVTL_ClockScr& screen,
     { params->setNonAutomatableValue (this, ids.format, formatSwitch.getSelectedIndex()); };
 
     for (auto* row : { &clockSwatch, &alarmSwatch })
-        row->swatch.onMouseDownFunc = [this, row] { editor.openColourPicker (row, row->getCurrentColour()); };
+        row->swatch.onMouseDownFunc = [this, row] { editor.openColourPicker (row, row->getKeptColour()); };
 
     durationPicker.onTimeChanged = [this] (int minute)
     { params->setNonAutomatableValue (this, ids.duration, minute); };
@@ -105,8 +80,7 @@ void QVTL_ClockScr::Clock_SettingsPanel::nonAutomatableParamValueChanged (int in
 {
     if (index == ids.clockColour || index == ids.alarmColour)
     {
-        (index == ids.clockColour ? clockSwatch : alarmSwatch)
-            .showColour (juce::Colour ((juce::uint32) (int) value));
+        (index == ids.clockColour ? clockSwatch : alarmSwatch).showColour ((juce::uint32) (int) value);
     }
     else if (index == ids.format)
     {

@@ -2,6 +2,7 @@
 
 #include "Drak_EditorServices.h"
 #include "Drak_ScreenInterface.h"
+#include "QVTL_PanelColourSwatch.h"
 #include "QVTL_SettingsPanelFrame.h"
 #include "QVTL_SettingsTab.h"
 
@@ -37,28 +38,19 @@ public:
     class Clock_SettingsPanel : public QVTL_SettingsPanelFrame
     {
     public:
-        /** A colour row: the swatch that shows the parameter's colour and, once the editor's picker
-            reports a new colour for it, writes the colour's RGB part to the parameter. */
-        class ColourSwatchButton
-            : public juce::Component
-            , public DrakColourPicker::Listener
+        /** A colour row: the panel's swatch row, writing a newly picked colour's RGB part to
+            the parameter. */
+        class ColourSwatchButton : public QVTL_PanelColourSwatch
         {
         public:
             ColourSwatchButton (juce::QvParamsManager& params, int paramId);
 
-            /** The colour shown (opaque) and remembered as the current one. */
-            void showColour (juce::Colour colour);
-            juce::Colour getCurrentColour() const noexcept { return currentColour; }
-
-            void resized() override;
-            void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-            DrakColourPicker::ColourSwatchButton swatch;
             const int paramId;
 
         private:
+            void colourPicked (juce::uint32 rgb) override;
+
             juce::QvParamsManager& params;
-            juce::Colour currentColour { 0xff98cfc9 };
 
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColourSwatchButton)
         };
