@@ -62,8 +62,11 @@ constexpr int canUndo = 3;
 constexpr int canRedo = 4;
 constexpr int canPaste = 5;
 constexpr int editorSize = 7;
-constexpr int selectedPreset = 9;
+constexpr int snapshotVisible = 8;
+constexpr int selectedPreset = 9; // a preset file's full path, or "Default"
 constexpr int hintsVisible = 10;
+constexpr int hintDescription = 11; // the hint bar's text
+constexpr int hintParamId = 13; // "NON AUTOMATABLE PARAM ID": the hint id under the pointer, -1: none
 constexpr int systemExtIo = 15; // the unit's system byte
 constexpr Pair screenMeterType { 16, 17 };
 constexpr int screenBrightness = 18;
@@ -183,6 +186,7 @@ constexpr bool isMeterSlot (int id) noexcept { return meterSlots.contains (id); 
 //==============================================================================
 constexpr int windowWidgetRmsIn = 446;
 constexpr int windowWidgetCrestFactorIn = 447;
+constexpr int openAudioPlayer = 449;
 constexpr int auditionId = 450;
 
 constexpr Pair resetLufs { 453, 454 };
