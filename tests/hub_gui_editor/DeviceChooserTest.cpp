@@ -114,7 +114,7 @@ TEST_F (DeviceChooserTest, RowsShowWhatEachUnitAllows)
     for (auto& [id, row] : rows())
         EXPECT_EQ (row->getButton().isEnabled(), id <= 2) << id;
 
-    auto* window = waitForOpenMenu();
+    auto* window = openedMenuWindow();
     ASSERT_NE (window, nullptr);
     writeRender (render (*window), "device_chooser");
 
@@ -138,13 +138,13 @@ TEST_F (DeviceChooserTest, ConnectWritesTheChoiceThenAttachesThatUnit)
     const auto h2 = params().addNonAutomatableParamListener (&order, ParamId::connectedDeviceSn, true);
 
     bar->openDeviceSelector();
-    ASSERT_NE (waitForOpenMenu(), nullptr);
+    ASSERT_NE (openedMenuWindow(), nullptr);
     click (rowFor (22).getButton(), { 5.0f, 5.0f });
 
     EXPECT_EQ (order.ids, (std::vector<int> { ParamId::shouldBeConnected, ParamId::connectedDeviceSn }));
     EXPECT_EQ ((juce::int64) get (ParamId::connectedDeviceSn), 22);
-    EXPECT_TRUE (rows().empty()) << "closed and emptied";
-    EXPECT_FALSE (isMenuOpen());
+    EXPECT_EQ (openedMenuWindow(), nullptr) << "closed";
+    EXPECT_TRUE (rows().empty()) << "and emptied";
 
     // The step ran at once: the bridge is attached and the unit opens for it.
     ASSERT_NE (link->getBridge(), nullptr);
@@ -184,13 +184,14 @@ TEST_F (DeviceChooserTest, DisconnectDropsTheBridgeAndStopsConnecting)
     attachHub (*hub, 41u);
 
     bar->openDeviceSelector();
+    ASSERT_NE (openedMenuWindow(), nullptr);
     click (rowFor (41).getButton(), { 5.0f, 5.0f });
+    EXPECT_EQ (openedMenuWindow(), nullptr);
 
     EXPECT_FALSE ((bool) get (ParamId::shouldBeConnected));
     EXPECT_EQ (link->getBridge(), nullptr);
     EXPECT_TRUE (hub->isTimerRunning (autoConnectTimer));
     EXPECT_TRUE (rows().empty());
-    EXPECT_FALSE (isMenuOpen());
     EXPECT_TRUE (pumpUntil ([&] { return ! connected() && ! unit->isOpen(); }));
 
     // The step does nothing while connecting is off.

@@ -195,10 +195,10 @@ TEST_F (HubMenuBarTest, HiddenButtonsPostTheirCommands)
     // The right button offers pasting into every snapshot instead.
     recorder.names.clear();
     clickHidden (bar->getListButton (QvMainMenu::pasteButton), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_NE (openedMenuWindow(), nullptr);
     EXPECT_TRUE (postedCommands().isEmpty());
     ASSERT_NE (bar->getPasteMenu(), nullptr);
     EXPECT_EQ (describeMenu (*bar->getPasteMenu()), juce::StringArray ("-1 Paste to all snapshots"));
-    EXPECT_NE (waitForOpenMenu(), nullptr);
     findItem (*bar->getPasteMenu(), "Paste to all snapshots")->action();
     EXPECT_EQ (postedCommands(), juce::StringArray ("pasteToAll"));
 }

@@ -34,7 +34,7 @@ TEST_F (MainMenuTest, ItemsWithAndWithoutShift)
         ASSERT_NE (bar->getMainMenu(), nullptr);
         EXPECT_EQ (describeMenu (*bar->getMainMenu()), shift ? shifted : plain);
 
-        auto* window = waitForOpenMenu();
+        auto* window = openedMenuWindow();
         ASSERT_NE (window, nullptr);
         writeRender (render (*window), shift ? "main_menu_shift" : "main_menu");
         EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
@@ -71,7 +71,7 @@ TEST_F (MainMenuTest, AChosenItemReachesTheBarOnlyWhileItExists)
     // Picks the first item with the keyboard, as a user would.
     const auto chooseFirstItem = []
     {
-        auto* window = waitForOpenMenu();
+        auto* window = openedMenuWindow();
         ASSERT_NE (window, nullptr);
         window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
         window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
@@ -91,23 +91,28 @@ TEST_F (MainMenuTest, AChosenItemReachesTheBarOnlyWhileItExists)
 
 TEST_F (MainMenuTest, ShowDeviceSelectorOpensTheChooserOnceAndIsAlwaysTaken)
 {
-    ASSERT_EQ (bar->getDeviceChooser(), nullptr);
     set (Drak_ParamId::shouldBeConnected, false);
-    auto unit = plugIdentifiedUnit (*backend, deviceManager(), 61u); // a chooser without rows never shows
+    auto unit = plugIdentifiedUnit (*backend, deviceManager(), 61u); // a chooser without rows shows no window
 
-    hub->postCommand (std::make_unique<juce::QvCommand> (juce::QvCommandIds::showDeviceSelector));
-    EXPECT_TRUE (postedCommands().isEmpty()) << "taken by the bar";
+    const juce::QvCommand command (juce::QvCommandIds::showDeviceSelector);
+    ASSERT_EQ (bar->getDeviceChooser(), nullptr);
+    EXPECT_TRUE (bar->handleCommand (command));
     ASSERT_NE (bar->getDeviceChooser(), nullptr);
-    EXPECT_NE (waitForOpenMenu(), nullptr);
+    EXPECT_EQ (describeMenu (*bar->getDeviceChooser()).size(), 1);
+    EXPECT_NE (openedMenuWindow(), nullptr);
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pumpPending();
 
     for (int i = 0; i < 2; ++i)
     {
-        hub->postCommand (std::make_unique<juce::QvCommand> (juce::QvCommandIds::showDeviceSelector));
-        EXPECT_TRUE (postedCommands().isEmpty());
-        EXPECT_FALSE (isMenuOpen()) << "nothing opened again";
+        EXPECT_TRUE (bar->handleCommand (command));
+        EXPECT_EQ (openedMenuWindow(), nullptr) << "nothing opened again";
     }
+    EXPECT_FALSE (bar->handleCommand (juce::QvCommand (juce::QvCommandIds::paste)));
 
+    // Posted, it is taken by the bar: neither the processor nor an earlier listener sees it.
+    hub->postCommand (std::make_unique<juce::QvCommand> (juce::QvCommandIds::showDeviceSelector));
+    EXPECT_TRUE (postedCommands().isEmpty());
     EXPECT_FALSE (hub->hasPendingCommand());
 }
 } // namespace

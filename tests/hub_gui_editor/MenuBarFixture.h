@@ -177,17 +177,6 @@ inline const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const
     return nullptr;
 }
 
-/** Whether a popup menu is open, once closed ones have gone. */
-inline bool isMenuOpen()
-{
-    pumpPending();
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal.getNumModalComponents(); ++i)
-        if (modal.getModalComponent (i)->isShowing())
-            return true;
-    return false;
-}
-
 /** A click on a control that the bar keeps hidden, shown for the moment of the click: a hidden
     JUCE button ignores the mouse. */
 inline void clickHidden (juce::Component& control,
@@ -198,16 +187,15 @@ inline void clickHidden (juce::Component& control,
     control.setVisible (false);
 }
 
-/** The popup window open on top, once it has appeared; null when none does. */
-inline juce::Component* waitForOpenMenu()
+/** The popup window that the call just made opened, or null.
+
+    Read at once, before any message is delivered: the test processes share one X display, and
+    JUCE closes a popup menu as soon as no window of its process has the keyboard focus, which a
+    test running beside this one may take at any time. */
+inline juce::Component* openedMenuWindow()
 {
-    juce::Component* window = nullptr;
-    pumpUntil (
-        [&window]
-        {
-            window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-            return window != nullptr && window->isShowing();
-        });
-    return window;
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    auto* window = modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr;
+    return window != nullptr && window->isShowing() ? window : nullptr;
 }
 } // namespace qvtest

@@ -259,13 +259,13 @@ TEST_F (PresetMenuTest, TheFixedEntriesPostThePresetCommands)
 {
     Drak_PluginInstance::setPresetFolderOverride (folder.getChildFile ("absent"));
     bar->openPresetMenu();
+    EXPECT_NE (openedMenuWindow(), nullptr);
     const auto& menu = *bar->getPresetMenu();
 
     // No presets: the three entries alone, with no separator before them.
     EXPECT_EQ (
         describeMenu (menu),
         juce::StringArray ({ "-1 Save as...", "-1 Open preset from file...", "-1 Show preset folder..." }));
-    EXPECT_NE (waitForOpenMenu(), nullptr);
 
     // The third would open the file manager, which a test must not.
     findItem (menu, "Save as...")->action();
