@@ -38,7 +38,7 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
         for (int side : { 0, 1 })
         {
             SCOPED_TRACE ("type " + juce::String (type) + ", side " + juce::String (side));
-            const auto screen = Drak_ScreenView::createScreen (type, side, editor, hub);
+            const auto screen = Drak_ScreenView::createScreen (type, side, services);
 
             if (! isExpectedClass)
             {
@@ -64,7 +64,7 @@ TEST_F (ScreenFactory, AScreenWithoutASizeRendersItsPreviewAtTheDesignSize)
     for (int type : { 0, 2, 16, 17 })
     {
         SCOPED_TRACE (type);
-        const auto screen = Drak_ScreenView::createScreen (type, 0, editor, hub);
+        const auto screen = Drak_ScreenView::createScreen (type, 0, services);
         auto* preview = Drak_ScreenView::interfaceOf (screen.get());
         ASSERT_NE (preview, nullptr);
 

@@ -6,6 +6,7 @@
 
 #include "gui_toolkit/QvTypefaceResolver.h"
 #include "gui_toolkit/QvVBlankComponentAnimator.h"
+#include "hub/gui/screens/Drak_EditorServices.h"
 #include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
@@ -51,6 +52,27 @@ inline void finishAll (juce::QvVBlankComponentAnimator& animator)
     qvtest::pumpPending();
 }
 
+/** The editor as screens see it, over a hub; it records the colour pickers asked for. */
+struct TestEditorServices : Drak_EditorServices
+{
+    explicit TestEditorServices (Drak_PluginInstance& h) : hub (h) {}
+
+    Drak_PluginInstance& getProcessor() const noexcept override { return hub; }
+    Drak_ParamsManager& getParamsManager() const noexcept override { return hub.getDrakParamsManager(); }
+
+    void openColourPicker (DrakColourPicker::Listener* listener, juce::Colour startColour) override
+    {
+        pickerListener = listener;
+        pickerStartColour = startColour;
+        ++pickersOpened;
+    }
+
+    Drak_PluginInstance& hub;
+    DrakColourPicker::Listener* pickerListener = nullptr;
+    juce::Colour pickerStartColour;
+    int pickersOpened = 0;
+};
+
 class HubFixture : public ::testing::Test
 {
 protected:
@@ -61,5 +83,6 @@ protected:
 
     Drak_PluginInstance hub;
     Drak_ParamsManager& params = hub.getDrakParamsManager();
+    TestEditorServices services { hub };
 };
 } // namespace screentest

@@ -36,6 +36,17 @@ void Drak_ScreenView::MeterHolder::resized()
 }
 
 //==============================================================================
+Drak_PluginInstance& Drak_ScreenView::StandInEditorServices::getProcessor() const noexcept
+{
+    return editor.getProcessor();
+}
+
+Drak_ParamsManager& Drak_ScreenView::StandInEditorServices::getParamsManager() const noexcept
+{
+    return editor.getParamsManager();
+}
+
+//==============================================================================
 Drak_ScreenView::Drak_ScreenView (Drak_PluginEditor& editor,
                                   int screenIndex,
                                   juce::QvVBlankComponentAnimator& animator)
@@ -172,7 +183,7 @@ void Drak_ScreenView::applyScreenType (int type)
 
     if (showsScreen && ! takenOver)
     {
-        mScreen = createScreen (type, mScreenIndex, mEditor, mProcessor);
+        mScreen = createScreen (type, mScreenIndex, mServices);
         mScreenTimerId = mScreen != nullptr ? nextPreviewTimerId() : 0;
     }
 
@@ -420,7 +431,7 @@ void Drak_ScreenView::timerCallback (int timerID)
         return; // a screen that has gone since
 
     const auto type = ~timerID;
-    const auto temporary = createScreen (type, mScreenIndex, mEditor, mProcessor);
+    const auto temporary = createScreen (type, mScreenIndex, mServices);
 
     if (auto* screen = interfaceOf (temporary.get()))
     {

@@ -5,6 +5,7 @@
 
 #include "framework/QvParamsManager.h"
 #include "gui_toolkit/QvVBlankComponentAnimator.h"
+#include "hub/gui/screens/Drak_EditorServices.h"
 
 #include <memory>
 #include <unordered_map>
@@ -69,10 +70,8 @@ public:
 
     /** A new screen of the type for the side, or null for a type without a screen here (outside
         0..17, the single VU, and types whose screen has not been built yet). */
-    static std::unique_ptr<juce::Component> createScreen (int screenType,
-                                                          int screenIndex,
-                                                          Drak_PluginEditor& editor,
-                                                          Drak_PluginInstance& processor);
+    static std::unique_ptr<juce::Component>
+        createScreen (int screenType, int screenIndex, Drak_EditorServices& editor);
 
     /** Shows VU variant v (0..3 one cell alone, 4 the quad); partnerSide names the view whose
         cell click asked for it (-1: none). */
@@ -140,7 +139,19 @@ private:
     const int mScreenIndex, mSide;
     const int mScreenTypeParam, mMeterTypesParam, mVuVariantParam, mCorrVariantParam, mLufsVariantParam;
 
+    /** Until the editor window implements the screens' view of it, the view lends the screens
+        the processor's editor this way; its colour picker opens nothing. */
+    struct StandInEditorServices : Drak_EditorServices
+    {
+        explicit StandInEditorServices (Drak_PluginEditor& e) : editor (e) {}
+        Drak_PluginInstance& getProcessor() const noexcept override;
+        Drak_ParamsManager& getParamsManager() const noexcept override;
+        void openColourPicker (DrakColourPicker::Listener*, juce::Colour) override {}
+        Drak_PluginEditor& editor;
+    };
+
     Drak_PluginEditor& mEditor;
+    StandInEditorServices mServices { mEditor };
     Drak_PluginInstance& mProcessor;
     Drak_ParamsManager& mParams;
     juce::QvVBlankComponentAnimator& mAnimator;

@@ -4,14 +4,13 @@
 #include "hub/gui/screens/QVTL_MetroScr.h"
 #include "hub/gui/screens/QVTL_MsgScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
-#include "hub/processor/Drak_PluginEditor.h"
 #include "shared_names/ScreenType.h"
 
-std::unique_ptr<juce::Component> Drak_ScreenView::createScreen (int screenType,
-                                                                int screenIndex,
-                                                                Drak_PluginEditor& editor,
-                                                                Drak_PluginInstance& processor)
+std::unique_ptr<juce::Component>
+    Drak_ScreenView::createScreen (int screenType, int screenIndex, Drak_EditorServices& editor)
 {
+    auto& processor = editor.getProcessor();
+
     using juce::qv::ScreenType;
 
     if (! juce::qv::isScreenType (screenType))
