@@ -34,7 +34,7 @@ public:
                                                                        true);
     }
 
-    Drak_PluginInstance& getHubProcessor() noexcept override { return hub; }
+    Drak_PluginInstance& getProcessor() const noexcept override { return hub; }
     juce::QvParamsManager::NonAutomatableParamListener* getChooserParamListener() noexcept override
     {
         return this;

@@ -29,7 +29,7 @@ int roundHalfEven (double v) noexcept { return (int) std::nearbyint (v); }
 
 Drak_MenuBar::Drak_MenuBar (Drak_MenuBarHost& editorToUse)
     : editor (editorToUse)
-    , processor (editorToUse.getHubProcessor())
+    , processor (editorToUse.getProcessor())
     , params (processor.getDrakParamsManager())
     , deviceHolder (Drak_HidManager::acquireReference())
 {

@@ -15,7 +15,9 @@ class Drak_MenuBarHost
 public:
     virtual ~Drak_MenuBarHost() = default;
 
-    virtual Drak_PluginInstance& getHubProcessor() noexcept = 0;
+    /** The same signature as the screens' Drak_EditorServices::getProcessor, so the editor's one
+        definition serves both. */
+    virtual Drak_PluginInstance& getProcessor() const noexcept = 0;
 
     /** The window's own listener of "IS METER CHOOSER PANEL OPENED": the bar leaves it out when
         it writes the parameter, and tells the window through setChooserOpened instead. */
