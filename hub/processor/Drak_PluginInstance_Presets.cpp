@@ -1,8 +1,8 @@
 #include "AtomicFileWrite.h"
 #include "Drak_HubState.h"
-#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginInstance.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <algorithm>
 #include <cstdlib>

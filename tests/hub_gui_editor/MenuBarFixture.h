@@ -9,7 +9,7 @@
 
 #include "gui_toolkit/QvLookAndFeel.h"
 #include "hub/gui/editor/Drak_MenuBar.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <gtest/gtest.h>

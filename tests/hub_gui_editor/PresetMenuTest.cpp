@@ -1,8 +1,8 @@
 // The bar's preset list and menu on a folder tree of its own (links back into the tree
 // included), the selection, the arrows at both ends and the name that follows "SELECTED PRESET".
 
-#include "../hub_processor/TemporaryFolder.h"
 #include "MenuBarFixture.h"
+#include "TemporaryFolder.h"
 
 namespace
 {

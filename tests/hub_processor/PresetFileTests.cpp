@@ -1,5 +1,6 @@
 #include "HubStateTestSupport.h"
 #include "TemporaryFolder.h"
+#include "hub/params/Drak_ParamIds.h"
 
 using namespace qvtest;
 
@@ -107,7 +108,7 @@ TEST_F (PresetFiles, AFailedSaveKeepsThePreviousPreset)
 
     // an existing preset is replaced whole by a successful save
     const auto old = write ("Keep.qvrp", juce::MemoryBlock ("old content", 11));
-    hub.getDrakParamsManager().setNonAutomatableValue (nullptr, 18, 12);
+    hub.getDrakParamsManager().setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 12);
     ASSERT_TRUE (hub.savePresetFile (old));
     juce::MemoryBlock content;
     ASSERT_TRUE (old.loadFileAsData (content));
@@ -183,8 +184,8 @@ TEST_F (PresetFiles, ScanListsEachRealFolderOnce)
 TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
 {
     auto& params = hub.getDrakParamsManager();
-    params.setNonAutomatableValue (nullptr, 18, 21);
-    params.setNonAutomatableValue (nullptr, 73, "Kick");
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 21);
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::levelConfigName (0), "Kick");
     params.setValue (nullptr, 0, 0.0f); // kept in the current snapshot, 0
     params.setNonAutomatableValue (nullptr, 9, folder.getChildFile ("Selected then.qvrp").getFullPathName());
     ASSERT_TRUE (hub.savePresetFile (folder.getChildFile ("Drums")));
@@ -197,15 +198,18 @@ TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
     otherParams.onHardwareBatchEnd = [&]
     {
         calls.add ("end");
-        brightnessAtLastEnd = (int) otherParams.getNonAutomatableValue (18);
+        brightnessAtLastEnd = (int) otherParams.getNonAutomatableValue (Drak_ParamId::screenBrightness);
     };
 
     EXPECT_EQ (other.loadPresetFile (folder.getChildFile ("Drums.qvrp").getFullPathName()),
                Drak_PluginInstance::PresetLoadResult::loaded);
     ASSERT_TRUE (waitForStateLoad (other.getDrakParamsManager()));
 
-    EXPECT_EQ ((int) other.getDrakParamsManager().getNonAutomatableValue (18), 21);
-    EXPECT_EQ (other.getDrakParamsManager().getNonAutomatableValue (73).toString(), "Kick");
+    EXPECT_EQ ((int) other.getDrakParamsManager().getNonAutomatableValue (Drak_ParamId::screenBrightness),
+               21);
+    EXPECT_EQ (
+        other.getDrakParamsManager().getNonAutomatableValue (Drak_ParamId::levelConfigName (0)).toString(),
+        "Kick");
     EXPECT_EQ (other.getDrakParamsManager().getValue (0), 0.0f);
     // The selection is the loaded file, not the one stored in it.
     EXPECT_EQ (otherParams.getNonAutomatableValue (9).toString(),
@@ -218,7 +222,7 @@ TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
 TEST_F (PresetFiles, UnusableFilesChangeNothing)
 {
     auto& params = hub.getDrakParamsManager();
-    params.setNonAutomatableValue (nullptr, 18, 44);
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 44);
     const auto before = HubSnapshot::of (hub);
 
     const auto otherProduct =

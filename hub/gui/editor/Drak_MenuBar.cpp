@@ -2,7 +2,7 @@
 
 #include "gui_toolkit/QVTL_FlatSlider.h"
 #include "gui_toolkit/QvToolkitSymbols.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "Drak_MenuBarHost.h"
 
-#include "framework/CommandManager.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/CommandManager.h"
+#include "framework/core/QvParamsManager.h"
 #include "gui_toolkit/PopupMenu_LAF.h"
 #include "gui_toolkit/QvMainMenu.h"
 #include "gui_toolkit/QvStdLinearSlider.h"

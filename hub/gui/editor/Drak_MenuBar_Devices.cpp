@@ -3,7 +3,7 @@
 
 #include "Drak_MenuBar.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "Drak_MenuBar.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 Drak_PluginInstance::PresetFolder Drak_MenuBar::rescanPresets()
