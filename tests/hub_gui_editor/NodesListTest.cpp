@@ -281,10 +281,17 @@ TEST_F (NodesList, ARowDraggedByItsGripReordersItsBoxAndClearsTheSort)
     EXPECT_EQ ((int) get (ParamId::chooserSortNodesByName), 0);
     EXPECT_FALSE (list.getButtonsBar().getAscendingButton().getToggleState());
 
+    // the others slide to their new cells; the dragged row stays under the pointer
     auto& dragged = box.getRow (2);
+    EXPECT_TRUE (box.getAnimator().isAnimating (&box.getRow (0)));
+    EXPECT_FALSE (box.getAnimator().isAnimating (&dragged));
+
     box.mouseUp (mouseEvent (dragged, {}));
     EXPECT_FALSE (dragged.isBeingDragged());
     EXPECT_EQ (box.getDraggedRow(), nullptr);
+    ASSERT_TRUE (qvtest::pumpUntil ([&box] { return ! box.getAnimator().isAnimating(); }));
+    for (int i = 0; i < box.getNumRows(); ++i)
+        EXPECT_EQ (box.getRow (i).getBounds(), box.getCell (i).getBounds()) << i;
 
     // a row alone in its box has no grip
     panel().updateNodeList (listOf ({ node (1, "a"), node (4, "m", false) }));
