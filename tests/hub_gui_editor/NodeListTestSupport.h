@@ -9,7 +9,7 @@
 #include "hub/gui/editor/Drak_NodesListViewPort.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/NodeEntry.h"
-#include "tests/hub_node_link/ShmTestSupport.h"
+#include "ShmTestSupport.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "QvTilePictures.h"
 
 #include "hub/gui/screens/Drak_EditorServices.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "shared_names/ScreenType.h"
 

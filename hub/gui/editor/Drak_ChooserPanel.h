@@ -3,7 +3,7 @@
 #include "Drak_MeterTypesPanel.h"
 #include "Drak_NodesListViewPort.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -2,7 +2,7 @@
 
 #include "Drak_NodesListPanel.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
