@@ -6,10 +6,10 @@
 #include "QvGuiTestHarness.h"
 #include "QvScreenTestSupport.h"
 
+#include "ShmTestSupport.h"
 #include "hub/gui/editor/Drak_NodesListViewPort.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/NodeEntry.h"
-#include "ShmTestSupport.h"
 
 #include <memory>
 #include <vector>
