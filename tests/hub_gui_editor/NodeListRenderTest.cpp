@@ -124,8 +124,11 @@ TEST_F (NodeListLook, RowsInEachOfTheirStates)
     qvtest::pumpPending();
     ASSERT_TRUE (tab.isMouseOver());
     const auto hovered = render (row);
-    EXPECT_GT (countColour (hovered, tab.getBounds(), juce::Colour (0xffec645e), 8), 5)
-        << "the hovered tab's mark";
+    // the mark turns from the row's colour to the active one; how many pixels it covers is the face's
+    const auto active = juce::Colour (0xffec645e), own = juce::Colour (0xffd04040);
+    EXPECT_EQ (countColour (plain, tab.getBounds(), active, 8), 0);
+    EXPECT_GT (countColour (hovered, tab.getBounds(), active, 8), 0) << "the hovered tab's mark";
+    EXPECT_LT (countColour (hovered, tab.getBounds(), own, 8), countColour (plain, tab.getBounds(), own, 8));
     window.removeFromDesktop();
 
     writeRender (column ({ plain, onGrip, dragged, bound, hovered, monoRow }), "noderow_states");
