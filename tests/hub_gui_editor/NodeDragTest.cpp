@@ -77,6 +77,10 @@ TEST_F (NodeDrag, ATabDroppedOnAMeterSlotBindsItsNode)
     EXPECT_EQ (bound.getLabel(), "Drums");
     EXPECT_TRUE (registry.isNodeBound (node.slotIndex, (juce::uint32) node.nodeId));
     EXPECT_TRUE (qvtest::pumpUntil ([&] { return ! list.getPanel().isDragAndDropActive(); }));
+    // the drag image fades out through a proxy window the desktop owns: a proxy still fading when
+    // the process ends would close its window after the display connection has gone
+    EXPECT_TRUE (
+        qvtest::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
 
     window.removeFromDesktop();
 }
