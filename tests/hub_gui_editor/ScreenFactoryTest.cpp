@@ -6,6 +6,7 @@
 #include "hub/gui/screens/QVTL_MetroScr.h"
 #include "hub/gui/screens/QVTL_MsgScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
+#include "hub/gui/screens/QVTL_VuScr.h"
 
 #include <functional>
 
@@ -32,6 +33,12 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
     expected[2] = is<QVTL_MetroScr>;
     expected[16] = is<QVTL_MsgScr>;
     expected[17] = is<QVTL_ServiceScr>;
+    // a quad of the left screen's slots whichever side asks: it serves previews only
+    expected[14] = [] (juce::Component* c)
+    {
+        auto* vu = dynamic_cast<QVTL_VuScr*> (c);
+        return vu != nullptr && vu->mScreenIndex == 0 && vu->mVariant == 4 && ! vu->hasPartner();
+    };
 
     for (const auto& [type, isExpectedClass] : expected)
     {
