@@ -159,6 +159,31 @@ TEST_F (VuZoom, AStereoCellGoesAloneOnBothScreensAndComesBack)
     EXPECT_FLOAT_EQ (partnerCell.getAlpha(), 0.4f);
     EXPECT_EQ (partnerFlight->destinationAlpha, 1.0);
 
+    // the flight, plotted: both cells along their arcs, off the straight line between the ends
+    std::vector<juce::Point<int>> path, ownPath;
+    for (int ms = 0; ms <= 475; ms += 25)
+    {
+        stepTo (band->animator, partnerCell, ms);
+        stepTo (band->animator, cell, ms);
+        path.push_back (partnerCell.getBounds().getCentre());
+        ownPath.push_back (cell.getBounds().getCentre() + left.getPosition());
+    }
+    const juce::Line<float> chord (path.front().toFloat(), path.back().toFloat());
+    juce::Point<float> nearest;
+    EXPECT_GT (chord.getDistanceFromPoint (path[path.size() / 2].toFloat(), nearest), 10.0f)
+        << "a curved path";
+    auto plot = render (*band);
+    {
+        juce::Graphics g (plot);
+        for (const auto* points : { &path, &ownPath })
+            for (const auto& p : *points)
+            {
+                g.setColour (points == &path ? juce::Colours::orange : juce::Colours::cyan);
+                g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (p.toFloat()));
+            }
+    }
+    writeRender (plot, "vu_zoom_flight");
+
     finishAll (band->animator);
     qvtest::pumpPending();
 

@@ -4,7 +4,6 @@
 #include "QVTL_SettingsPanelFrame.h"
 #include "QVTL_SettingsTab.h"
 
-#include "dsp_meter/MData_VU_dbfs.h"
 #include "framework/core/QvParamsManager.h"
 #include "framework/core/ThreadBarierNonAutomatableParameter.h"
 #include "gui_toolkit/QVTL_BackButton.h"
