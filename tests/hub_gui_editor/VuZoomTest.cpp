@@ -259,6 +259,23 @@ TEST_F (VuZoom, AStyleChangeWithThePartnerShownRebuildsBothInTheNewStyle)
     EXPECT_EQ (typeOf (1), 13);
 }
 
+TEST_F (VuZoom, AStylePickedOnThePanelRebuildsBothSidesOnceItIsWritten)
+{
+    auto* before = vu (band->view (0).getScreen());
+    ASSERT_NE (before, nullptr);
+    auto& styles = before->getPanel()->styleSwitch;
+    styles.setBounds (0, 0, 200, 40);
+    click (styles, styles.getSegment (3).getCentre());
+    EXPECT_EQ (band->view (0).getScreen(), before) << "the style arrives later";
+
+    qvtest::pumpPending();
+    auto* after = vu (band->view (0).getScreen());
+    ASSERT_NE (after, nullptr);
+    EXPECT_EQ (after->mStyle, 3);
+    EXPECT_EQ (vu (band->view (1).getScreen())->mStyle, 3);
+    EXPECT_EQ (typeOf (0), 14);
+}
+
 TEST_F (VuZoom, WindowAndUnitAgreeOnTheSingleAndTheQuadWithoutAnimation)
 {
     // a click while a dock slides: nothing flies, and both sides' types follow at once
