@@ -877,7 +877,8 @@ QVTL_VuScr::VuScreen_SettingsPanel::VuScreen_SettingsPanel (QVTL_VuScr& screen, 
     : QVTL_SettingsPanelFrame (screen, &screen.drakParams(), Look::cardInOutline)
     , vuOwner (screen)
     , shiftParamId (referenceShiftParamOf (style))
-    , styleHandOver (&screen.params, ParamId::vuStyle)
+    , styleHandOver (
+          std::make_shared<juce::ThreadBarierNonAutomatableParameter> (&screen.params, ParamId::vuStyle))
 {
     title = titleText;
     cornerSize = 10.0f;
@@ -927,7 +928,13 @@ QVTL_VuScr::VuScreen_SettingsPanel::VuScreen_SettingsPanel (QVTL_VuScr& screen, 
     setOpaque (false);
 }
 
-QVTL_VuScr::VuScreen_SettingsPanel::~VuScreen_SettingsPanel() { registrations.clear(); }
+QVTL_VuScr::VuScreen_SettingsPanel::~VuScreen_SettingsPanel()
+{
+    registrations.clear();
+
+    // the panel goes while its hand-over delivers the new style: it is let go once that is over
+    juce::MessageManager::callAsync ([keep = std::move (styleHandOver)] {});
+}
 
 void QVTL_VuScr::VuScreen_SettingsPanel::writeToggle (QVTL_SettingsSwitch& changed, int paramId)
 {
@@ -947,7 +954,7 @@ void QVTL_VuScr::VuScreen_SettingsPanel::styleChosen()
 
     // the new style rebuilds the screen, and this panel with it: the panel stops listening first
     registrations.clear();
-    styleHandOver.setValue (chosen);
+    styleHandOver->setValue (chosen);
 }
 
 void QVTL_VuScr::VuScreen_SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)

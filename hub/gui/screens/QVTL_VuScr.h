@@ -314,7 +314,8 @@ private:
 
     QVTL_VuScr& vuOwner;
     const int shiftParamId;
-    juce::ThreadBarierNonAutomatableParameter styleHandOver;
+    // shared: the write it delivers rebuilds the screen and this panel, so it outlives them
+    std::shared_ptr<juce::ThreadBarierNonAutomatableParameter> styleHandOver;
     int shownStyle = -1;
 
     std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> registrations;
