@@ -7,6 +7,13 @@ QvSlider::QvSlider (const String& name) : Qv_ComponentWithHint<Slider> (name)
     setVelocityModeParameters (1.0, 1, 0.0, true, ModifierKeys::shiftModifier);
 }
 
+double QvSlider::setRangeWithReturnValue (NormalisableRange<double> range, double value)
+{
+    setNormalisableRange (range);
+    setDoubleClickReturnValue (false, value, ModifierKeys::commandModifier);
+    return value;
+}
+
 void QvSlider::latchSnap (const ModifierKeys& modifiers) noexcept
 {
     if (! snapActive)

@@ -16,6 +16,10 @@ class QvSlider : public Qv_ComponentWithHint<Slider>
 public:
     explicit QvSlider (const String& name);
 
+    /** Takes the range, and the value as the one the command-key click returns to (double clicks
+        stay off); returns the value. */
+    double setRangeWithReturnValue (NormalisableRange<double> range, double value);
+
     void mouseEnter (const MouseEvent& e) override;
     void mouseExit (const MouseEvent& e) override;
     void mouseDown (const MouseEvent& e) override;

@@ -2,6 +2,8 @@
 
 #include "dsp_meter/MEngine_KMTR.h"
 
+#include <cstring>
+
 using namespace juce::qv::dsp_meter;
 
 namespace
@@ -28,13 +30,40 @@ void Shm_Updater_VU_dbfs::decode (const Shm_ResultData& result, RecordType& reco
     ShmPayloadCodec::unpack (result, record, time);
 }
 
+void Shm_Updater_VU_dbfs::setShift (float shiftDb) noexcept
+{
+    int bits = 0;
+    static_assert (sizeof (bits) == sizeof (shiftDb));
+    std::memcpy (&bits, &shiftDb, sizeof (bits));
+    pendingShift.post (bits);
+}
+
 void Shm_Updater_VU_dbfs::applyPendingChanges()
 {
-    int style = 0;
-    if (! pendingStyle.take (style) || style == response.style)
+    int value = 0;
+
+    if (pendingShift.take (value))
+    {
+        float shift = 0.0f;
+        std::memcpy (&shift, &value, sizeof (shift));
+        response.applyShift (shift);
+    }
+
+    if (pendingKeepMax.take (value))
+        response.keepMax = (std::uint8_t) (value != 0 ? 1 : 0);
+
+    const auto reset = resetPending.exchange (false, std::memory_order_acq_rel);
+    const auto restyled = pendingStyle.take (value) && value != response.style;
+
+    if (restyled)
+        response.applyStyle (value);
+
+    if (! reset && ! restyled)
         return;
 
-    response.applyStyle (style);
+    if (reset)
+        response.clearHolds();
+
     restAt (blockRecord, response.reference);
     restAt (heldRecord, response.reference);
     publishHeldNow();

@@ -53,12 +53,23 @@ public:
     /** The face's style (message thread); a new style resets the needles to its reference. */
     void setStyle (uint32_t style) noexcept { pendingStyle.post ((int) style); }
 
+    /** The reference shift in dB (message thread); the needles fall toward reference - shift. */
+    void setShift (float shiftDb) noexcept;
+
+    /** Whether the text maxima stay until a reset (message thread). */
+    void setKeepMax (bool keep) noexcept { pendingKeepMax.post (keep ? 1 : 0); }
+
+    /** The text-value reset (message thread): the needles rest at the style's reference, the
+        maxima at -181 and no hold is pending. */
+    void resetLevels() noexcept { resetPending.store (true, std::memory_order_release); }
+
 protected:
     void decode (const Shm_ResultData& result, RecordType& record, double& time) override;
     void applyPendingChanges() override;
 
 private:
-    Shm_PendingSetting pendingStyle;
+    Shm_PendingSetting pendingStyle, pendingShift, pendingKeepMax;
+    std::atomic<bool> resetPending { false };
 };
 
 /** LED-bar meter. */

@@ -13,6 +13,7 @@
 #include "hub/gui/screens/QVTL_MsgScr.h"
 #include "hub/gui/screens/QVTL_RtaScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
+#include "hub/gui/screens/QVTL_VuScr.h"
 
 #include <functional>
 
@@ -49,6 +50,12 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
     expected[15] = is<QVTL_DorrScr>;
     expected[16] = is<QVTL_MsgScr>;
     expected[17] = is<QVTL_ServiceScr>;
+    // a quad of the left screen's slots whichever side asks: it serves previews only
+    expected[14] = [] (juce::Component* c)
+    {
+        auto* vu = dynamic_cast<QVTL_VuScr*> (c);
+        return vu != nullptr && vu->mScreenIndex == 0 && vu->mVariant == 4 && ! vu->hasPartner();
+    };
 
     for (const auto& [type, isExpectedClass] : expected)
     {

@@ -380,6 +380,79 @@ TEST_F (Shm_UpdaterTest, StyleChangeRestsNeedlesAtTheNewReference)
     EXPECT_EQ (published.peak[0], -40.0f) << "readers see the reset at once";
 }
 
+TEST_F (Shm_UpdaterTest, NeedleShiftKeepMaxAndResetAreTakenOnTheReadersNextPass)
+{
+    Shm_Updater_VU_dbfs updater (clock);
+    updater.setStyle (1);
+    updater.tick (0.01);
+    updater.update (needlePayload (500.0, -6.0f));
+
+    updater.setShift (2.4f);
+    updater.setKeepMax (true);
+    EXPECT_EQ (updater.getResponse().shift, 0.0f) << "nothing changes before the reader's pass";
+    updater.tick (0.01);
+    EXPECT_EQ (updater.getResponse().shift, 2.4f);
+    EXPECT_EQ (updater.getResponse().restLevel, -22.0f - 2.4f);
+    EXPECT_EQ (updater.getResponse().keepMax, 1);
+
+    // the reset rests the needles at the style's reference, the maxima at -181, no hold pending
+    updater.resetLevels();
+    updater.tick (0.01);
+    const auto& held = updater.getHeldRecord();
+    // (this tick's ageing has begun the fall toward the shifted rest level)
+    EXPECT_NEAR (held.peak[0], -22.0f, 0.05f);
+    EXPECT_NEAR (held.rms[1], -22.0f, 0.05f);
+    EXPECT_EQ (held.peakMax[0], -181.0f);
+    EXPECT_EQ (held.rmsMax[1], -181.0f);
+    EXPECT_GE (updater.getResponse().holdTimer[0], 0.75f);
+    MData_VU_dbfs<2> published;
+    updater.readPublished (published);
+    EXPECT_EQ (published.peakMax[1], -181.0f) << "readers see the reset at once";
+
+    updater.setKeepMax (false);
+    updater.tick (0.01);
+    EXPECT_EQ (updater.getResponse().keepMax, 0);
+}
+
+TEST_F (Shm_UpdaterTest, NeedleSettingsFromTheMessageThreadWhileTheReaderRuns)
+{
+    Shm_Updater_VU_dbfs updater (clock);
+    std::atomic<bool> done { false };
+
+    // the reader thread ticks and reads while the other thread posts settings and resets
+    std::thread reader (
+        [&]
+        {
+            MData_VU_dbfs<2> out;
+            while (! done.load())
+            {
+                updater.update (needlePayload (500.0, -10.0f));
+                updater.tick (0.001);
+                updater.readLatest (out);
+            }
+        });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        updater.setShift ((float) (i % 31) - 10.0f);
+        updater.setKeepMax ((i % 2) == 0);
+        updater.setStyle ((juce::uint32) (i % 4));
+        if (i % 7 == 0)
+            updater.resetLevels();
+        MData_VU_dbfs<2> snapshot;
+        updater.readPublished (snapshot);
+    }
+
+    updater.setShift (5.0f);
+    updater.setStyle (2);
+    done = true;
+    reader.join();
+    updater.tick (0.001); // the newest settings win, whether or not the reader took them
+
+    EXPECT_EQ (updater.getResponse().shift, 5.0f);
+    EXPECT_EQ (updater.getResponse().style, 2);
+}
+
 TEST_F (Shm_UpdaterTest, LedBarTypeSetsItsReferenceAndConfigureReappliesIt)
 {
     Shm_Updater_DORR updater (clock);

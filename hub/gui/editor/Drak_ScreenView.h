@@ -65,6 +65,11 @@ public:
     static constexpr int stripHeight = 16;
     static constexpr int previewWidth = 66; // the thumbnail's width; screens render at twice it
 
+    /** The VU zoom: a cell's flight, and where the two views sit in the band that holds them (a
+        cell flying between the views is a child of that band meanwhile). */
+    static constexpr int vuZoomMs = 500;
+    static constexpr int leftViewX = 114, rightViewX = 1030, viewsY = 48;
+
     Drak_ScreenView (Drak_PluginEditor& editor, int screenIndex, juce::QvVBlankComponentAnimator& animator);
     ~Drak_ScreenView() override;
 
@@ -112,6 +117,9 @@ public:
 
     int getAppliedType() const noexcept { return mAppliedType; }
     int getVuVariant() const noexcept { return mVuVariant; }
+    int getZoomCell() const noexcept { return mZoomCell; }
+    int getRequestedType() const noexcept { return mRequestedType; }
+    const juce::String& getVuCellId() const noexcept { return mVuCellIds[mScreenIndex]; }
     bool isDockShown() const noexcept { return mDockShown; }
     bool isDimmed() const noexcept { return mDimmed; }
     juce::Colour getDimColour() const noexcept { return mDimColour; }
@@ -128,7 +136,28 @@ private:
     void applyScreenType (int type);
     void applyBrightness (const juce::var& value);
     void showScreen();
-    void discardScreen();
+    void discardScreen (std::unique_ptr<juce::Component>& slot);
+
+    // The VU screens: types 13 and 14, the zoom between the quad and a cell alone, the partner.
+    void buildVuScreen (std::unique_ptr<juce::Component>& slot,
+                        int screenIndex,
+                        int variant,
+                        juce::Component* partner);
+    void applyVuScreenType (int type);
+    void finishVuType (int type);
+    int returnToQuad (int current, bool animate);
+    int showCellAlone (int variant, bool animate, int partnerSide);
+    void vuAnimationEnded();
+    void pushVuType (int type);
+    void settleVuTypeLater();
+    bool showsCellAlone() const noexcept;
+    void setViewAnimating (bool animating);
+    void flyCell (juce::Component& cell, juce::Rectangle<int> target, float finalAlpha, float bendSign);
+    juce::String channelLabel (bool fullRule) const;
+    Drak_ScreenView* partnerView() const;
+    juce::Component* band() const;
+    int& timerIdOf (const std::unique_ptr<juce::Component>& slot) noexcept;
+    void swapScreens() noexcept;
     int nextPreviewTimerId() noexcept;
     void handPreviewsToDock();
     void setStripFlags (const juce::MouseEvent& e);
@@ -177,6 +206,7 @@ private:
     juce::Colour mDimColour;
     bool mMouseOver = false, mStripHovered = false;
     int mVuThumbStyle = 1;
+    bool mApplyingVuType = false; // the screen-type callback settles the type itself, later
 
     std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> registrations;
 

@@ -11,6 +11,9 @@
 #include "hub/gui/screens/QVTL_MsgScr.h"
 #include "hub/gui/screens/QVTL_RtaScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
+#include "hub/gui/screens/QVTL_VuScr.h"
+#include "hub/params/Drak_ParamIds.h"
+#include "hub/processor/Drak_ParamsManager.h"
 #include "shared_names/ScreenType.h"
 
 std::unique_ptr<juce::Component>
@@ -54,9 +57,17 @@ std::unique_ptr<juce::Component>
             return std::make_unique<QVTL_MsgScr> (editor.getParamsManager());
         case ScreenType::service:
             return std::make_unique<QVTL_ServiceScr> (editor.getParamsManager());
+        case ScreenType::quadVu:
+            // previews only, always of the left screen's slots; the view builds the shown ones
+            return std::make_unique<QVTL_VuScr> (
+                processor,
+                0,
+                (int) editor.getParamsManager().getNonAutomatableValue (Drak_ParamId::vuStyle),
+                QVTL_VuScr::quadVariant,
+                0,
+                nullptr);
 
         case ScreenType::singleVu: // the view builds the single VU itself
-        case ScreenType::quadVu:
             break;
     }
 
