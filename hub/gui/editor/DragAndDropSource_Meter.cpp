@@ -1,8 +1,8 @@
 #include "DragAndDropSource_Meter.h"
 
+#include "Drak_PluginEditor.h"
 #include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
-#include "hub/processor/Drak_PluginEditor.h"
 
 #include <cmath>
 

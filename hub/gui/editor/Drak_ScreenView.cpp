@@ -1,9 +1,9 @@
 #include "Drak_ScreenView.h"
 
+#include "Drak_PluginEditor.h"
 #include "hub/gui/screens/Drak_ScreenInterface.h"
 #include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
-#include "hub/processor/Drak_PluginEditor.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"
 
@@ -33,17 +33,6 @@ void Drak_ScreenView::MeterHolder::resized()
                                0.0f,
                                (float) getHeight() / (float) Drak_ScreenInterface::designHeight,
                                0.0f));
-}
-
-//==============================================================================
-Drak_PluginInstance& Drak_ScreenView::StandInEditorServices::getProcessor() const noexcept
-{
-    return editor.getProcessor();
-}
-
-Drak_ParamsManager& Drak_ScreenView::StandInEditorServices::getParamsManager() const noexcept
-{
-    return editor.getParamsManager();
 }
 
 //==============================================================================
@@ -183,7 +172,7 @@ void Drak_ScreenView::applyScreenType (int type)
 
     if (showsScreen && ! takenOver)
     {
-        mScreen = createScreen (type, mScreenIndex, mServices);
+        mScreen = createScreen (type, mScreenIndex, mEditor);
         mScreenTimerId = mScreen != nullptr ? nextPreviewTimerId() : 0;
     }
 
@@ -431,7 +420,7 @@ void Drak_ScreenView::timerCallback (int timerID)
         return; // a screen that has gone since
 
     const auto type = ~timerID;
-    const auto temporary = createScreen (type, mScreenIndex, mServices);
+    const auto temporary = createScreen (type, mScreenIndex, mEditor);
 
     if (auto* screen = interfaceOf (temporary.get()))
     {
