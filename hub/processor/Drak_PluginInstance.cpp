@@ -1,8 +1,8 @@
 #include "Drak_PluginInstance.h"
 
 #include "Drak_HubState.h"
-#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "shared_names/LoudnessPlayState.h"
 #include "shared_names/MeterTypeBits.h"
 

@@ -1,3 +1,8 @@
-#include "node/DrakNodePluginInstance.h"
+#include "node/editor/DrakNodeAudioProcessorEditor.h"
+#include "node/processor/DrakNodePluginInstance.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new DrakNodePluginInstance(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    DrakNodeAudioProcessorEditor::install();
+    return new DrakNodePluginInstance();
+}

@@ -4,7 +4,7 @@
 // factory seam with the least an editor of the hub does for the processor (it leaves the list of
 // open editors when it goes).
 
-#include "framework/QvPluginEditor.h"
+#include "framework/plugin/QvPluginEditor.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
 namespace qvtest

@@ -140,7 +140,8 @@ TEST (HubProcessorLifecycle, TheRegistrySeesTheHubsEditorOpenWhileOneExists)
 {
     Hub hub;
     auto& params = hub.getDrakParamsManager();
-    const auto shownLeft = [&] { return (int) params.getNonAutomatableValue (ParamId::screenMeterType.left); };
+    const auto shownLeft = [&]
+    { return (int) params.getNonAutomatableValue (ParamId::screenMeterType.left); };
     qvtest::ScopedBareEditorFactory factory;
 
     // with the window open its views choose the screen; the VU variant alone changes nothing. An

@@ -2,8 +2,8 @@
 
 #include "QvMessagePump.h"
 #include "hub/node_link/NodeEntry.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_HubState.h"
-#include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 

@@ -1,7 +1,7 @@
 #include "DragAndDropSource_Meter.h"
 
 #include "Drak_PluginEditor.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Drak_HintBar.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 namespace ParamId = Drak_ParamId;

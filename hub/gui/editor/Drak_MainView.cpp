@@ -2,7 +2,7 @@
 
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/node_link/NodeEntry.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 namespace ParamId = Drak_ParamId;
@@ -40,7 +40,10 @@ Drak_MainView::~Drak_MainView()
     registrations.clear();
 }
 
-void Drak_MainView::paint (juce::Graphics& g) { g.fillAll (QVTL_GuiColours[2]); }
+void Drak_MainView::paint (juce::Graphics& g)
+{
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+}
 
 void Drak_MainView::resized()
 {

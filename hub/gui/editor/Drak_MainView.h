@@ -2,7 +2,7 @@
 
 #include "Drak_ScreenView.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 #include "gui_toolkit/QvVBlankComponentAnimator.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "Drak_PluginEditor_DrakChooser.h"
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/node_link/Drak_NodesManager.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -170,7 +170,10 @@ float Drak_PluginEditor::currentScale() const
 }
 
 //==============================================================================
-void Drak_PluginEditor::paint (juce::Graphics& g) { g.fillAll (QVTL_GuiColours[2]); }
+void Drak_PluginEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+}
 
 void Drak_PluginEditor::resized()
 {

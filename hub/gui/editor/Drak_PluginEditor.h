@@ -3,8 +3,8 @@
 #include "Drak_HintBar.h"
 #include "Drak_MainView.h"
 
-#include "framework/CommandManager.h"
-#include "framework/QvPluginEditor.h"
+#include "framework/core/CommandManager.h"
+#include "framework/plugin/QvPluginEditor.h"
 #include "gui_toolkit/DrakColourPickerWindow.h"
 #include "gui_toolkit/QVTL_ResizableCorner.h"
 #include "gui_toolkit/QvLookAndFeel.h"

@@ -2,7 +2,7 @@
 
 #include "Drak_PluginEditor.h"
 #include "hub/gui/screens/Drak_ScreenInterface.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"
