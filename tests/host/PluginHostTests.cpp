@@ -312,6 +312,18 @@ TEST_P (JuceHostedPlugin, EditorOpensAndClosesOnScreen)
         EXPECT_GT (editor->getWidth(), 0);
         EXPECT_GT (editor->getHeight(), 0);
 
+        if (isHub && GetParam().format == Format::lv2)
+        {
+            // JUCE's LV2 view embeds the plug-in's window in a host window that keeps 1 x 1 pixels
+            // until the view is resized once the plug-in's window exists, as a host's first layout
+            // does; one pixel more and back does that here.
+            const auto w = editor->getWidth(), h = editor->getHeight();
+            editor->setSize (w, h + 1);
+            pumpPending();
+            editor->setSize (w, h);
+            pumpPending();
+        }
+
         if (isHub)
         {
             const auto shot =

@@ -82,11 +82,16 @@ TEST_F (EditorColourPicker, AnEditorThatIsNotTheActiveOneGetsAPickerOfItsScale)
     auto& ed = dynamic_cast<Drak_PluginEditor&> (*built);
 
     ed.openColourPicker (nullptr, juce::Colour (0xff98cfc9));
-    ASSERT_NE (ed.getColourPickerWindow(), nullptr);
-    auto* picker = ed.getColourPickerWindow()->getPicker();
+    auto* window = ed.getColourPickerWindow();
+    ASSERT_NE (window, nullptr);
+    auto* picker = window->getPicker();
     ASSERT_NE (picker, nullptr) << "a picker, not an empty window";
     EXPECT_FLOAT_EQ (picker->getEditorScale(), 1.5f);
-    EXPECT_EQ (picker->getBounds(), juce::Rectangle<int> (0, 0, 1153, 225));
+    EXPECT_EQ (window->getBounds().getWidth(), 1153);
+    EXPECT_EQ (window->getBounds().getHeight(), 225);
+    // the picker fills the window inside its border
+    EXPECT_EQ (picker->getBounds(),
+               window->getContentComponentBorder().subtractedFrom (window->getLocalBounds()));
 }
 
 TEST_F (EditorColourPicker, ClosingTheWindowOrTheEditorLeavesNothingBehind)
