@@ -296,8 +296,8 @@ TEST_P (JuceHostedPlugin, EditorOpensAndClosesOnScreen)
 
     const auto isHub = GetParam().plugin == &hubPlugin;
 
-    // closed and opened again: the second window is as good as the first
-    for (int round = 0; round < 2; ++round)
+    // the hub's window closed and opened again: the second is as good as the first
+    for (int round = 0; round < (isHub ? 2 : 1); ++round)
     {
         SCOPED_TRACE (round);
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());

@@ -1,8 +1,8 @@
 #pragma once
 
-// An editor for the processor's tests, which build without the editor library: the processor's
-// factory seam with the least an editor of the hub does for the processor (it leaves the list of
-// open editors when it goes).
+// An editor for the tests that build without the editor library (the processor's and the
+// screens'): the processor's factory seam with the least an editor of the hub does for the
+// processor (it leaves the list of open editors when it goes).
 
 #include "framework/plugin/QvPluginEditor.h"
 #include "hub/processor/Drak_PluginInstance.h"
