@@ -58,6 +58,7 @@ Drak_PluginEditor::Drak_PluginEditor (Drak_PluginInstance& processorToUse, Drak_
     , params (paramsToUse)
     , nodes (processorToUse.getNodesManager())
     , lookAndFeel (juce::QvLookAndFeel::getHubEditorColourScheme())
+    , menuBar (*this)
     , mainView (*this, paramsToUse)
     , chooser (std::make_unique<DrakChooser> (*this))
     , hintBar (paramsToUse)

@@ -2,13 +2,14 @@
 
 #include "Drak_HintBar.h"
 #include "Drak_MainView.h"
+#include "Drak_MenuBar.h"
+#include "Drak_MenuBarHost.h"
 
 #include "framework/core/CommandManager.h"
 #include "framework/plugin/QvPluginEditor.h"
 #include "gui_toolkit/DrakColourPickerWindow.h"
 #include "gui_toolkit/QVTL_ResizableCorner.h"
 #include "gui_toolkit/QvLookAndFeel.h"
-#include "gui_toolkit/QvMainMenu.h"
 #include "gui_toolkit/QvSnapshots.h"
 #include "gui_toolkit/QvVBlankComponentAnimator.h"
 #include "hub/gui/screens/Drak_EditorServices.h"
@@ -48,6 +49,7 @@ class Drak_PluginEditor
     , public juce::MultiTimer
     , public juce::ActionListener
     , public Drak_EditorServices
+    , public Drak_MenuBarHost
 {
 public:
     class DrakChooser;
@@ -60,7 +62,7 @@ public:
     static constexpr int scaleParameterIndex = 1;
     static constexpr float minimumScale = 0.5f, maximumScale = 2.0f;
     static constexpr const char* chooserComponentId = "DRAK_CHOOSER";
-    static constexpr const char* setVersionCommand = "Set version to initial";
+    static constexpr const char* setVersionCommand = Drak_MenuBar::setVersionCommand;
 
     /** Size mode 1..8 and the window's height in units for the three bands. */
     struct SizeMode
@@ -104,7 +106,13 @@ public:
 
     /** Shows or hides the chooser panel; animated, it grows the window before the slide or
         shrinks it after. */
-    void setChooserOpened (bool opened, bool animate);
+    void setChooserOpened (bool opened, bool animate) override;
+
+    /** The menu bar's chooser toggle leaves the window out when it writes the parameter. */
+    juce::QvParamsManager::NonAutomatableParamListener* getChooserParamListener() noexcept override
+    {
+        return this;
+    }
 
     void updateEditorSize();
     void applySizeMode (bool chooserOpened, bool snapshotsVisible, bool hintsVisible, float scale);
@@ -112,7 +120,7 @@ public:
     //==============================================================================
     int getSizeMode() const noexcept { return sizeMode; }
     bool isInChooserTransition() const noexcept { return chooserTransition; }
-    juce::QvMainMenu& getMenuBar() noexcept { return menuBar; }
+    Drak_MenuBar& getMenuBar() noexcept { return menuBar; }
     juce::QvSnapshotsAnimated& getSnapshotStrip() noexcept { return snapshots; }
     Drak_MainView& getMainView() noexcept { return mainView; }
     DrakChooser& getChooser() noexcept { return *chooser; }
@@ -134,7 +142,7 @@ private:
     Drak_ParamsManager& params;
     Drak_NodesManager& nodes;
     juce::QvLookAndFeel lookAndFeel;
-    juce::QvMainMenu menuBar;
+    Drak_MenuBar menuBar;
     juce::QvSnapshotsAnimated snapshots;
     Drak_MainView mainView;
     std::unique_ptr<DrakChooser> chooser; // its class is filled where it is defined
