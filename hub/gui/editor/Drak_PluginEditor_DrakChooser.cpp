@@ -1,8 +1,8 @@
 #include "Drak_PluginEditor_DrakChooser.h"
 
-Drak_PluginEditor::DrakChooser::DrakChooser (Drak_PluginEditor& owner) : editor (owner)
+Drak_PluginEditor::DrakChooser::DrakChooser (Drak_PluginEditor& editor)
+    : Drak_ChooserPanel (editor, editor.getParamsManager())
 {
-    juce::ignoreUnused (editor);
 }
 
 Drak_PluginEditor::DrakChooser::~DrakChooser() = default;
