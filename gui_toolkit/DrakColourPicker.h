@@ -23,11 +23,17 @@ class DrakColourPicker
     , public juce::Timer
 {
 public:
+    class ColourSwatchButton;
+
     /** A picker listener: a change listener that leaves every picker when it is destroyed. */
     class Listener : public juce::ChangeListener
     {
     public:
         ~Listener() override;
+
+        /** The swatch that shows the colour this listener edits, marked while a picker is open
+            for it; none by default. */
+        virtual ColourSwatchButton* getPickerSwatch() noexcept { return nullptr; }
     };
 
     /** The swatch that the settings panels and node rows embed to show a colour and open the

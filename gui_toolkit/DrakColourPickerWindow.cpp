@@ -33,9 +33,10 @@ void DrakColourPickerWindow::DrakColourWindowTitleBarLAF::drawDocumentWindowTitl
     g.fillAll (Colour (0xffff0000));
 }
 
-DrakColourPickerWindow::DrakColourPickerWindow (QvPluginInstance& processorToUse)
+DrakColourPickerWindow::DrakColourPickerWindow (QvPluginInstance& processorToUse, QvPluginEditor* openedFor)
     : DocumentWindow ("Dialrack Colour Picker", Colour (0xff36383d), DocumentWindow::closeButton, true)
     , processor (processorToUse)
+    , editor (openedFor)
 {
     setUsingNativeTitleBar (false);
     setLookAndFeel (&titleBarLookAndFeel);
@@ -46,6 +47,8 @@ DrakColourPickerWindow::DrakColourPickerWindow (QvPluginInstance& processorToUse
     setConstrainer (&constrainer);
     setResizable (false, false);
 
+    // an LV2 wrapper builds its editor without making it the active one
+    if (editor == nullptr)
     {
         const ScopedLock lock (processor.getCallbackLock());
         editor = dynamic_cast<QvPluginEditor*> (processor.getActiveEditor());

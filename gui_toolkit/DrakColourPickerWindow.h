@@ -9,7 +9,8 @@
     active window. Closing is posted to the message thread; it removes the picker's listeners,
     deletes the picker and calls onCloseWindowFunc last (the owner may delete the window there).
 
-    Without a framework editor as the processor's active editor the window stays empty.
+    The picker takes its scale from the editor it is opened for: the one given, else the
+    processor's active editor; without a framework editor the window stays empty.
 
     Thread contract: message thread only.
 */
@@ -48,7 +49,8 @@ public:
                                          bool drawTitleTextOnLeft) override;
     };
 
-    explicit DrakColourPickerWindow (juce::QvPluginInstance& processor);
+    explicit DrakColourPickerWindow (juce::QvPluginInstance& processor,
+                                     juce::QvPluginEditor* openedFor = nullptr);
     ~DrakColourPickerWindow() override;
 
     /** Posts the close routine; it runs only if the window still exists then. */

@@ -279,6 +279,17 @@ ShmPipeline_CORR& Drak_NodesManager::getCorrelationPipeline (int screen, int res
     return corrPipelines[(size_t) juce::jlimit (0, 2, resolution) * 2 + screenIndex (screen)];
 }
 
+void Drak_NodesManager::registerReaderThreadOnNodePipelines (juce::qv::dsp_meter::ReaderThreadId id) noexcept
+{
+    forEachNodeUpdater ([id] (auto& updater) { updater.registerReaderThread (id); });
+}
+
+void Drak_NodesManager::unregisterReaderThreadOnNodePipelines (
+    juce::qv::dsp_meter::ReaderThreadId id) noexcept
+{
+    forEachNodeUpdater ([id] (auto& updater) { updater.unregisterReaderThread (id); });
+}
+
 void Drak_NodesManager::configurePipelines (double sampleRate, int blockSize, int inChannels)
 {
     constexpr int spectrumBlockSize = 4096;

@@ -286,6 +286,12 @@ public:
     /** 0, 1, 2: the 30-, 10- and 3-band correlation of the screen. */
     ShmPipeline_CORR& getCorrelationPipeline (int screen, int resolution) noexcept;
 
+    /** Registers (or clears) a reader thread on the 38 node-fed pipelines, the left screen's 19
+        first: the editor registers the message thread here and on the processor's own pipelines.
+        A pipeline whose two reader slots hold other threads is left as it is. */
+    void registerReaderThreadOnNodePipelines (juce::qv::dsp_meter::ReaderThreadId id) noexcept;
+    void unregisterReaderThreadOnNodePipelines (juce::qv::dsp_meter::ReaderThreadId id) noexcept;
+
     Shm_Capture& getReader() noexcept { return reader; }
     Shm_Worker& getWorker() noexcept { return worker; }
 
@@ -297,6 +303,27 @@ public:
 
 private:
     friend struct Drak_NodesManagerTestAccess;
+
+    /** Every node-fed pipeline's updater, screen by screen: VU, levels, correlation, loudness,
+        K-meter, spectrum, LED-bar. */
+    template <typename Fn>
+    void forEachNodeUpdater (Fn&& fn)
+    {
+        for (int screen = 0; screen < numScreens; ++screen)
+        {
+            for (int cell = 0; cell < 4; ++cell)
+                fn (getVuPipeline (screen, cell).getTypedUpdater());
+            for (int slot = 0; slot < 8; ++slot)
+                fn (getLevelPipeline (screen, slot).getTypedUpdater());
+            for (int resolution = 0; resolution < 3; ++resolution)
+                fn (getCorrelationPipeline (screen, resolution).getTypedUpdater());
+            fn (getLoudnessPipeline (screen).getTypedUpdater());
+            fn (getKMeterPipeline (screen).getTypedUpdater());
+            fn (getSpectrumPipeline (screen).getTypedUpdater());
+            fn (getLedBarPipeline (screen).getTypedUpdater());
+        }
+    }
+
     class DelayedPipelineRemover;
     class SavedNodeConnectionRecaller;
 

@@ -2,7 +2,6 @@
 
 #include "Drak_HubState.h"
 #include "Drak_ParamsManager.h"
-#include "Drak_PluginEditor.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "shared_names/LoudnessPlayState.h"
 #include "shared_names/MeterTypeBits.h"
@@ -193,7 +192,8 @@ void Drak_PluginInstance::setNodeLinkProcessing (bool enabled)
 
 bool Drak_PluginInstance::RegistryOwner::isHubEditorOpen() const
 {
-    return dynamic_cast<Drak_PluginEditor*> (processor.getActiveEditor()) != nullptr;
+    // every editor the factory made, also one a wrapper builds without making it the active one
+    return ! processor.openEditors.isEmpty();
 }
 
 void Drak_PluginInstance::RegistryOwner::pushScreenMeterType (int typesParamId, int type)
@@ -202,9 +202,25 @@ void Drak_PluginInstance::RegistryOwner::pushScreenMeterType (int typesParamId, 
 }
 
 //==============================================================================
+namespace
+{
+std::atomic<Drak_PluginInstance::EditorFactory> installedEditorFactory { nullptr };
+} // namespace
+
+void Drak_PluginInstance::setEditorFactory (EditorFactory factory) noexcept
+{
+    installedEditorFactory.store (factory);
+}
+
+bool Drak_PluginInstance::hasEditor() const { return installedEditorFactory.load() != nullptr; }
+
 juce::AudioProcessorEditor* Drak_PluginInstance::createEditor()
 {
-    auto* editor = new Drak_PluginEditor (*this, *paramsManager);
+    const auto factory = installedEditorFactory.load();
+    if (factory == nullptr)
+        return nullptr;
+
+    auto* editor = factory (*this, *paramsManager);
     openEditors.add (editor);
 
     if (pendingCommand != nullptr)
@@ -213,7 +229,7 @@ juce::AudioProcessorEditor* Drak_PluginInstance::createEditor()
     return editor;
 }
 
-void Drak_PluginInstance::removeOpenEditor (Drak_PluginEditor* editor)
+void Drak_PluginInstance::removeOpenEditor (juce::AudioProcessorEditor* editor)
 {
     openEditors.removeAllInstancesOf (editor);
 }

@@ -25,7 +25,6 @@
 #include <vector>
 
 class Drak_ParamsManager;
-class Drak_PluginEditor;
 
 /** The hub's audio processor: the object the host creates when it loads "QV Dialrack". It owns
     the parameter manager, the hub's own measurement pipelines and their worker "Qv Meter Worker",
@@ -81,7 +80,15 @@ public:
     using juce::QvPluginInstance::processBlock;
     using juce::QvPluginInstance::processBlockBypassed;
 
-    bool hasEditor() const override { return true; }
+    /** Builds the hub's editor window. The editor library sits on top of this one, so it installs
+        its factory once per process (the plug-in entry point does); without one the hub has no
+        editor. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (Drak_PluginInstance&, Drak_ParamsManager&);
+    static void setEditorFactory (EditorFactory factory) noexcept;
+
+    bool hasEditor() const override;
+    /** A new editor, kept in the list of open editors until it goes; null without a factory. A
+        "showDeviceSelector" kept for the next editor is posted again. */
     juce::AudioProcessorEditor* createEditor() override;
 
     void updateTrackProperties (const TrackProperties& properties) override;
@@ -179,7 +186,7 @@ public:
     void unregisterReaderThreadOnOwnPipelines (juce::qv::dsp_meter::ReaderThreadId id) noexcept;
 
     /** Called by an editor that goes. */
-    void removeOpenEditor (Drak_PluginEditor* editor);
+    void removeOpenEditor (juce::AudioProcessorEditor* editor);
     int getNumOpenEditors() const noexcept { return openEditors.size(); }
 
     //==============================================================================
@@ -339,7 +346,7 @@ private:
     mutable juce::SpinLock instanceLabelLock; // the host may report the track on any thread
     std::atomic<juce::uint32> instanceColour { 0 };
     std::atomic<bool> labelFromHost { false };
-    juce::Array<Drak_PluginEditor*> openEditors;
+    juce::Array<juce::AudioProcessorEditor*> openEditors;
 
     juce::ThreadBarierNonAutomatableParameter isConnectedBarrier;
     juce::ThreadBarierNonAutomatableParameter preparedBarrier;

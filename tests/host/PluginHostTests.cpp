@@ -4,6 +4,7 @@
 
 #include "HostedPlugins.h"
 #include "HubProbeProtocol.h"
+#include "HubWindowShot.h"
 #include "OffThreadStateLoads.h"
 #include "QvMessagePump.h"
 
@@ -291,21 +292,55 @@ TEST_P (JuceHostedPlugin, EditorOpensAndClosesOnScreen)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-
     ASSERT_TRUE (instance->hasEditor());
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
 
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    EXPECT_TRUE (pumpUntil ([&] { return editor->isShowing(); }));
-    pumpPending();
+    const auto isHub = GetParam().plugin == &hubPlugin;
 
-    EXPECT_GT (editor->getWidth(), 0);
-    EXPECT_GT (editor->getHeight(), 0);
+    // the hub's window closed and opened again: the second is as good as the first
+    for (int round = 0; round < (isHub ? 2 : 1); ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
 
-    editor.reset();
-    pumpPending();
+        // shown as a host's window shows it: a hosted LV2 view joins only an editor that shows
+        editor->setVisible (true);
+        editor->addToDesktop (0);
+        EXPECT_TRUE (pumpUntil ([&] { return editor->isShowing(); }));
+        pumpPending();
+
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (editor->getHeight(), 0);
+
+        if (isHub && GetParam().format == Format::lv2)
+        {
+            // JUCE's LV2 view embeds the plug-in's window in a host window that keeps 1 x 1 pixels
+            // until the view is resized once the plug-in's window exists, as a host's first layout
+            // does; one pixel more and back does that here.
+            const auto w = editor->getWidth(), h = editor->getHeight();
+            editor->setSize (w, h + 1);
+            pumpPending();
+            editor->setSize (w, h);
+            pumpPending();
+        }
+
+        if (isHub)
+        {
+            const auto shot =
+                captureSettledWindow ((unsigned long) (juce::pointer_sized_int) editor->getWindowHandle(),
+                                      {},
+                                      showsHubFrame);
+            keepCapture (shot,
+                         juce::String ("hub_editor_") + (GetParam().format == Format::vst3 ? "VST3_" : "LV2_")
+                             + juce::String (round));
+            expectHubWindow (shot);
+        }
+
+        instance->editorBeingDeleted (editor.get());
+        editor.reset();
+        pumpPending();
+    }
+
     instance.reset();
 }
 
@@ -450,18 +485,35 @@ TEST_P (Vst2HostedPlugin, EditorOpensAndClosesInAHostWindow)
     hostWindow.setVisible (true);
     ASSERT_TRUE (pumpUntil ([&] { return hostWindow.isShowing(); }));
 
-    const auto [width, height] = plugin->openEditor (hostWindow.getWindowHandle());
-    EXPECT_GT (width, 0);
-    EXPECT_GT (height, 0);
+    const auto isHub = GetParam() == &hubPlugin;
 
-    for (int i = 0; i < 20; ++i)
+    for (int round = 0; round < 2; ++round)
     {
-        plugin->idleEditor();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    }
+        SCOPED_TRACE (round);
+        const auto [width, height] = plugin->openEditor (hostWindow.getWindowHandle());
+        EXPECT_GT (width, 0);
+        EXPECT_GT (height, 0);
 
-    plugin->closeEditor();
-    pumpPending();
+        for (int i = 0; i < 20; ++i)
+        {
+            plugin->idleEditor();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+
+        if (isHub)
+        {
+            // the editor sits in the host's window at its top left
+            const auto shot =
+                captureSettledWindow ((unsigned long) (juce::pointer_sized_int) hostWindow.getWindowHandle(),
+                                      { 0, 0, width, height },
+                                      showsHubFrame);
+            keepCapture (shot, "hub_editor_VST2_" + juce::String (round));
+            expectHubWindow (shot);
+        }
+
+        plugin->closeEditor();
+        pumpPending();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Artefacts,

@@ -154,6 +154,9 @@ TEST_F (ScreenView, ACorrelationVariantPendingWhenTheViewGoesDoesNothing)
     makeView();
     set (ParamId::correlationVariant.left, 0);
     destroyView();
+    // the window's own left view had the variant too
+    hub.editorBeingDeleted (window.get());
+    window.reset();
 
     qvtest::pumpPending();
     EXPECT_EQ (ints (get (ParamId::screenMeterTypes.left)), (std::vector<int> { 0, 12 }));

@@ -6,9 +6,9 @@
 #include "QvMessagePump.h"
 #include "QvScreenTestSupport.h"
 
+#include "hub/gui/editor/Drak_PluginEditor.h"
 #include "hub/gui/editor/Drak_ScreenView.h"
 #include "hub/gui/screens/Drak_ScreenInterface.h"
-#include "hub/processor/Drak_PluginEditor.h"
 
 #include <memory>
 

@@ -2,6 +2,7 @@
 // editor opens it: a pick reaches the swatch's owner while its screen stands, and nothing once the
 // screen has gone (its type changed) while the picker stayed open.
 
+#include "BareHubEditor.h"
 #include "MeterScreenTestSupport.h"
 
 #include "gui_toolkit/DrakColourPickerWindow.h"
@@ -57,6 +58,8 @@ using PanelColourPicker = MeterScreenFixture;
 
 TEST_F (PanelColourPicker, APickAfterTheScreenWentReachesNothing)
 {
+    // the picker window takes its scale from the processor's framework editor
+    qvtest::ScopedBareEditorFactory factory;
     const std::unique_ptr<juce::AudioProcessorEditor> editor (hub.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
 

@@ -1,3 +1,4 @@
+#include "BareHubEditor.h"
 #include "HubStateTestSupport.h"
 #include "TemporaryFolder.h"
 #include "hub/params/Drak_ParamIds.h"
@@ -345,7 +346,9 @@ TEST_F (HubCommands, DeviceSelectorIsKeptOnceUntilAnEditorExists)
     EXPECT_FALSE (secondDeleted);
     EXPECT_TRUE (hub.hasPendingCommand());
 
+    qvtest::ScopedBareEditorFactory factory;
     std::unique_ptr<juce::AudioProcessorEditor> editor (hub.createEditor());
+    ASSERT_NE (editor, nullptr);
     EXPECT_FALSE (hub.hasPendingCommand());
     EXPECT_EQ (hub.getNumQueuedCommands(), 1);
     EXPECT_FALSE (secondDeleted);

@@ -1,6 +1,7 @@
 // The hub processor from construction to destruction: its starting state, prepare and release,
 // the editors it makes, the host's track name and the process-wide objects instances share.
 
+#include "BareHubEditor.h"
 #include "HubProcessorTestAccess.h"
 #include "ProcessorShellChecks.h"
 #include "QvMessagePump.h"
@@ -115,22 +116,44 @@ TEST (HubProcessorLifecycle, OwnPipelinesGetTheirChannelCountsFromTheLayout)
     }
 }
 
-TEST (HubProcessorLifecycle, AnEditorReadsTheOwnPipelinesFromTheMessageThreadWhileItExists)
+TEST (HubProcessorLifecycle, EditorsComeFromTheInstalledFactoryAndAreListedUntilTheyGo)
 {
     Hub hub;
-    const auto messageThread = juce::qv::dsp_meter::currentReaderThreadId();
-    auto& levels = hub.getLevelPipeline().getEngine().getPublishBuffer();
+    EXPECT_FALSE (hub.hasEditor());
+    EXPECT_EQ (hub.createEditor(), nullptr) << "no factory: no editor";
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (hub.createEditor());
-    ASSERT_NE (editor, nullptr);
+    qvtest::ScopedBareEditorFactory factory;
     EXPECT_TRUE (hub.hasEditor());
+
+    std::unique_ptr<juce::AudioProcessorEditor> first (hub.createEditor()), second (hub.createEditor());
+    ASSERT_NE (first, nullptr);
+    EXPECT_NE (dynamic_cast<qvtest::BareHubEditor*> (first.get()), nullptr);
+    EXPECT_EQ (hub.getNumOpenEditors(), 2);
+
+    first.reset();
     EXPECT_EQ (hub.getNumOpenEditors(), 1);
-    EXPECT_GE (levels.readerIndex (messageThread), 0);
-    EXPECT_GE (hub.getLufsPipeline().getEngine().getPublishBuffer().readerIndex (messageThread), 0);
+    second.reset();
+    EXPECT_EQ (hub.getNumOpenEditors(), 0);
+}
+
+TEST (HubProcessorLifecycle, TheRegistrySeesTheHubsEditorOpenWhileOneExists)
+{
+    Hub hub;
+    auto& params = hub.getDrakParamsManager();
+    const auto shownLeft = [&]
+    { return (int) params.getNonAutomatableValue (ParamId::screenMeterType.left); };
+    qvtest::ScopedBareEditorFactory factory;
+
+    // with the window open its views choose the screen; the VU variant alone changes nothing. An
+    // LV2 wrapper builds its editor without making it the processor's active one.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (hub.createEditor());
+    ASSERT_EQ (hub.getActiveEditor(), nullptr);
+    params.setNonAutomatableValue (nullptr, ParamId::vuVariant.left, 2);
+    EXPECT_NE (shownLeft(), juce::qv::toInt (ScreenType::singleVu));
 
     editor.reset();
-    EXPECT_EQ (hub.getNumOpenEditors(), 0);
-    EXPECT_EQ (levels.readerIndex (messageThread), -1);
+    params.setNonAutomatableValue (nullptr, ParamId::vuVariant.left, 1);
+    EXPECT_EQ (shownLeft(), juce::qv::toInt (ScreenType::singleVu));
 }
 
 TEST (HubProcessorLifecycle, TheHostsTrackNameBecomesTheLabelEvenWhenEmpty)
@@ -294,7 +317,9 @@ TEST (HubProcessorLifecycle, AProcessorBuiltUsedAndDestroyedLeavesNoListenerOnAn
         ASSERT_TRUE (qvtest::isListening (hub, ParamId::levelReset.left.at (3)));
         ASSERT_GT (params.countListenerRegistrations(), atConstruction);
 
+        qvtest::ScopedBareEditorFactory factory;
         std::unique_ptr<juce::AudioProcessorEditor> editor (hub.createEditor());
+        ASSERT_NE (editor, nullptr);
         editor.reset();
         hub.prepareToPlay (48000.0, 256);
         hub.releaseResources();

@@ -1,12 +1,12 @@
 #include "Drak_ScreenView.h"
 
+#include "Drak_PluginEditor.h"
 #include "hub/gui/screens/Drak_ScreenInterface.h"
 #include "hub/gui/screens/Drak_VuClickMarker.h"
 #include "hub/gui/screens/QVTL_LufsScr.h"
 #include "hub/gui/screens/QVTL_VuScr.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
-#include "hub/processor/Drak_PluginEditor.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"
 
@@ -47,17 +47,6 @@ void Drak_ScreenView::MeterHolder::resized()
                                0.0f,
                                (float) getHeight() / (float) Drak_ScreenInterface::designHeight,
                                0.0f));
-}
-
-//==============================================================================
-Drak_PluginInstance& Drak_ScreenView::StandInEditorServices::getProcessor() const noexcept
-{
-    return editor.getProcessor();
-}
-
-Drak_ParamsManager& Drak_ScreenView::StandInEditorServices::getParamsManager() const noexcept
-{
-    return editor.getParamsManager();
 }
 
 //==============================================================================
@@ -700,7 +689,7 @@ void Drak_ScreenView::applyScreenType (int type)
 
     if (showsScreen && ! takenOver)
     {
-        mScreen = createScreen (type, mScreenIndex, mServices);
+        mScreen = createScreen (type, mScreenIndex, mEditor);
         mScreenTimerId = mScreen != nullptr ? nextPreviewTimerId() : 0;
         showLoudnessType (mScreen.get(), type);
     }
@@ -960,7 +949,7 @@ void Drak_ScreenView::timerCallback (int timerID)
         return; // a screen that has gone since
 
     const auto type = ~timerID;
-    const auto temporary = createScreen (type, mScreenIndex, mServices);
+    const auto temporary = createScreen (type, mScreenIndex, mEditor);
     // a loudness preview shows the layout of its own type, as the shown screen would
     showLoudnessType (temporary.get(), type);
 

@@ -168,19 +168,7 @@ private:
     const int mScreenIndex, mSide;
     const int mScreenTypeParam, mMeterTypesParam, mVuVariantParam, mCorrVariantParam, mLufsVariantParam;
 
-    /** Until the editor window implements the screens' view of it, the view lends the screens
-        the processor's editor this way; its colour picker opens nothing. */
-    struct StandInEditorServices : Drak_EditorServices
-    {
-        explicit StandInEditorServices (Drak_PluginEditor& e) : editor (e) {}
-        Drak_PluginInstance& getProcessor() const noexcept override;
-        Drak_ParamsManager& getParamsManager() const noexcept override;
-        void openColourPicker (DrakColourPicker::Listener*, juce::Colour) override {}
-        Drak_PluginEditor& editor;
-    };
-
     Drak_PluginEditor& mEditor;
-    StandInEditorServices mServices { mEditor };
     Drak_PluginInstance& mProcessor;
     Drak_ParamsManager& mParams;
     juce::QvVBlankComponentAnimator& mAnimator;

@@ -5,49 +5,19 @@ dBFS and VU1 faces (the faces show roughly its middle 120 x 95 pixels).
 Run with Debian's python3 (numpy): /usr/bin/python3 make_movement.py. The output is committed;
 the build only embeds it. Drawn at four times the size and averaged down, so edges are smooth."""
 
-import struct
-import zlib
+import sys
 from pathlib import Path
 
 import numpy as np
 
-W, H, SS = 400, 110, 4
-ys, xs = np.mgrid[0:H * SS, 0:W * SS].astype(np.float64)
-xs = (xs + 0.5) / SS
-ys = (ys + 0.5) / SS
-img = np.zeros((H * SS, W * SS, 3))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2]))
+from supersampled_picture import Canvas  # noqa: E402
 
-
-def paint(mask, colour):
-    img[mask] = np.asarray(colour, dtype=np.float64)
-
-
-def shade(mask, top, bottom, y0, y1):
-    """A vertical gradient from top (at y0) to bottom (at y1) inside mask."""
-    t = np.clip((ys - y0) / (y1 - y0), 0.0, 1.0)[..., None]
-    grad = np.asarray(top) * (1 - t) + np.asarray(bottom) * t
-    img[mask] = grad[mask]
-
-
-def rounded_box(x0, y0, x1, y1, r):
-    cx = np.clip(xs, x0 + r, x1 - r)
-    cy = np.clip(ys, y0 + r, y1 - r)
-    return (xs - cx) ** 2 + (ys - cy) ** 2 <= r * r
-
-
-def disc(cx, cy, r):
-    return (xs - cx) ** 2 + (ys - cy) ** 2 <= r * r
-
-
-def ring(cx, cy, r0, r1):
-    d = (xs - cx) ** 2 + (ys - cy) ** 2
-    return (d >= r0 * r0) & (d <= r1 * r1)
-
-
-def segment(x0, y0, x1, y1, width):
-    dx, dy = x1 - x0, y1 - y0
-    t = np.clip(((xs - x0) * dx + (ys - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0)
-    return (xs - (x0 + t * dx)) ** 2 + (ys - (y0 + t * dy)) ** 2 <= (width / 2) ** 2
+W, H = 400, 110
+canvas = Canvas(W, H)
+xs, ys, img = canvas.xs, canvas.ys, canvas.rgb
+paint, shade = canvas.paint, canvas.shade
+rounded_box, disc, ring, segment = canvas.rounded_box, canvas.disc, canvas.ring, canvas.segment
 
 
 # The dark case behind the movement, lighter towards the window's middle.
@@ -93,14 +63,4 @@ for bx in (150, 250):
 paint(segment(200, 24, 228, 6, 1.8), (190, 186, 176))
 paint(disc(228, 6, 3), (120, 110, 90))
 
-pixels = np.clip(img.reshape(H, SS, W, SS, 3).mean(axis=(1, 3)) + 0.5, 0, 255).astype(np.uint8)
-raw = b"".join(b"\x00" + pixels[row].tobytes() for row in range(H))
-
-
-def chunk(tag, data):
-    return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-
-png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
-       + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-Path(__file__).with_name("movement.png").write_bytes(png)
+canvas.write_png(Path(__file__).with_name("movement.png"))

@@ -1,0 +1,465 @@
+#include "Drak_PluginEditor.h"
+
+#include "Drak_PluginEditor_DrakChooser.h"
+#include "gui_toolkit/QVTL_Colours.h"
+#include "hub/node_link/Drak_NodesManager.h"
+#include "hub/params/Drak_ParamIds.h"
+#include "hub/processor/Drak_ParamsManager.h"
+#include "hub/processor/Drak_PluginInstance.h"
+
+#include <cmath>
+
+namespace
+{
+namespace ParamId = Drak_ParamId;
+
+/** Lengths from a scale round to the nearest integer, halves to the even one. */
+int roundHalfEven (double x) { return (int) std::nearbyint (x); }
+
+juce::AudioProcessorEditor* makeEditor (Drak_PluginInstance& processor, Drak_ParamsManager& params)
+{
+    return new Drak_PluginEditor (processor, params);
+}
+} // namespace
+
+//==============================================================================
+Drak_PluginEditor::SizeMode
+    Drak_PluginEditor::sizeModeFor (bool chooserOpened, bool snapshotsVisible, bool hintsVisible) noexcept
+{
+    static constexpr int modes[2][2][2] = { { { 1, 7 }, { 5, 6 } }, { { 2, 4 }, { 3, 8 } } };
+
+    const auto height = menuBarHeight + mainViewHeight + (chooserOpened ? chooserHeight : 0)
+                        + (snapshotsVisible ? snapshotsHeight : 0) + (hintsVisible ? hintBarHeight : 0);
+
+    return { modes[chooserOpened ? 1 : 0][snapshotsVisible ? 1 : 0][hintsVisible ? 1 : 0], height };
+}
+
+int Drak_PluginEditor::chooserTop (bool chooserOpened, bool snapshotsVisible) noexcept
+{
+    return menuBarHeight + (snapshotsVisible ? snapshotsHeight : 0) + mainViewHeight
+           - (chooserOpened ? 0 : chooserHeight);
+}
+
+bool Drak_PluginEditor::isUsableScale (const juce::var& scale) noexcept
+{
+    if (! (scale.isDouble() || scale.isInt() || scale.isInt64()))
+        return false;
+
+    const auto s = (float) (double) scale;
+    return std::isfinite (s) && s >= minimumScale && s <= maximumScale;
+}
+
+void Drak_PluginEditor::install() noexcept { Drak_PluginInstance::setEditorFactory (&makeEditor); }
+
+//==============================================================================
+Drak_PluginEditor::Drak_PluginEditor (Drak_PluginInstance& processorToUse, Drak_ParamsManager& paramsToUse)
+    : juce::QvPluginEditor (processorToUse)
+    , processor (processorToUse)
+    , params (paramsToUse)
+    , nodes (processorToUse.getNodesManager())
+    , lookAndFeel (juce::QvLookAndFeel::getHubEditorColourScheme())
+    , menuBar (*this)
+    , mainView (*this, paramsToUse)
+    , chooser (std::make_unique<DrakChooser> (*this))
+    , hintBar (paramsToUse)
+    , resizeCorner (this, getConstrainer())
+{
+    const auto reader = juce::qv::dsp_meter::currentReaderThreadId();
+    nodes.registerReaderThreadOnNodePipelines (reader);
+    processor.registerReaderThreadOnOwnPipelines (reader);
+
+    addEditorParameter (false);
+    addEditorParameter (1.0);
+    addEditorParameter (10.0);
+    addEditorParameter (1.0);
+    addEditorParameter (juce::var());
+    setScaleParameterIndex (scaleParameterIndex);
+
+    setLookAndFeel (&lookAndFeel);
+
+    addAndMakeVisible (menuBar);
+    menuBar.setAlwaysOnTop (true);
+    addChildComponent (snapshots);
+    snapshots.setAlwaysOnTop (true);
+
+    // A stored scale the window cannot take opens it at 1, and 1 is what is kept from now on.
+    if (! isUsableScale (params.getNonAutomatableValue (ParamId::editorSize)))
+        params.setNonAutomatableValue (nullptr, ParamId::editorSize, 1.0);
+
+    setEditorParameter (nullptr,
+                        1,
+                        (double) (float) (double) params.getNonAutomatableValue (ParamId::editorSize));
+    showSnapshotStrip (readFlag (ParamId::snapshotVisible));
+
+    addChildComponent (hintBar);
+    hintBar.setAlwaysOnTop (true);
+    addAndMakeVisible (mainView);
+    chooser->setComponentID (chooserComponentId);
+    addChildComponent (*chooser);
+    // a closed chooser lies under the main view
+    mainView.setAlwaysOnTop (true);
+    addAndMakeVisible (resizeCorner);
+    resizeCorner.setAlwaysOnTop (true);
+
+    // each call applies the current value; the first window size comes from these
+    for (auto id : { ParamId::meterChooserPanelOpened,
+                     ParamId::mouseOverEditor,
+                     ParamId::snapshotVisible,
+                     ParamId::editorSize,
+                     ParamId::hintsVisible })
+        registrations.push_back (params.addNonAutomatableParamListener (this, id));
+    registrations.push_back (params.addNonAutomatableParamListener (this, ParamId::openAudioPlayer, true));
+
+    processor.addCommandListener (this);
+
+    for (auto* c : mouseWatchedChildren())
+        c->addMouseListener (this, true);
+
+    if (getWidth() < 1 || getHeight() < 1)
+        setSize (designWidth, menuBarHeight + mainViewHeight);
+
+    animator.addActionListener (this);
+
+    // resizing goes through our own corner and constrainer only
+    setResizable (false, false);
+}
+
+Drak_PluginEditor::~Drak_PluginEditor()
+{
+    if (colourPicker != nullptr)
+    {
+        if (auto* picker = colourPicker->getPicker())
+            picker->removeAllListeners();
+        colourPicker.reset();
+    }
+
+    const auto reader = juce::qv::dsp_meter::currentReaderThreadId();
+    nodes.unregisterReaderThreadOnNodePipelines (reader);
+    processor.unregisterReaderThreadOnOwnPipelines (reader);
+
+    animator.removeActionListener (this);
+    animator.cancelAllAnimations();
+    stopTimer (chooserTimerId);
+
+    setLookAndFeel (nullptr);
+    registrations.clear();
+    processor.removeCommandListener (this);
+
+    for (auto* c : mouseWatchedChildren())
+        c->removeMouseListener (this);
+
+    processor.removeOpenEditor (this);
+}
+
+std::vector<juce::Component*> Drak_PluginEditor::mouseWatchedChildren()
+{
+    return { &menuBar, &snapshots, &hintBar, &resizeCorner, chooser.get(), &mainView };
+}
+
+bool Drak_PluginEditor::readFlag (int parameter) const
+{
+    return (bool) params.getNonAutomatableValue (parameter);
+}
+
+float Drak_PluginEditor::currentScale() const
+{
+    const auto stored = params.getNonAutomatableValue (ParamId::editorSize);
+    if (isUsableScale (stored))
+        return (float) (double) stored;
+
+    return (float) (double) getEditorParameter (scaleParameterIndex);
+}
+
+//==============================================================================
+void Drak_PluginEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+}
+
+void Drak_PluginEditor::resized()
+{
+    const auto W = getWidth(), H = getHeight();
+    const auto s = (float) W / (float) designWidth;
+
+    if (! chooserTransition)
+    {
+        setEditorParameter (nullptr, 1, (double) s);
+        setEditorParameter (nullptr, 2, 10.0 * (double) s);
+        setEditorParameter (nullptr, 3, (double) s);
+        params.setNonAutomatableValue (this, ParamId::editorSize, (double) s);
+    }
+
+    const auto corner = roundHalfEven (cornerSize * (double) s);
+    resizeCorner.setBounds (W - corner, H - corner, corner, corner);
+    menuBar.setBounds (0, 0, W, roundHalfEven (menuBarHeight * (double) s));
+    snapshots.setBounds (0, menuBar.getBottom(), W, roundHalfEven (snapshotsHeight * (double) s));
+
+    if (! chooserTransition)
+    {
+        const auto snapshotsShown = readFlag (ParamId::snapshotVisible);
+        const auto top = snapshotsShown ? snapshots.getBottom() : menuBar.getBottom();
+        mainView.setBounds (0, top, W, roundHalfEven (mainViewHeight * (double) s));
+
+        chooser->setBounds (0,
+                            chooserTop (readFlag (ParamId::meterChooserPanelOpened), snapshotsShown),
+                            designWidth,
+                            chooserHeight);
+        chooser->setTransform (juce::AffineTransform::scale (s));
+    }
+
+    const auto hints = roundHalfEven (hintBarHeight * (double) s);
+    hintBar.setBounds (0, H - hints, W, hints);
+}
+
+void Drak_PluginEditor::applySizeMode (bool chooserOpened,
+                                       bool snapshotsVisible,
+                                       bool hintsVisible,
+                                       float scale)
+{
+    const auto wanted = sizeModeFor (chooserOpened, snapshotsVisible, hintsVisible);
+
+    if (wanted.mode != sizeMode)
+    {
+        sizeMode = wanted.mode;
+
+        if (auto* limits = getConstrainer())
+        {
+            limits->setFixedAspectRatio ((double) designWidth / (double) wanted.height);
+            limits->setSizeLimits (designWidth / 2,
+                                   roundHalfEven (0.5 * wanted.height),
+                                   designWidth * 2,
+                                   roundHalfEven (2.0 * wanted.height));
+        }
+    }
+
+    // NaN fails both tests
+    if (scale >= minimumScale && scale <= maximumScale)
+    {
+        const auto width = roundHalfEven ((double) designWidth * (double) scale);
+        const auto height = roundHalfEven ((double) wanted.height * (double) scale);
+
+        if (getWidth() != width || getHeight() != height)
+            setSize (width, height);
+    }
+}
+
+void Drak_PluginEditor::updateEditorSize()
+{
+    const auto scale = getNumEditorParameters() > scaleParameterIndex
+                           ? (float) (double) getEditorParameter (scaleParameterIndex)
+                           : 0.0f;
+
+    applySizeMode (readFlag (ParamId::meterChooserPanelOpened),
+                   readFlag (ParamId::snapshotVisible),
+                   readFlag (ParamId::hintsVisible),
+                   scale);
+}
+
+//==============================================================================
+void Drak_PluginEditor::setChooserOpened (bool opened, bool animate)
+{
+    if (! animate)
+    {
+        const auto snapshotsShown = readFlag (ParamId::snapshotVisible);
+        const auto hintsShown = readFlag (ParamId::hintsVisible);
+        const auto scale = currentScale();
+
+        chooser->setVisible (opened);
+        applySizeMode (opened, snapshotsShown, hintsShown, scale);
+        chooser->setTopLeftPosition (
+            0,
+            chooserTop (readFlag (ParamId::meterChooserPanelOpened), readFlag (ParamId::snapshotVisible)));
+        return;
+    }
+
+    auto* running = animator.findTask (chooser.get());
+
+    if (opened && running == nullptr)
+    {
+        chooser->setVisible (true);
+
+        const auto snapshotsShown = readFlag (ParamId::snapshotVisible);
+        const auto hintsShown = readFlag (ParamId::hintsVisible);
+        const auto scale = currentScale();
+
+        // the window grows under the chooser, which stays where it is until timer 0 slides it
+        chooserTransition = true;
+        applySizeMode (true, snapshotsShown, hintsShown, scale);
+        chooserTransition = false;
+
+        startTimer (chooserTimerId, chooserDelayMs);
+        return;
+    }
+
+    // a reversal takes as long as the part of the slide it undoes
+    auto duration = chooserSlideMs;
+    if (running != nullptr)
+    {
+        duration = running->elapsedMs;
+        animator.cancelAnimation (chooser.get());
+    }
+
+    slideChooser (duration);
+}
+
+void Drak_PluginEditor::slideChooser (int durationMs)
+{
+    const juce::Rectangle<int> target (
+        0,
+        chooserTop (readFlag (ParamId::meterChooserPanelOpened), readFlag (ParamId::snapshotVisible)),
+        designWidth,
+        chooserHeight);
+
+    animator.animateComponent (chooser.get(), target, durationMs, false, true, 1.0f, 0.0, 0.0, 0.0f);
+}
+
+void Drak_PluginEditor::timerCallback (int timerId)
+{
+    if (timerId != chooserTimerId)
+        return;
+
+    stopTimer (chooserTimerId);
+
+    if (readFlag (ParamId::meterChooserPanelOpened))
+    {
+        chooser->setVisible (true);
+
+        const juce::Rectangle<int> target (
+            0,
+            chooserTop (readFlag (ParamId::meterChooserPanelOpened), readFlag (ParamId::snapshotVisible)),
+            designWidth,
+            chooserHeight);
+
+        animator.animateComponent (chooser.get(),
+                                   target,
+                                   chooserSlideMs,
+                                   false,
+                                   true,
+                                   chooser->getAlpha(),
+                                   0.0,
+                                   0.0,
+                                   0.0f);
+        return;
+    }
+
+    const auto snapshotsShown = readFlag (ParamId::snapshotVisible);
+    const auto hintsShown = readFlag (ParamId::hintsVisible);
+    const auto scale = currentScale();
+
+    chooser->setVisible (false);
+    chooserTransition = true;
+    applySizeMode (false, snapshotsShown, hintsShown, scale);
+    chooserTransition = false;
+}
+
+void Drak_PluginEditor::actionListenerCallback (const juce::String& message)
+{
+    const auto type = juce::QvVBlankComponentAnimator::getAnimationEventType (message);
+    const auto endsAMove = type == 1 || type == 2 || type == 3;
+
+    // the end of a closing slide: the window shrinks after the pause
+    if (endsAMove && message.contains (chooserComponentId) && ! readFlag (ParamId::meterChooserPanelOpened))
+        startTimer (chooserTimerId, chooserDelayMs);
+}
+
+//==============================================================================
+void Drak_PluginEditor::showSnapshotStrip (bool shown)
+{
+    snapshots.setVisible (shown);
+
+    auto& strip = snapshots.getStrip();
+    strip.setTopLeftPosition (0, shown ? 0 : -strip.getHeight());
+    strip.setVisible (shown);
+    snapshots.stripState = shown ? 0 : 1;
+}
+
+void Drak_PluginEditor::nonAutomatableParamValueChanged (int index, const juce::var& value)
+{
+    switch (index)
+    {
+        case ParamId::mouseOverEditor:
+            resizeCorner.setVisible ((bool) value);
+            break;
+
+        case ParamId::editorSize:
+            // a scale the window cannot take leaves it as it is; only the mode's limits follow
+            if (isUsableScale (value))
+                setEditorParameter (nullptr, scaleParameterIndex, (double) (float) (double) value);
+            setResizable (false, false);
+            updateEditorSize();
+            break;
+
+        case ParamId::snapshotVisible:
+            updateEditorSize();
+            showSnapshotStrip ((bool) value);
+            break;
+
+        case ParamId::hintsVisible:
+            updateEditorSize();
+            hintBar.setVisible ((bool) value);
+            break;
+
+        case ParamId::openAudioPlayer:
+            mainView.setVisible (! (bool) value);
+            break;
+
+        case ParamId::meterChooserPanelOpened:
+            setChooserOpened ((bool) value, false);
+            break;
+
+        default:
+            break;
+    }
+}
+
+bool Drak_PluginEditor::handleCommand (const juce::QvCommand& command)
+{
+    return command.identifier == setVersionCommand;
+}
+
+//==============================================================================
+void Drak_PluginEditor::setMouseOver (bool isOver)
+{
+    if (pointerOverEditor == isOver)
+        return;
+
+    pointerOverEditor = isOver;
+    params.setNonAutomatableValue (nullptr, ParamId::mouseOverEditor, isOver);
+}
+
+void Drak_PluginEditor::mouseEnter (const juce::MouseEvent&) { setMouseOver (true); }
+
+void Drak_PluginEditor::mouseExit (const juce::MouseEvent&) { setMouseOver (false); }
+
+//==============================================================================
+void Drak_PluginEditor::openColourPicker (DrakColourPicker::Listener* listener, juce::Colour startColour)
+{
+    colourPicker.reset();
+    colourPicker = std::make_unique<DrakColourPickerWindow> (processor, this);
+
+    if (auto* picker = colourPicker->getPicker())
+    {
+        picker->removeAllListeners();
+        picker->setCurrentColour (startColour, false);
+
+        if (listener != nullptr)
+        {
+            picker->addChangeListener (listener);
+
+            if (auto* swatch = listener->getPickerSwatch())
+            {
+                swatch->active = true;
+                swatch->repaint();
+                picker->attachSwatch (swatch);
+            }
+        }
+    }
+
+    const auto height = roundHalfEven (150.0 * (double) currentScale());
+    colourPicker->centreAroundComponent (this, roundHalfEven (5.125 * height), height);
+    colourPicker->setAlwaysOnTop (true);
+    colourPicker->toFront (true);
+
+    // called last by the window's close routine; nothing of the window is used after it
+    colourPicker->onCloseWindowFunc = [this] { colourPicker.reset(); };
+}

@@ -1,0 +1,212 @@
+#include "XWindowCapture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
+namespace qvtest::x11
+{
+namespace
+{
+    struct DisplayCloser
+    {
+        void operator() (Display* d) const { XCloseDisplay (d); }
+    };
+
+    using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+    DisplayPtr openDisplay() { return DisplayPtr (XOpenDisplay (nullptr)); }
+
+    /** Errors about a window that went meanwhile are expected: while it lives, they are ignored
+    instead of ending the process; the handler in place before (JUCE's) comes back after. */
+    struct ScopedIgnoredErrors
+    {
+        explicit ScopedIgnoredErrors (Display* d) : display (d), previous (XSetErrorHandler (ignore)) {}
+        ~ScopedIgnoredErrors()
+        {
+            XSync (display, False);
+            XSetErrorHandler (previous);
+        }
+
+        static int ignore (Display*, XErrorEvent*) { return 0; }
+
+        Display* display;
+        XErrorHandler previous;
+    };
+
+    long processOf (Display* display, Window window)
+    {
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", True);
+        if (pidAtom == None)
+            return -1;
+
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        long pid = -1;
+
+        if (XGetWindowProperty (display,
+                                window,
+                                pidAtom,
+                                0,
+                                1,
+                                False,
+                                XA_CARDINAL,
+                                &type,
+                                &format,
+                                &items,
+                                &after,
+                                &data)
+                == Success
+            && data != nullptr)
+        {
+            if (type == XA_CARDINAL && format == 32 && items == 1)
+                pid = (long) *reinterpret_cast<unsigned long*> (data);
+            XFree (data);
+        }
+
+        return pid;
+    }
+
+    bool isViewable (Display* display, Window window, XWindowAttributes& attributes)
+    {
+        return XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
+    Window findNamed (Display* display, Window parent, int processId, const juce::String& name)
+    {
+        Window root = 0, parentOfParent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, parent, &root, &parentOfParent, &children, &count) == 0)
+            return 0;
+
+        Window found = 0;
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            XWindowAttributes attributes;
+            if (! isViewable (display, children[i], attributes))
+                continue;
+
+            // the name's bytes as set: JUCE sets it as UTF-8, which XFetchName does not return
+            XTextProperty property {};
+            if (XGetWMName (display, children[i], &property) != 0 && property.value != nullptr)
+            {
+                const auto windowName =
+                    juce::String::fromUTF8 (reinterpret_cast<const char*> (property.value),
+                                            (int) property.nitems);
+                if (name == windowName && processOf (display, children[i]) == processId)
+                    found = children[i];
+                XFree (property.value);
+            }
+
+            if (found == 0)
+                found = findNamed (display, children[i], processId, name);
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return found;
+    }
+} // namespace
+
+juce::Rectangle<int> windowBounds (unsigned long window)
+{
+    auto display = openDisplay();
+    if (display == nullptr)
+        return {};
+
+    const ScopedIgnoredErrors errors (display.get());
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes (display.get(), window, &attributes) == 0)
+        return {};
+
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display.get(), window, attributes.root, 0, 0, &x, &y, &child);
+    return { x, y, attributes.width, attributes.height };
+}
+
+juce::Image captureWindow (unsigned long window)
+{
+    auto display = openDisplay();
+    if (display == nullptr)
+        return {};
+
+    const ScopedIgnoredErrors errors (display.get());
+    XWindowAttributes attributes;
+    if (! isViewable (display.get(), window, attributes))
+        return {};
+
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display.get(), window, attributes.root, 0, 0, &x, &y, &child);
+
+    // the root window holds what is on screen, children of every process included
+    auto* shot = XGetImage (display.get(),
+                            attributes.root,
+                            x,
+                            y,
+                            (unsigned) attributes.width,
+                            (unsigned) attributes.height,
+                            AllPlanes,
+                            ZPixmap);
+    if (shot == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, attributes.width, attributes.height, false);
+    {
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int py = 0; py < attributes.height; ++py)
+        {
+            for (int px = 0; px < attributes.width; ++px)
+            {
+                const auto p = XGetPixel (shot, px, py);
+                pixels.setPixelColour (px,
+                                       py,
+                                       juce::Colour ((juce::uint8) ((p & shot->red_mask) >> 16),
+                                                     (juce::uint8) ((p & shot->green_mask) >> 8),
+                                                     (juce::uint8) (p & shot->blue_mask)));
+            }
+        }
+    }
+
+    XDestroyImage (shot);
+    return image;
+}
+
+unsigned long findWindowOf (int processId, const juce::String& name)
+{
+    auto display = openDisplay();
+    if (display == nullptr)
+        return 0;
+
+    const ScopedIgnoredErrors errors (display.get());
+    return findNamed (display.get(), DefaultRootWindow (display.get()), processId, name);
+}
+
+bool requestClose (unsigned long window)
+{
+    auto display = openDisplay();
+    if (display == nullptr)
+        return false;
+
+    const ScopedIgnoredErrors errors (display.get());
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display.get(), "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+
+    const auto sent = XSendEvent (display.get(), window, False, NoEventMask, &event) != 0;
+    XFlush (display.get());
+    return sent;
+}
+} // namespace qvtest::x11
