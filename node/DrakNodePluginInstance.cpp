@@ -106,6 +106,7 @@ DrakNodePluginInstance::DrakNodePluginInstance()
 
 DrakNodePluginInstance::~DrakNodePluginInstance()
 {
+    beginDestruction();
     removeCommandListener (paramsManager);
     parameterListeners.clear();
 
@@ -422,22 +423,9 @@ void DrakNodePluginInstance::removeOpenEditor (DrakNodeAudioProcessorEditor* edi
 void DrakNodePluginInstance::commandFallback (std::unique_ptr<juce::QvCommand>&) {}
 
 //==============================================================================
-void DrakNodePluginInstance::getStateInformation (juce::MemoryBlock& destData)
-{
-    paramsManager->saveState (destData);
-}
+void DrakNodePluginInstance::saveState (juce::MemoryBlock& destData) { paramsManager->saveState (destData); }
 
-void DrakNodePluginInstance::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
-{
-    paramsManager->saveState (destData);
-}
-
-void DrakNodePluginInstance::setStateInformation (const void* data, int sizeInBytes)
-{
-    paramsManager->loadState (data, sizeInBytes);
-}
-
-void DrakNodePluginInstance::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+void DrakNodePluginInstance::loadState (const void* data, int sizeInBytes)
 {
     paramsManager->loadState (data, sizeInBytes);
 }

@@ -1,3 +1,10 @@
+#include "framework/QvHostCallLock.h"
 #include "node/DrakNodePluginInstance.h"
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new DrakNodePluginInstance(); }
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    // A host thread builds the processor while the wrapper's message thread runs: none of the
+    // timers the parts start may fire on a half-built processor.
+    const juce::QvHostCallLock lock;
+    return new DrakNodePluginInstance();
+}

@@ -375,6 +375,7 @@ TEST_F (LinkTest, TrackNamesArriveWhileAHostThreadLoadsStatesThatReconnect)
 
     std::atomic<bool> stop { false };
     std::atomic<int> loads { 0 };
+    std::atomic<bool> finished { false };
     std::thread host (
         [&]
         {
@@ -383,12 +384,19 @@ TEST_F (LinkTest, TrackNamesArriveWhileAHostThreadLoadsStatesThatReconnect)
                 node.setStateInformation (state.getData(), (int) state.getSize());
                 loads.fetch_add (1);
             }
+            finished.store (true);
         });
 
+    // the host's loads hold the message thread between messages: keep it dispatching
     for (int round = 0; round < 5000 || loads.load() < 200; ++round)
+    {
         node.updateTrackProperties ({ "Track " + juce::String (round), {} });
+        if (round % 16 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
 
     stop.store (true);
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return finished.load(); }));
     host.join();
     qvtest::pumpPending();
 
