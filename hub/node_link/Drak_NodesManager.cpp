@@ -364,6 +364,7 @@ void Drak_NodesManager::timerCallback()
         return;
     }
 
+    followSegment();
     reader.writeHubHeartbeat();
 
     const SegmentReadHold hold (*this);
@@ -399,6 +400,40 @@ void Drak_NodesManager::runReconnectPhase()
     }
 
     reconnectPhase = (reconnectPhase + 1) % 6;
+}
+
+void Drak_NodesManager::followSegment()
+{
+    switch (reader.checkSegment())
+    {
+        case Shm_Capture::SegmentCheck::sound:
+            // The bindings of a lost segment are looked for once its successor holds: the nodes
+            // follow it within a second, and a recall is given 11 s from here.
+            if (restorePending)
+                recallSavedBindings();
+            return;
+
+        case Shm_Capture::SegmentCheck::notAttached:
+            openSharedMemory (false);
+            return;
+
+        case Shm_Capture::SegmentCheck::lost:
+            break;
+    }
+
+    // Removed, replaced, shrunk or overwritten: as a link refresh does, in one tick. Bindings kept
+    // aside by an earlier loss, still unrecalled, stay as they are.
+    if (! restorePending)
+    {
+        snapshotNodeBindings();
+        restorePending = true;
+    }
+
+    std::unique_lock lock (getSegmentLock());
+    reader.abandonSegment();
+    segmentOpen = false;
+    worker.clearPipelines();
+    openSharedMemoryLocked (true);
 }
 
 void Drak_NodesManager::setNodeListCallback (NodeListCallback callback)
