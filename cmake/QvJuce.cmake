@@ -104,3 +104,4 @@ foreach(flag IN ITEMS CMAKE_CXX_FLAGS CMAKE_C_FLAGS CMAKE_CXX_FLAGS_RELEASE CMAK
 endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/QvVst3Wrapper.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QvLv2Wrapper.cmake)
