@@ -21,6 +21,7 @@ void QVTL_EyeButton::resized()
     frame.setSize (units.width, units.height, s);
     pupilPath.clear();
     outlinePath.clear();
+    strikePath.clear();
 
     // Two lids, arcs of one radius about centres above and below the eye, meeting at its corners.
     Path lids;
@@ -31,14 +32,31 @@ void QVTL_EyeButton::resized()
         .createStrokedPath (outlinePath, lids, {}, 2.0f);
 
     pupilPath.addEllipse (centre.x - 3.7f * s, centre.y - 3.7f * s, 7.4f * s, 7.4f * s);
+
+    // The "off" stroke runs corner to corner over the lids, as wide as the eye.
+    const Line<float> strike (centre.translated (-12.0f * s, 9.0f * s),
+                              centre.translated (12.0f * s, -9.0f * s));
+    Path line;
+    line.addLineSegment (strike, 0.0f);
+    PathStrokeType (2.0f * s, PathStrokeType::mitered, PathStrokeType::rounded)
+        .createStrokedPath (strikePath, line);
 }
 
 void QVTL_EyeButton::paintButton (Graphics& g, bool, bool)
 {
-    g.setColour (frame.colour);
+    const auto off = showsOffLook();
+    const auto alpha = off ? 0.4f : 1.0f;
+
+    g.setColour (frame.colour.withMultipliedAlpha (alpha));
     g.fillPath (pupilPath);
-    g.setColour (QVTL_GuiColours[0]);
+    g.setColour (QVTL_GuiColours[0].withMultipliedAlpha (alpha));
     g.fillPath (outlinePath);
+
+    if (off)
+    {
+        g.setColour (QVTL_GuiColours[0]);
+        g.fillPath (strikePath);
+    }
 }
 
 void QVTL_RtaEyeButton2::RtaEyeButton::resized()

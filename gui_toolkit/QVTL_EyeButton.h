@@ -4,8 +4,9 @@
 #include "Qv_ComponentWithHint.h"
 
 /** An eye symbol (show or hide something), designed for a height of 40 px and scaled with the
-    height; drawn the same in every state and toggle state, over its parent's background. Message
-    thread only. */
+    height, over its parent's background. A toggleable eye that is toggled off is drawn "off":
+    faded and struck through; every other eye is drawn open, whatever its state. Message thread
+    only. */
 class QVTL_EyeButton : public juce::Qv_ComponentWithHint<juce::Button>
 {
 public:
@@ -14,11 +15,14 @@ public:
     void resized() override;
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
 
+    /** True when the eye is drawn in its "off" look. */
+    bool showsOffLook() const noexcept { return isToggleable() && ! getToggleState(); }
+
     float scale = 1.0f;
     QVTL_ConvexFrame frame;
 
 protected:
-    juce::Path pupilPath, outlinePath;
+    juce::Path pupilPath, outlinePath, strikePath;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVTL_EyeButton)

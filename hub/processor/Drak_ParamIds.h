@@ -61,9 +61,14 @@ constexpr int shouldBeConnected = 2;
 constexpr int canUndo = 3;
 constexpr int canRedo = 4;
 constexpr int canPaste = 5;
+constexpr int mouseOverEditor = 6;
 constexpr int editorSize = 7;
+constexpr int snapshotVisible = 8;
 constexpr int selectedPreset = 9;
 constexpr int hintsVisible = 10;
+constexpr int hintDescription = 11; // the hint bar's text
+constexpr int automatableHintParamId = 12; // "AUTOMATABLE PARAM ID": the hint id under the pointer, -1: none
+constexpr int hintParamId = 13; // "NON AUTOMATABLE PARAM ID": the hint id under the pointer, -1: none
 constexpr int systemExtIo = 15; // the unit's system byte
 constexpr Pair screenMeterType { 16, 17 };
 constexpr int screenBrightness = 18;
@@ -161,6 +166,14 @@ constexpr Pair lufsIntegrationTime { 388, 390 };
 constexpr Pair lufsHoldAllWarnings { 389, 391 };
 constexpr int kMeterPeakHoldTime = 392; // "WINDOW K-METER PEAK HOLD TIME", for both screens
 
+// The VU screen's settings, for both screens.
+constexpr int vu1ReferenceShift = 393;
+constexpr int vu2ReferenceShift = 394;
+constexpr int ppmReferenceShift = 395;
+constexpr int dbfsShowHoldPeakNeedle = 396;
+constexpr int dbfsShowRmsNeedle = 397;
+constexpr int dbfsShowTextValues = 398;
+
 constexpr Pair clockStopperStart { 401, 403 };
 constexpr Pair clockStopperReset { 402, 404 }; // a request: any notification resets the session timer
 
@@ -181,8 +194,11 @@ constexpr Pair ledBarSlot { 443, 444 };
 constexpr bool isMeterSlot (int id) noexcept { return meterSlots.contains (id); }
 
 //==============================================================================
+constexpr int showMeterControls = 445; // the editor's meter controls (the eye buttons flip it)
 constexpr int windowWidgetRmsIn = 446;
 constexpr int windowWidgetCrestFactorIn = 447;
+constexpr int alwaysShowWidget = 448;
+constexpr int openAudioPlayer = 449;
 constexpr int auditionId = 450;
 
 constexpr Pair resetLufs { 453, 454 };
@@ -204,7 +220,11 @@ constexpr Pair correlationNodeColour { 490, 491 };
 
 constexpr Pair vuVariant { 492, 493 }; // 0-3: single VU of quad slot 1-4; quadVuVariant: the quad VU
 constexpr int quadVuVariant = 4;
+constexpr Pair correlationVariant { 494, 495 }; // 0: 30 bands, 1: 10 bands, 2: 3 bands
+constexpr Pair lufsVariant { 496, 497 }; // loudness screen type 5 + variant
 constexpr int chooserLayoutBarPosition = 498;
+constexpr int chooserSortNodesByName = 499; // 0: unsorted, 1: ascending, 2: descending
+constexpr int vuTextValuesKeepMax = 500;
 constexpr int singleVuNodeEntry = 501;
 constexpr Pair screenMeterTypes { 502, 503 }; // the screen's shown types, most recent last
 constexpr Pair clockTimeFormat { 504, 505 }; // 0: 12-hour, any other value: 24-hour

@@ -2,8 +2,8 @@
 
 #include "Drak_PluginInstance.h"
 
-Drak_PluginEditor::Drak_PluginEditor (Drak_PluginInstance& owner, Drak_ParamsManager&)
-    : juce::QvPluginEditor (owner), hub (owner)
+Drak_PluginEditor::Drak_PluginEditor (Drak_PluginInstance& owner, Drak_ParamsManager& manager)
+    : juce::QvPluginEditor (owner), hub (owner), params (manager)
 {
     hub.registerReaderThreadOnOwnPipelines (juce::qv::dsp_meter::currentReaderThreadId());
     setSize (designWidth, designHeight);

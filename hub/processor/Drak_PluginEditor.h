@@ -26,8 +26,12 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    Drak_PluginInstance& getProcessor() const noexcept { return hub; }
+    Drak_ParamsManager& getParamsManager() const noexcept { return params; }
+
 private:
     Drak_PluginInstance& hub;
+    Drak_ParamsManager& params;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Drak_PluginEditor)
 };

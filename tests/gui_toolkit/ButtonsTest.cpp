@@ -94,6 +94,38 @@ TEST_F (ButtonsTest, BackAndEyeSymbolsScaleWithTheHeight)
     EXPECT_NEAR (eye40.getWidth(), 2 * 12.855 + 1.5, 2) << "lids meet 12.855 from the centre";
 }
 
+TEST_F (ButtonsTest, AToggleableEyeToggledOffIsStruckThroughAndFaded)
+{
+    QVTL_EyeButton eye;
+    eye.setSize (64, 64);
+    const auto plain = render (eye);
+
+    eye.setToggleable (true);
+    eye.setToggleState (true, dontSendNotification);
+    EXPECT_FALSE (eye.showsOffLook());
+    EXPECT_EQ (countDifferences (render (eye), plain), 0) << "on draws the open eye";
+
+    eye.setToggleState (false, dontSendNotification);
+    EXPECT_TRUE (eye.showsOffLook());
+    const auto off = render (eye);
+    writeRender (off, "eye_off");
+
+    // the stroke crosses the eye's lower-left and upper-right corners, where the open eye is empty
+    const auto centre = eye.getLocalBounds().getCentre();
+    const auto s = 64.0f / 40.0f;
+    for (const auto corner : { Point<float> (-10.0f, 7.5f), Point<float> (10.0f, -7.5f) })
+    {
+        const auto at = centre + (corner * s).roundToInt();
+        EXPECT_EQ (pixelAt (plain, at.x, at.y).getAlpha(), 0);
+        EXPECT_TRUE (sameColour (pixelAt (off, at.x, at.y), Colour (0xffe6dac6), 8));
+    }
+
+    // the lids are drawn fainter
+    const auto lidTop = centre.translated (0, -roundToInt (6.7f * s));
+    EXPECT_GT (pixelAt (plain, lidTop.x, lidTop.y).getAlpha(), 200);
+    EXPECT_LT (pixelAt (off, lidTop.x, lidTop.y).getAlpha(), 140);
+}
+
 TEST_F (ButtonsTest, EyeHolderTabIsSquareWithoutMarginAndClicksToggleTheEyeFirst)
 {
     QVTL_RtaEyeButton2 holder;

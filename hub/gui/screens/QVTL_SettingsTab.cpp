@@ -1,0 +1,105 @@
+#include "QVTL_SettingsTab.h"
+
+namespace
+{
+constexpr const char* panelId = "StgsPanel";
+
+juce::Rectangle<int> outside (const juce::Component& c) { return c.getBounds().withX (-c.getWidth() - 1); }
+juce::Rectangle<int> inside (const juce::Component& c) { return c.getBounds().withX (0); }
+} // namespace
+
+QVTL_SettingsTab::QVTL_SettingsTab (juce::Component& owner,
+                                    juce::Component& settingsPanel,
+                                    juce::QvVBlankComponentAnimator& screenAnimator)
+    : screen (owner), panel (settingsPanel), animator (screenAnimator)
+{
+    button.setComponentID (tabId);
+    button.onClick = [this] { tabClicked(); };
+
+    // the animator's messages name the panel by its ID
+    if (panel.getComponentID().isEmpty())
+        panel.setComponentID (panelId);
+
+    animator.addActionListener (this);
+}
+
+QVTL_SettingsTab::~QVTL_SettingsTab() { animator.removeActionListener (this); }
+
+void QVTL_SettingsTab::addTo (juce::Component& owner)
+{
+    owner.addChildComponent (panel);
+    owner.addAndMakeVisible (button);
+
+    owner.setAlwaysOnTop (true);
+    panel.setAlwaysOnTop (true);
+    button.setAlwaysOnTop (true);
+
+    panel.addMouseListener (&owner, true);
+    button.addMouseListener (&owner, true);
+}
+
+void QVTL_SettingsTab::layOut (int w, int h)
+{
+    button.setBounds (shown ? 0 : -tabWidth - 1, (h - tabHeight) / 2, tabWidth, tabHeight);
+    panel.setBounds (panelOpen ? 0 : -w - 1, 0, w, h);
+}
+
+void QVTL_SettingsTab::slide (juce::QvVBlankComponentAnimator& animator,
+                              juce::Component& component,
+                              juce::Rectangle<int> target,
+                              float finalAlpha)
+{
+    auto durationMs = slideMs;
+
+    if (auto* running = animator.findTask (&component))
+    {
+        durationMs = running->elapsedMs;
+        animator.cancelAnimation (&component);
+    }
+
+    animator.animateComponent (&component, target, durationMs, false, true, finalAlpha, 0.0, 0.0, 0.0f);
+}
+
+void QVTL_SettingsTab::mouseEntered()
+{
+    if (button.getToggleState() || shown)
+        return;
+
+    shown = true;
+    slide (animator, button, inside (button));
+}
+
+void QVTL_SettingsTab::mouseMoved()
+{
+    if (! shown)
+        mouseEntered();
+}
+
+void QVTL_SettingsTab::mouseExited (const juce::MouseEvent& e)
+{
+    // leaving the screen for one of its children is no leaving
+    if (screen.getLocalBounds().contains (e.getEventRelativeTo (&screen).getPosition()))
+        return;
+
+    if (button.getToggleState() || ! shown)
+        return;
+
+    shown = false;
+    slide (animator, button, outside (button));
+}
+
+void QVTL_SettingsTab::tabClicked()
+{
+    panelOpen = button.getToggleState();
+    slide (animator, panel, panelOpen ? inside (panel) : outside (panel));
+
+    if (onPanelToggled)
+        onPanelToggled (panelOpen);
+}
+
+void QVTL_SettingsTab::actionListenerCallback (const juce::String& message)
+{
+    // a closed panel that has arrived outside the screen is hidden
+    if (! panelOpen && message == "AnimEnd: " + panel.getComponentID())
+        panel.setVisible (false);
+}

@@ -1,0 +1,87 @@
+// The screen factory: which type builds what, and the preview of a screen built without a size.
+
+#include "ViewTestSupport.h"
+
+#include "hub/gui/screens/QVTL_IntroScr.h"
+#include "hub/gui/screens/QVTL_MetroScr.h"
+#include "hub/gui/screens/QVTL_MsgScr.h"
+#include "hub/gui/screens/QVTL_ServiceScr.h"
+
+#include <functional>
+
+namespace
+{
+using namespace viewtest;
+
+using ScreenFactory = ViewFixture;
+
+template <typename Screen>
+bool is (juce::Component* c)
+{
+    return dynamic_cast<Screen*> (c) != nullptr;
+}
+
+TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
+{
+    // null: a type without a screen here (the view builds the single VU itself)
+    const std::function<bool (juce::Component*)> none;
+    std::map<int, std::function<bool (juce::Component*)>> expected;
+    for (int type = -1; type <= 18; ++type)
+        expected[type] = none;
+    expected[0] = is<QVTL_IntroScr>;
+    expected[2] = is<QVTL_MetroScr>;
+    expected[16] = is<QVTL_MsgScr>;
+    expected[17] = is<QVTL_ServiceScr>;
+
+    for (const auto& [type, isExpectedClass] : expected)
+    {
+        for (int side : { 0, 1 })
+        {
+            SCOPED_TRACE ("type " + juce::String (type) + ", side " + juce::String (side));
+            const auto screen = Drak_ScreenView::createScreen (type, side, services);
+
+            if (! isExpectedClass)
+            {
+                EXPECT_EQ (screen, nullptr);
+                continue;
+            }
+
+            ASSERT_NE (screen, nullptr);
+            EXPECT_TRUE (isExpectedClass (screen.get()));
+            auto* screenInterface = Drak_ScreenView::interfaceOf (screen.get());
+            ASSERT_NE (screenInterface, nullptr);
+            EXPECT_EQ (screenInterface->mScreenType, type);
+            EXPECT_FALSE (screenInterface->mPreviewImage.isValid());
+            EXPECT_FALSE (screen->isVisible());
+            EXPECT_EQ (screen->getParentComponent(), nullptr);
+            EXPECT_TRUE (screen->getBounds().isEmpty());
+        }
+    }
+}
+
+TEST_F (ScreenFactory, AScreenWithoutASizeRendersItsPreviewAtTheDesignSize)
+{
+    for (int type : { 0, 2, 16, 17 })
+    {
+        SCOPED_TRACE (type);
+        const auto screen = Drak_ScreenView::createScreen (type, 0, services);
+        auto* preview = Drak_ScreenView::interfaceOf (screen.get());
+        ASSERT_NE (preview, nullptr);
+
+        preview->createSnapshot (preview->mPreviewImage, { 0, 0, 66, 40 });
+        EXPECT_EQ (screen->getBounds(), juce::Rectangle<int> (0, 0, 800, 480));
+        EXPECT_EQ (preview->mPreviewImage.getWidth(), 132) << "800 x 0.165";
+        EXPECT_EQ (preview->mPreviewImage.getHeight(), 79) << "480 x 0.165";
+
+        // a laid-out screen keeps its size; the scale follows the thumbnail's width
+        screen->setSize (400, 240);
+        const auto before = preview->mPreviewImage;
+        preview->createSnapshot (preview->mPreviewImage, { 0, 0, 100, 10 });
+        EXPECT_EQ (screen->getWidth(), 400);
+        EXPECT_EQ (preview->mPreviewImage.getWidth(), 100);
+        EXPECT_EQ (preview->mPreviewImage.getHeight(), 60);
+        EXPECT_TRUE (before.isValid()) << "the old picture is released, not changed";
+        EXPECT_EQ (before.getWidth(), 132);
+    }
+}
+} // namespace
