@@ -295,8 +295,8 @@ TEST (NodeLinkProcesses, AfterTheHubIsGoneANewOneWithItsStateGetsEveryNodeAndBin
     ASSERT_TRUE (hub->showsSine (MeterType::levels, nodes[1].nodeId, reading));
     const auto state = hub->probe->getChunk (false);
 
-    // the hub goes without resetting the segment, as a crashed host leaves it; a new one starting
-    // 3 s later finds it stale and makes a new one
+    // the hub goes while its nodes still hold the segment (it leaves it to them, no hub beating
+    // there); a new one starting later takes it over as it is
     hub.reset();
     uint32_t lastBeat = 0;
     withSegment ([&] (const Shm_Segment& s) { lastBeat = shmLoad (s.header.hubHeartbeat); });
