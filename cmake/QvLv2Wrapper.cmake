@@ -5,7 +5,8 @@
 # nothing else in the wrapper changes.
 #
 # The copy is made at configure time from the installed JUCE, like the VST3 wrapper's (see
-# QvVst3Wrapper.cmake, whose helper writes it). If the lines are not found, configuring stops.
+# QvVst3Wrapper.cmake, whose helpers patch and write it). If the lines are not found, configuring
+# stops.
 
 set(_qv_lv2_module_dir "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
 set(_qv_lv2_patched_dir "${CMAKE_BINARY_DIR}/juce_patched/juce_audio_plugin_client")
@@ -31,13 +32,7 @@ set(_qv_lv2_checked [=[
         String text (static_cast<const char*> (data), (size_t) size);
 ]=])
 
-string(FIND "${_qv_lv2_client}" "${_qv_lv2_unchecked}" _qv_found)
-if(_qv_found EQUAL -1)
-    message(FATAL_ERROR "The LV2 wrapper of this JUCE version differs from 7.0.5's: the state "
-                        "size check in cmake/QvLv2Wrapper.cmake must be redone for it.")
-endif()
-
-string(REPLACE "${_qv_lv2_unchecked}" "${_qv_lv2_checked}" _qv_lv2_client "${_qv_lv2_client}")
+_qv_replace_checked(_qv_lv2_client "${_qv_lv2_unchecked}" "${_qv_lv2_checked}" "the LV2 state size check")
 string(REPLACE "#include \"JuceLV2Defines.h\"" "#include \"JuceLV2Defines.h\"\n#include \"framework/QvStateStream.h\""
                _qv_lv2_client "${_qv_lv2_client}")
 
