@@ -422,10 +422,20 @@ void Drak_NodesManager::followSegment()
     }
 
     // Removed, replaced, shrunk or overwritten: as a link refresh does, in one tick. Bindings kept
-    // aside by an earlier loss, still unrecalled, stay as they are.
+    // aside by an earlier loss stay as they are, whether their recall has started or not, so a
+    // damage that goes on for longer than a recall waits loses none of them.
     if (! restorePending)
     {
+        std::map<int, juce::uint32> recalling;
+        for (const auto& [paramId, recaller] : recallers)
+            recalling[paramId] = (juce::uint32) recaller->getSavedEntry().nodeId;
+        recallers.clear();
+
         snapshotNodeBindings();
+        for (const auto& [paramId, nodeId] : recalling)
+            if (savedBindings[paramId] == 0)
+                savedBindings[paramId] = nodeId;
+
         restorePending = true;
     }
 

@@ -376,7 +376,9 @@ TEST_F (NodeRegistry, ARegistryGoneRemovesTheSegmentUnlessNodesStillHoldIt)
         EXPECT_EQ (shmLoad (segmentMapping->header.closed), nodeAttached ? 0u : 1u);
         EXPECT_EQ (shmLoad (segmentMapping->header.attachCount), nodeAttached ? 1u : 0u);
         if (nodeAttached)
+        {
             EXPECT_EQ (shmLoad (segmentMapping->header.hubHeartbeat), 0u);
+        }
 
         mapping.reset();
         shm_unlink (segment.c_str());

@@ -61,7 +61,8 @@ TEST_F (SegmentRecovery, ALostSegmentIsReplacedAtTheNextTickAndItsBindingFoundAg
         const auto listedBefore = listed (meterSlot);
         const auto oldInode = inodeOf (segment.c_str());
 
-        auto& old = raw();
+        auto* old = &*raw();
+        ASSERT_NE (old, nullptr);
         switch (damage)
         {
             case Damage::removed:
@@ -109,7 +110,9 @@ TEST_F (SegmentRecovery, ALostSegmentIsReplacedAtTheNextTickAndItsBindingFoundAg
         EXPECT_EQ (registry->getReader().checkSegment(), Check::sound);
         EXPECT_NE (inodeOf (segment.c_str()), oldInode);
         if (damage == Damage::replacedByAnotherHub)
+        {
             EXPECT_EQ (inodeOf (segment.c_str()), underNameBefore) << "another hub's sound segment is taken";
+        }
 
         // the node follows the name into the new segment, in another slot
         remap();
@@ -125,4 +128,34 @@ TEST_F (SegmentRecovery, ALostSegmentIsReplacedAtTheNextTickAndItsBindingFoundAg
         shm_unlink (segment.c_str());
     }
 }
+// Damage that goes on: the segment is lost again while the binding's recall still waits for its
+// node; the binding is kept aside again and found once the node is back.
+TEST_F (SegmentRecovery, ABindingStillBeingRecalledSurvivesTheNextLoss)
+{
+    const auto meterSlot = ParamId::kMeterSlot.left;
+    build();
+    nodeAt (3, 0x333);
+    bindSlot (meterSlot, 0x333);
+    ASSERT_EQ (registry->getReader().findBoundSlot (0x333), 3);
+
+    mapping.reset();
+    shm_unlink (segment.c_str());
+    registry->timerCallback(); // lost: a new segment, the binding kept aside
+    registry->timerCallback(); // sound: the recall starts, the node is not there yet
+    EXPECT_EQ (nodeIdOf (meterSlot), 0);
+
+    shm_unlink (segment.c_str());
+    registry->timerCallback(); // lost again while the recall waits
+    registry->timerCallback();
+
+    nodeAt (5, 0x333);
+    registry->timerCallback();
+    for (int second = 0; second < 2 && nodeIdOf (meterSlot) != 0x333; ++second)
+        Access::tickRecall (*registry, meterSlot);
+    qvtest::pumpPending();
+
+    EXPECT_EQ (nodeIdOf (meterSlot), 0x333);
+    EXPECT_EQ (registry->getReader().findBoundSlot (0x333), 5);
+}
 } // namespace
+

@@ -335,7 +335,9 @@ TEST_F (ControllerTest, ASegmentLostToAnotherProcessIsLeftAndTheNextOneUnderTheN
         ASSERT_GE (again, 0);
         EXPECT_EQ (slot (again).nodeId, id);
         if (damage != Damage::shrunk) // a shrunk object's slots are lost with it: the hub asks anew
+        {
             EXPECT_EQ (slot (again).requests[0].requester, 0x4b0bu) << "the hub's request kept";
+        }
 
         link = std::make_unique<DrakNode_ShmWriter> (node.params, seconds.clock());
         resetHub();
