@@ -33,7 +33,7 @@ set(_qv_lv2_checked [=[
 ]=])
 
 _qv_replace_checked(_qv_lv2_client "${_qv_lv2_unchecked}" "${_qv_lv2_checked}" "the LV2 state size check")
-string(REPLACE "#include \"JuceLV2Defines.h\"" "#include \"JuceLV2Defines.h\"\n#include \"framework/QvStateStream.h\""
+string(REPLACE "#include \"JuceLV2Defines.h\"" "#include \"JuceLV2Defines.h\"\n#include \"framework/core/QvStateStream.h\""
                _qv_lv2_client "${_qv_lv2_client}")
 
 _qv_write_if_changed("${_qv_lv2_patched_dir}/LV2/juce_LV2_Client.cpp" "${_qv_lv2_client}")

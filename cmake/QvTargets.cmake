@@ -5,22 +5,31 @@ endfunction()
 
 # One static library per source folder. Sources are picked up from the folder itself, so adding
 # a class is adding its file pair. A folder library links the non-GUI JUCE library unless it asks
-# for the GUI one (JUCE gui): the measurement engine and the node link must build without it.
+# for the GUI one (JUCE gui) or for none (JUCE none, for folders of plain headers): the measurement
+# engine, the segment format, the node links and the hardware frames build without the GUI.
 #
-#   qv_add_folder_library(<target> <folder> [JUCE core|gui] [DEPS <targets>...])
+# DEPS names every library of ours whose headers the folder includes (tests/build checks it).
+#
+#   qv_add_folder_library(<target> <folder> [JUCE core|gui|none] [DEPS <targets>...])
 function(qv_add_folder_library target folder)
     cmake_parse_arguments(ARG "" "JUCE" "DEPS" ${ARGN})
     if(NOT ARG_JUCE OR ARG_JUCE STREQUAL "core")
         set(juce qv_juce_core)
     elseif(ARG_JUCE STREQUAL "gui")
         set(juce qv_juce_gui)
+    elseif(ARG_JUCE STREQUAL "none")
+        set(juce)
     else()
-        message(FATAL_ERROR "qv_add_folder_library: JUCE must be core or gui, not ${ARG_JUCE}")
+        message(FATAL_ERROR "qv_add_folder_library: JUCE must be core, gui or none, not ${ARG_JUCE}")
     endif()
+
+    # the record the layering check reads: target, folder, declared libraries
+    string(REPLACE ";" "," deps "${ARG_DEPS}")
+    set_property(GLOBAL APPEND PROPERTY QV_FOLDER_LIBRARIES "${target}|${folder}|${deps}")
 
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/*.cpp")
     if(NOT sources)
-        # a folder of headers only (or not yet filled)
+        # a folder of headers only
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE "${CMAKE_SOURCE_DIR}/${folder}" "${CMAKE_SOURCE_DIR}")
         target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${juce})

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/QvPluginEditor.h"
+#include "framework/plugin/QvPluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DrakColourPicker.h"
-#include "framework/QvPluginInstance.h"
+#include "framework/plugin/QvPluginInstance.h"
 
 /** The floating colour-picker window: it hosts one DrakColourPicker sized from the editor's scale
     (769 x 150 at scale 1), keeps itself on top, and closes on request (close buttons), on Escape

@@ -17,7 +17,7 @@ public:
 
     float scale = 1.0f;
     QVTL_ConvexFrame frame; // laid out for its scale and fill colour; not painted
-    juce::Colour strokeColour { 0xffe6dac6 };
+    juce::Colour strokeColour { QVTL_GuiColours[QVTL_GuiColourId::text] };
 
 private:
     juce::Path arrowPath;

@@ -21,16 +21,21 @@ void QVTL_ConvexFrame::setSize (float w, float h, float t)
                                    jmax (0.0f, h - 3.0f * t),
                                    t * innerCornerFactor);
 
-    gradient =
-        ColourGradient (QVTL_GuiColours[4], 0.0f, t * 0.5f, QVTL_GuiColours[5], 0.0f, h - t * 0.5f, false);
+    gradient = ColourGradient (QVTL_GuiColours[QVTL_GuiColourId::frameDark],
+                               0.0f,
+                               t * 0.5f,
+                               QVTL_GuiColours[QVTL_GuiColourId::frameLight],
+                               0.0f,
+                               h - t * 0.5f,
+                               false);
 }
 
 void QVTL_ConvexFrame::paint (Graphics& g) const
 {
-    g.setColour (QVTL_GuiColours[2]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.fillRect (bounds);
     g.setGradientFill (gradient);
     g.fillPath (outerPath);
-    g.setColour (QVTL_GuiColours[1]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::black]);
     g.fillPath (innerPath);
 }

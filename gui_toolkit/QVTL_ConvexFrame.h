@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVTL_Colours.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The geometry of a framed, rounded face: a grey gradient ring over a dark fill, with a font and
@@ -20,6 +22,6 @@ struct QVTL_ConvexFrame
     juce::Path innerPath;
     juce::Path outerPath;
     juce::Font font;
-    juce::Colour colour { 0xffe6dac6 };
+    juce::Colour colour { QVTL_GuiColours[QVTL_GuiColourId::text] };
     juce::ColourGradient gradient;
 };

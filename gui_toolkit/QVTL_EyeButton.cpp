@@ -49,12 +49,12 @@ void QVTL_EyeButton::paintButton (Graphics& g, bool, bool)
 
     g.setColour (frame.colour.withMultipliedAlpha (alpha));
     g.fillPath (pupilPath);
-    g.setColour (QVTL_GuiColours[0].withMultipliedAlpha (alpha));
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::text].withMultipliedAlpha (alpha));
     g.fillPath (outlinePath);
 
     if (off)
     {
-        g.setColour (QVTL_GuiColours[0]);
+        g.setColour (QVTL_GuiColours[QVTL_GuiColourId::text]);
         g.fillPath (strikePath);
     }
 }
@@ -119,7 +119,11 @@ void QVTL_RtaEyeButton2::resized()
         Graphics lg (large);
         auto doubled = tabPath;
         doubled.applyTransform (AffineTransform::scale (2.0f));
-        qv::drawShadowForPathWithMode ({ QVTL_GuiColours[2], {}, shadowRadius, 0 }, lg, doubled, true);
+        qv::drawShadowForPathWithMode (
+            { QVTL_GuiColours[QVTL_GuiColourId::screenBackground], {}, shadowRadius, 0 },
+            lg,
+            doubled,
+            true);
     }
 
     shadowImage = Image (Image::ARGB, jmax (1, w), jmax (1, h), true);
@@ -130,6 +134,6 @@ void QVTL_RtaEyeButton2::resized()
 void QVTL_RtaEyeButton2::paint (Graphics& g)
 {
     g.drawImageAt (shadowImage, 0, 0);
-    g.setColour (QVTL_GuiColours[2]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.fillPath (tabPath);
 }

@@ -4,6 +4,7 @@
 #include "QvWidgetStyle.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace juce;
 
@@ -17,7 +18,9 @@ QVTL_FlatSlider::QVTL_FlatSlider (const String& name) : QvSlider (name)
 
     valueBox.setName ({});
     valueBox.setText ({}, dontSendNotification);
-    qv::setBareLabelColours (valueBox, QVTL_GuiColours[0], QVTL_GuiColours[0]);
+    qv::setBareLabelColours (valueBox,
+                             QVTL_GuiColours[QVTL_GuiColourId::text],
+                             QVTL_GuiColours[QVTL_GuiColourId::text]);
     valueBox.setEditable (false, true, true);
     valueBox.setJustificationType (Justification::centred);
     addAndMakeVisible (valueBox);
@@ -66,45 +69,46 @@ void QVTL_FlatSlider::valueTyped()
     valueBox.setText (valueToText ((float) getValue()), dontSendNotification);
 }
 
-bool QVTL_FlatSlider::evaluateValueText (String& text, const String& unitToStrip)
+namespace
 {
-    if (text.isEmpty())
-        return false;
+/** Lower-cases and trims text and drops the unit (or its larger relative) from its end; the
+        factor that turns what is left into the unit: 1000 for "khz" and for seconds typed into
+        milliseconds, 10 for bels typed into decibels, else 1. */
+float stripUnit (String& text, const String& unitToStrip)
+{
+    if (unitToStrip.isEmpty())
+        return 1.0f;
 
-    float factor = 1.0f;
+    const auto unit = unitToStrip.toLowerCase();
+    text = text.toLowerCase().trim();
 
-    if (unitToStrip.isNotEmpty())
+    if (text.endsWith (unit))
     {
-        const auto unit = unitToStrip.toLowerCase();
-        text = text.toLowerCase().trim();
-
-        if (text.endsWith (unit))
-        {
-            text = text.dropLastCharacters (unit.length());
-            if (unit == "hz" && text.endsWith ("k"))
-            {
-                text = text.dropLastCharacters (1);
-                factor = 1000.0f; // kilohertz
-            }
-        }
-        else if (unit == "ms" && text.endsWith ("s"))
+        text = text.dropLastCharacters (unit.length());
+        if (unit == "hz" && text.endsWith ("k"))
         {
             text = text.dropLastCharacters (1);
-            factor = 1000.0f; // seconds
-        }
-        else if (unit == "db" && text.endsWith ("b"))
-        {
-            text = text.dropLastCharacters (1);
-            factor = 10.0f; // bels
+            return 1000.0f; // kilohertz
         }
     }
+    else if (unit == "ms" && text.endsWith ("s"))
+    {
+        text = text.dropLastCharacters (1);
+        return 1000.0f; // seconds
+    }
+    else if (unit == "db" && text.endsWith ("b"))
+    {
+        text = text.dropLastCharacters (1);
+        return 10.0f; // bels
+    }
 
-    text = text.trim().replace (",", ".").removeCharacters (" ");
-    if (text.isEmpty())
-        return false;
+    return 1.0f;
+}
 
-    // One decimal point until an operator has been seen; each of * + / : at most once; no "-"
-    // right after a "-" that has no digit yet.
+/** Digits, points and the operators only: one decimal point until an operator has been seen;
+        each of * + / : at most once; no "-" right after a "-" that has no digit yet. */
+bool isWellFormedExpression (const String& text)
+{
     bool seenPoint = false, seenOperator = false, minusWaiting = false;
     String operatorsSeen;
 
@@ -139,9 +143,13 @@ bool QVTL_FlatSlider::evaluateValueText (String& text, const String& unitToStrip
         }
     }
 
-    float result = 0.0f;
-    String written;
+    return true;
+}
 
+/** The value of a number or of one operation on two numbers, times factor, and its text: no
+        decimals for a plain number, two for an operation, "1000" for a division by zero. */
+std::pair<float, String> evaluateExpression (const String& text, float factor)
+{
     int at = -1;
     juce_wchar op = 0;
     for (auto candidate : { '/', ':', '*', '+', '-' })
@@ -156,33 +164,48 @@ bool QVTL_FlatSlider::evaluateValueText (String& text, const String& unitToStrip
 
     if (op == 0)
     {
-        result = factor * text.getFloatValue();
-        written = String (result, 0);
+        const auto result = factor * text.getFloatValue();
+        return { result, String (result, 0) };
     }
-    else
+
+    const auto left = text.substring (0, at).getFloatValue();
+    const auto right = text.substring (at + 1).getFloatValue();
+    float result = 0.0f;
+
+    switch (op)
     {
-        const auto left = text.substring (0, at).getFloatValue();
-        const auto right = text.substring (at + 1).getFloatValue();
-
-        switch (op)
-        {
-            case '/':
-            case ':':
-                result = right == 0.0f ? 1000.0f : factor * left / right;
-                break;
-            case '*':
-                result = factor * left * right;
-                break;
-            case '+':
-                result = factor * (left + right);
-                break;
-            default:
-                result = factor * (left - right);
-                break;
-        }
-
-        written = ((op == '/' || op == ':') && right == 0.0f) ? String ("1000") : String (result, 2);
+        case '/':
+        case ':':
+            result = right == 0.0f ? 1000.0f : factor * left / right;
+            break;
+        case '*':
+            result = factor * left * right;
+            break;
+        case '+':
+            result = factor * (left + right);
+            break;
+        default:
+            result = factor * (left - right);
+            break;
     }
+
+    const bool byZero = (op == '/' || op == ':') && right == 0.0f;
+    return { result, byZero ? String ("1000") : String (result, 2) };
+}
+} // namespace
+
+bool QVTL_FlatSlider::evaluateValueText (String& text, const String& unitToStrip)
+{
+    if (text.isEmpty())
+        return false;
+
+    const auto factor = stripUnit (text, unitToStrip);
+
+    text = text.trim().replace (",", ".").removeCharacters (" ");
+    if (text.isEmpty() || ! isWellFormedExpression (text))
+        return false;
+
+    const auto [result, written] = evaluateExpression (text, factor);
 
     // An overflow of single precision, or inf - inf, is no value to set.
     if (! std::isfinite (result))

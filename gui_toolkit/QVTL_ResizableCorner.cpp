@@ -1,6 +1,6 @@
 #include "QVTL_ResizableCorner.h"
 
-#include "framework/QvPluginEditor.h"
+#include "framework/plugin/QvPluginEditor.h"
 
 using namespace juce;
 

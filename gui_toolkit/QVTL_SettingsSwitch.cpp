@@ -19,9 +19,9 @@ void QVTL_SettingsFieldLayout::layOut (int width, int height)
 void QVTL_SettingsFieldLayout::paint (Graphics& g) const
 {
     g.fillAll (Colour (0xff000000));
-    g.setColour (QVTL_GuiColours[10]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::fieldBackground]);
     g.fillRoundedRectangle (field, cornerSize);
-    g.setColour (QVTL_GuiColours[5]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::frameLight]);
     g.drawRoundedRectangle (field, cornerSize, outlineThickness);
 }
 
@@ -76,7 +76,7 @@ void QVTL_SettingsSwitch::paint (Graphics& g)
 
         if (i == selectedIndex)
         {
-            g.setColour (QVTL_GuiColours[11]);
+            g.setColour (QVTL_GuiColours[QVTL_GuiColourId::selectedSegment]);
             g.fillRoundedRectangle (segment, layout.segmentCornerSize);
         }
 
@@ -85,7 +85,8 @@ void QVTL_SettingsSwitch::paint (Graphics& g)
             continue;
 
         const auto area = segment.toNearestInt();
-        g.setColour (i == selectedIndex ? QVTL_GuiColours[0] : QVTL_GuiColours[8]);
+        g.setColour (i == selectedIndex ? QVTL_GuiColours[QVTL_GuiColourId::text]
+                                        : QVTL_GuiColours[QVTL_GuiColourId::dimText]);
         g.drawFittedText (labels[i], area, Justification::centred, 1);
 
         if (i == pressedIndex)

@@ -9,7 +9,9 @@ QVTL_SettingsTextEditor::QVTL_SettingsTextEditor (int tag) : ownerTag (tag)
 {
     label.setName ({});
     label.setText ({}, dontSendNotification);
-    qv::setBareLabelColours (label, QVTL_GuiColours[0], QVTL_GuiColours[7]);
+    qv::setBareLabelColours (label,
+                             QVTL_GuiColours[QVTL_GuiColourId::text],
+                             QVTL_GuiColours[QVTL_GuiColourId::editingText]);
     label.setEditable (true, false, true);
     label.onTextChange = [this]
     {

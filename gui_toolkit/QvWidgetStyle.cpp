@@ -33,7 +33,7 @@ void paintDarkFaceButton (Graphics& g,
 {
     g.setColour (Colour (0xaa333333));
     g.fillPath (face);
-    g.setColour (QVTL_GuiColours[0]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::text]);
     for (auto* path : symbol)
         g.fillPath (*path);
     fillPressShade (g, face, over, down, Colour (0x88000000), Colour (0x44000000));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

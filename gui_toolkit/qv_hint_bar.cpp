@@ -1,6 +1,6 @@
 #include "qv_hint_bar.h"
 
-#include "framework/QvPluginEditor.h"
+#include "framework/plugin/QvPluginEditor.h"
 
 namespace juce
 {

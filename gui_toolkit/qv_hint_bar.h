@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QvFormattedText.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 namespace juce
 {

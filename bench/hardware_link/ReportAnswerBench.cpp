@@ -5,7 +5,7 @@
 // data report.
 
 #include "hub/hardware/link/QvtlHidBridgeWrapper.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"

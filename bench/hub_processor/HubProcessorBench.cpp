@@ -5,7 +5,7 @@
 
 #include "bench/support/WorkerPasses.h"
 #include "dsp_meter/MWakeEvent.h"
-#include "tests/hub_processor/HubProcessorTestAccess.h"
+#include "tests/support/HubProcessorTestAccess.h"
 #include "tests/support/QvIsolatedHubProcess.h"
 
 #include <benchmark/benchmark.h>

@@ -12,8 +12,8 @@
 */
 
 #include "hub/node_link/QvSharedMemoryReader.h"
-#include "node/DrakNodePluginInstance.h"
-#include "node/DrakNode_ShmWriters.h"
+#include "node/link/DrakNode_ShmWriters.h"
+#include "node/processor/DrakNodePluginInstance.h"
 #include "platform/MonotonicClock.h"
 #include "shm_format/ShmSlotOps.h"
 

@@ -4,8 +4,8 @@
 // every 20 ms as "Qv Meter Worker" runs them.
 
 #include "bench/support/WorkerPasses.h"
-#include "node/DrakNodeParamIds.h"
-#include "node/DrakNodePluginInstance.h"
+#include "node/params/DrakNodeParamIds.h"
+#include "node/processor/DrakNodePluginInstance.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 #include "Drak_NodesManager.h"
 
 #include "MeterTypeMasks.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <algorithm>
 #include <cstring>

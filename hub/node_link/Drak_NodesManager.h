@@ -7,8 +7,9 @@
 #include "ShmPipelines.h"
 #include "Shm_Worker.h"
 
-#include "framework/QvParamsManager.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "framework/core/QvParamsManager.h"
+#include "hub/params/Drak_ParamIds.h"
+#include "shared_names/ScreenType.h"
 
 #include <juce_events/juce_events.h>
 
@@ -370,6 +371,13 @@ private:
 
     // configuration cases of the parameter callback
     bool applyConfigParam (int paramId, const juce::var& value);
+    bool applyLevelRmsMode (int paramId, const juce::var& value);
+    bool applyLevelReset (int paramId, const juce::var& value);
+    void applyVuStyle (const juce::var& value);
+    juce::qv::ScreenType shownScreenType (int screen) const;
+    /** The pipeline whose request carries a setting of this meter, while the screen shows it. */
+    Shm_Pipeline* shownPipeline (int screen, juce::uint16 meter);
+    void sendIfShown (int screen, juce::uint16 meter);
     bool applySpectrumScale (int screen, const juce::var& value);
     void applyParameter (int paramId, const juce::var& value);
     void sendForPipeline (Shm_Pipeline& pipeline, int screen, int index);

@@ -6,7 +6,7 @@
 #include "Drak_NodesManager.h"
 
 #include "MeterTypeMasks.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "shared_names/ScreenType.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 #include "dsp_meter/MeterSettingCodes.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "shared_names/ScreenType.h"
 
 #include <cstring>
@@ -172,38 +172,40 @@ void Drak_NodesManager::sendForPipeline (Shm_Pipeline& pipeline, int screen, int
 }
 
 //==============================================================================
+juce::qv::ScreenType Drak_NodesManager::shownScreenType (int screen) const
+{
+    return juce::qv::toScreenType (currentScreenType[(size_t) screen]);
+}
+
+Shm_Pipeline* Drak_NodesManager::shownPipeline (int screen, juce::uint16 meter)
+{
+    const auto shownBit = juce::qv::meterTypeOf (shownScreenType (screen));
+
+    if (meter == MeterType::correlation30 && isCorrelation (shownBit))
+        return &getCorrelationPipeline (screen,
+                                        MeterType::bitNumber (shownBit)
+                                            - MeterType::bitNumber (MeterType::correlation30));
+    if (shownBit != meter)
+        return nullptr;
+    if (meter == MeterType::kMeter)
+        return &getKMeterPipeline (screen);
+    if (meter == MeterType::loudness)
+        return &getLoudnessPipeline (screen);
+    if (meter == MeterType::spectrum)
+        return &getSpectrumPipeline (screen);
+    if (meter == MeterType::ledBar)
+        return &getLedBarPipeline (screen);
+    return nullptr;
+}
+
+void Drak_NodesManager::sendIfShown (int screen, juce::uint16 meter)
+{
+    if (auto* pipeline = shownPipeline (screen, meter))
+        sendForPipeline (*pipeline, screen, -1);
+}
+
 bool Drak_NodesManager::applyConfigParam (int paramId, const juce::var& value)
 {
-    auto screenType = [this] (int s) { return juce::qv::toScreenType (currentScreenType[(size_t) s]); };
-
-    // The pipeline whose request carries a setting of this meter, while the screen shows it.
-    auto shownPipeline = [this, &screenType] (int s, juce::uint16 meter) -> Shm_Pipeline*
-    {
-        const auto shownBit = juce::qv::meterTypeOf (screenType (s));
-
-        if (meter == MeterType::correlation30 && isCorrelation (shownBit))
-            return &getCorrelationPipeline (s,
-                                            MeterType::bitNumber (shownBit)
-                                                - MeterType::bitNumber (MeterType::correlation30));
-        if (shownBit != meter)
-            return nullptr;
-        if (meter == MeterType::kMeter)
-            return &getKMeterPipeline (s);
-        if (meter == MeterType::loudness)
-            return &getLoudnessPipeline (s);
-        if (meter == MeterType::spectrum)
-            return &getSpectrumPipeline (s);
-        if (meter == MeterType::ledBar)
-            return &getLedBarPipeline (s);
-        return nullptr;
-    };
-
-    auto sendIfShown = [this, &shownPipeline] (int s, juce::uint16 meter)
-    {
-        if (auto* pipeline = shownPipeline (s, meter))
-            sendForPipeline (*pipeline, s, -1);
-    };
-
     // the node-fed K-meter's response caps levels at the full scale of the screen's mode
     if (const auto s = ParamId::screenOf (ParamId::kMeterMode, paramId); s >= 0)
         getKMeterPipeline (s).getTypedUpdater().setScale (Drak_NodeMeterConfig::toInt32 (value));
@@ -227,53 +229,12 @@ bool Drak_NodesManager::applyConfigParam (int paramId, const juce::var& value)
         return true;
     }
 
-    for (int bar = 0; bar < ParamId::numLevelBars; ++bar)
-    {
-        if (paramId != ParamId::levelConfigRms (bar))
-            continue;
-
-        const int s = bar / 8, slot = bar % 8;
-        auto& pipeline = getLevelPipeline (s, slot);
-        pipeline.getTypedUpdater().setRmsMode (Drak_NodeMeterConfig::toInt32 (value));
-        meterConfigs[(size_t) s].setLevelRmsMode (slot, value);
-
-        if (screenType (s) == ScreenType::levels)
-            sendForPipeline (pipeline, s, slot);
+    if (applyLevelRmsMode (paramId, value) || applyLevelReset (paramId, value))
         return true;
-    }
-
-    for (int s = 0; s < numScreens; ++s)
-    {
-        const auto& resets = ParamId::levelReset.of (s);
-        if (! resets.contains (paramId))
-            continue;
-
-        // a reset of bars the screen does not show is not carried out
-        if (screenType (s) == ScreenType::levels)
-        {
-            const int slot = paramId - resets.first;
-            auto& pipeline = getLevelPipeline (s, slot);
-            pipeline.getTypedUpdater().resetLevels();
-            meterConfigs[(size_t) s].setLevelReset (slot, value);
-            sendForPipeline (pipeline, s, slot);
-        }
-        return true;
-    }
 
     if (paramId == ParamId::vuStyle)
     {
-        const auto style = (juce::uint32) Drak_NodeMeterConfig::toInt32 (value);
-        for (auto& pipeline : vuPipelines)
-            pipeline.getTypedUpdater().setStyle (style);
-
-        for (auto& config : meterConfigs)
-            config.setVuStyle (value);
-
-        // a VU screen is applied again, which sends each of its bound cells the new style
-        for (int s = 0; s < numScreens; ++s)
-            if (juce::qv::meterTypeOf (screenType (s)) == MeterType::vu)
-                nonAutomatableParamValueChanged (ParamId::screenMeterType.of (s),
-                                                 currentScreenType[(size_t) s]);
+        applyVuStyle (value);
         return true;
     }
 
@@ -294,6 +255,64 @@ bool Drak_NodesManager::applyConfigParam (int paramId, const juce::var& value)
     }
 
     return false;
+}
+
+bool Drak_NodesManager::applyLevelRmsMode (int paramId, const juce::var& value)
+{
+    for (int bar = 0; bar < ParamId::numLevelBars; ++bar)
+    {
+        if (paramId != ParamId::levelConfigRms (bar))
+            continue;
+
+        const int s = bar / 8, slot = bar % 8;
+        auto& pipeline = getLevelPipeline (s, slot);
+        pipeline.getTypedUpdater().setRmsMode (Drak_NodeMeterConfig::toInt32 (value));
+        meterConfigs[(size_t) s].setLevelRmsMode (slot, value);
+
+        if (shownScreenType (s) == ScreenType::levels)
+            sendForPipeline (pipeline, s, slot);
+        return true;
+    }
+
+    return false;
+}
+
+bool Drak_NodesManager::applyLevelReset (int paramId, const juce::var& value)
+{
+    for (int s = 0; s < numScreens; ++s)
+    {
+        const auto& resets = ParamId::levelReset.of (s);
+        if (! resets.contains (paramId))
+            continue;
+
+        // a reset of bars the screen does not show is not carried out
+        if (shownScreenType (s) == ScreenType::levels)
+        {
+            const int slot = paramId - resets.first;
+            auto& pipeline = getLevelPipeline (s, slot);
+            pipeline.getTypedUpdater().resetLevels();
+            meterConfigs[(size_t) s].setLevelReset (slot, value);
+            sendForPipeline (pipeline, s, slot);
+        }
+        return true;
+    }
+
+    return false;
+}
+
+void Drak_NodesManager::applyVuStyle (const juce::var& value)
+{
+    const auto style = (juce::uint32) Drak_NodeMeterConfig::toInt32 (value);
+    for (auto& pipeline : vuPipelines)
+        pipeline.getTypedUpdater().setStyle (style);
+
+    for (auto& config : meterConfigs)
+        config.setVuStyle (value);
+
+    // a VU screen is applied again, which sends each of its bound cells the new style
+    for (int s = 0; s < numScreens; ++s)
+        if (juce::qv::meterTypeOf (shownScreenType (s)) == MeterType::vu)
+            nonAutomatableParamValueChanged (ParamId::screenMeterType.of (s), currentScreenType[(size_t) s]);
 }
 
 bool Drak_NodesManager::applySpectrumScale (int screen, const juce::var& value)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NodeEntry.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "shared_names/MeterTypeBits.h"
 
 #include <array>

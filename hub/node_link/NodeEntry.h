@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shm_format/ShmLayout.h"
+
 #include <juce_core/juce_core.h>
 
 namespace juce
@@ -18,7 +20,7 @@ struct NodeEntry
     static constexpr int sizeInBytes = 48;
     static constexpr int labelBytes = 32;
     static constexpr int numSegmentSlots = 64;
-    static constexpr uint32 defaultColour = 0xff98cfc9;
+    static constexpr uint32 defaultColour = ShmFormat::defaultColour;
 
     int32 slotIndex = -1; // slot in the shared-memory segment, -1 for none (the hub itself, or no node)
     int32 nodeId = 0; // 0 names no node

@@ -1,4 +1,4 @@
-#include "framework/QvHostCallLock.h"
+#include "framework/plugin/QvHostCallLock.h"
 #include "hub/hardware/link/Drak_HidManagerLink.h"
 #include "hub/processor/Drak_PluginInstance.h"
 

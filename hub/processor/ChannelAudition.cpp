@@ -1,7 +1,7 @@
 #include "ChannelAudition.h"
 
-#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
+#include "hub/params/Drak_ParamIds.h"
 
 ChannelAudition::ChannelAudition (Drak_ParamsManager& params)
     : registration (params.addNonAutomatableParamListener (this, Drak_ParamId::auditionId, true))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "Drak_HubState.h"
 
 #include "Drak_ParamsManager.h"
-#include "framework/QvStateStream.h"
+#include "framework/core/QvStateStream.h"
 
 const juce::Identifier Drak_HubState::instanceIdProperty ("SHM_INSTANCE_ID");
 const juce::Identifier Drak_HubState::instanceLabelProperty ("THIS_INSTANCE_LABEL");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/QvStateStream.h"
+#include "framework/core/QvStateStream.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

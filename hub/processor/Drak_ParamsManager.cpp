@@ -1,6 +1,6 @@
 #include "Drak_ParamsManager.h"
 
-#include "framework/QvDawParameter.h"
+#include "framework/core/QvDawParameter.h"
 #include "hub/node_link/NodeEntry.h"
 #include "shared_names/ScreenType.h"
 

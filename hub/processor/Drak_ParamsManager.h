@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Drak_ParamIds.h"
 #include "Kestrel2UndoManager.h"
 #include "QvSettingsFile.h"
-#include "framework/CommandManager.h"
-#include "framework/QvParamsManager.h"
-#include "framework/ThreadBarierNonAutomatableParameter.h"
+#include "framework/core/CommandManager.h"
+#include "framework/core/QvParamsManager.h"
+#include "framework/core/ThreadBarierNonAutomatableParameter.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <array>
 #include <atomic>

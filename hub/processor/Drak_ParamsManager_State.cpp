@@ -1,7 +1,7 @@
 #include "Drak_HubState.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginInstance.h"
-#include "framework/QvDawParameter.h"
+#include "framework/core/QvDawParameter.h"
 #include "hub/node_link/NodeEntry.h"
 #include "shared_names/ScreenType.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/QvPluginEditor.h"
+#include "framework/plugin/QvPluginEditor.h"
 
 class Drak_PluginInstance;
 class Drak_ParamsManager;

@@ -1,9 +1,9 @@
 #include "Drak_PluginInstance.h"
 
 #include "Drak_HubState.h"
-#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginEditor.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "shared_names/LoudnessPlayState.h"
 #include "shared_names/MeterTypeBits.h"
 

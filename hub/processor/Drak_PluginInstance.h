@@ -11,9 +11,9 @@
 #include "dsp_meter/MPipeline_LUFS.h"
 #include "dsp_meter/MPipeline_VU_dbfs.h"
 #include "dsp_meter/MWorkerThread.h"
-#include "framework/CommandManager.h"
-#include "framework/QvPluginInstance.h"
-#include "framework/ThreadBarierNonAutomatableParameter.h"
+#include "framework/core/CommandManager.h"
+#include "framework/core/ThreadBarierNonAutomatableParameter.h"
+#include "framework/plugin/QvPluginInstance.h"
 #include "hub/node_link/Drak_NodesManager.h"
 
 #include <array>

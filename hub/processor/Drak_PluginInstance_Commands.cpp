@@ -1,9 +1,9 @@
 // The processor's reactions to commands nobody else took and to the settings of its own meters.
 
-#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginInstance.h"
 #include "Drak_ScreenCommand.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include "dsp_meter/MeterSettingCodes.h"
 

@@ -3,8 +3,8 @@
 
 #include "Drak_PluginInstance.h"
 
-#include "Drak_ParamIds.h"
 #include "Drak_ParamsManager.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "shared_names/MeterTypeBits.h"
 #include "shared_names/ScreenType.h"
 

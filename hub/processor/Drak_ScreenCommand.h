@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/CommandManager.h"
+#include "framework/core/CommandManager.h"
 
 /** A command meant for one screen (0 left, any other value right), such as the K-meter's
     "resetKMeterClips". */

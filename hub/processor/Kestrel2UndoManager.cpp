@@ -1,6 +1,6 @@
 #include "Kestrel2UndoManager.h"
 
-#include "Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 Kestrel2UndoManager::Kestrel2UndoManager (juce::QvParamsManager& paramsManager)
     : manager (&paramsManager)

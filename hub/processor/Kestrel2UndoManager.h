@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/QvParamsManager.h"
-#include "framework/ThreadBarierNonAutomatableParameter.h"
+#include "framework/core/QvParamsManager.h"
+#include "framework/core/ThreadBarierNonAutomatableParameter.h"
 
 #include <functional>
 #include <vector>

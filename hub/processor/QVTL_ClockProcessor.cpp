@@ -1,7 +1,7 @@
 #include "QVTL_ClockProcessor.h"
 
-#include "Drak_ParamIds.h"
 #include "Drak_PluginInstance.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "platform/MonotonicClock.h"
 
 #include <cmath>

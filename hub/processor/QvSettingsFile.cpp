@@ -1,7 +1,7 @@
 #include "QvSettingsFile.h"
 
 #include "AtomicFileWrite.h"
-#include "framework/QvStateStream.h"
+#include "framework/core/QvStateStream.h"
 
 namespace juce
 {

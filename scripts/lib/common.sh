@@ -37,6 +37,8 @@ qv_install_packages()
 
 qv_jobs()
 {
+    # QV_JOBS caps the parallel jobs on a machine shared with other builds.
+    [ -n "${QV_JOBS:-}" ] && echo "$QV_JOBS" && return
     nproc 2>/dev/null || echo 2
 }
 

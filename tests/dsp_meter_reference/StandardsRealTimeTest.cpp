@@ -4,8 +4,8 @@
 
 #include "AllocationCounter.h"
 
-#include "../dsp_meter/MeterTestSupport.h"
-#include "../dsp_meter/StandardsMeterSet.h"
+#include "MeterTestSupport.h"
+#include "StandardsMeterSet.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 // none that the hub sends.
 
 #include "hub/hardware/link/QvtlHidBridgeWrapper.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "tests/support/QvIsolatedHubProcess.h"

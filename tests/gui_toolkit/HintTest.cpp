@@ -1,5 +1,5 @@
 #include "QvGuiTestHarness.h"
-#include "framework/QvPluginEditor.h"
+#include "framework/plugin/QvPluginEditor.h"
 #include "gui_toolkit/QvLookAndFeel.h"
 #include "gui_toolkit/Qv_ComponentWithHint.h"
 #include "gui_toolkit/qv_hint_bar.h"

@@ -134,6 +134,8 @@ TEST (QvLookAndFeelColours, MenuColoursAndTheAlphaTwinsOfSetB)
     EXPECT_EQ (look.findColour (PopupMenu::highlightedBackgroundColourId), Colour (0xff252629));
     EXPECT_EQ (look.findColour (TextButton::buttonColourId), Colour (0xff252629));
 
-    EXPECT_EQ (QVTL_MeterColours[13], QVTL_MeterColours[4].withAlpha ((uint8) 0xcc));
-    EXPECT_EQ (QVTL_MeterColours[14], QVTL_MeterColours[5].withAlpha ((uint8) 0x4c));
+    EXPECT_EQ (QVTL_MeterColours[QVTL_MeterColourId::meterTranslucent],
+               QVTL_MeterColours[QVTL_MeterColourId::meter].withAlpha ((uint8) 0xcc));
+    EXPECT_EQ (QVTL_MeterColours[QVTL_MeterColourId::meterDarkTranslucent],
+               QVTL_MeterColours[QVTL_MeterColourId::meterDark].withAlpha ((uint8) 0x4c));
 }

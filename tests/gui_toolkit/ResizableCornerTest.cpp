@@ -1,5 +1,5 @@
 #include "QvGuiTestHarness.h"
-#include "framework/QvPluginEditor.h"
+#include "framework/plugin/QvPluginEditor.h"
 #include "gui_toolkit/QVTL_ResizableCorner.h"
 
 using namespace juce;

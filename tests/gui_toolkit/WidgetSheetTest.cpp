@@ -19,7 +19,7 @@ namespace
 {
 struct Sheet : Component
 {
-    void paint (Graphics& g) override { g.fillAll (QVTL_GuiColours[2]); }
+    void paint (Graphics& g) override { g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]); }
 
     template <typename T, typename... Args>
     T& add (Rectangle<int> bounds, Args&&... args)
@@ -137,7 +137,10 @@ TEST (WidgetSheet, EveryWidgetInItsStates)
     {
         if (c->getParentComponent() == &sheet && c != &belowPanel && c != &abovePanel)
         {
-            EXPECT_FALSE (inkBounds (image, QVTL_GuiColours[2], 4, c->getBounds()).isEmpty()) << c->getName();
+            EXPECT_FALSE (
+                inkBounds (image, QVTL_GuiColours[QVTL_GuiColourId::screenBackground], 4, c->getBounds())
+                    .isEmpty())
+                << c->getName();
         }
     }
     EXPECT_TRUE (matchesGolden (image, "widget_sheet"));

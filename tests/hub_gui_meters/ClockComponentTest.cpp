@@ -1,7 +1,7 @@
 #include "QvGuiTestHarness.h"
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/meters/QVTL_ClockComponent.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 using namespace juce;
 using namespace qvtest::gui;
@@ -82,7 +82,8 @@ TEST_F (ClockComponent, ShowsTheStoredValuesFromTheStart)
     EXPECT_EQ (segmentOn (clock.getSessionDisplay()), alarmOrange) << "the alarm flag is false: due";
     for (auto* d : { &clock.getClockDisplay(), &clock.getSessionDisplay() })
     {
-        EXPECT_EQ (d->findColour (Drak_7SegDisplay::backgroundColourId), QVTL_GuiColours[2]);
+        EXPECT_EQ (d->findColour (Drak_7SegDisplay::backgroundColourId),
+                   QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
         EXPECT_EQ (d->findColour (Drak_7SegDisplay::segmentOffColourId), Colours::black);
         EXPECT_TRUE (d->isVisible());
     }

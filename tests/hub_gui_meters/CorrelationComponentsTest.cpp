@@ -96,8 +96,14 @@ TEST_F (Correlation, EachBandGoesHalfWayPerFrameAndModesWidenTheBars)
     EXPECT_NEAR (single->getBarEnd (1), single->getBarArea().getY(), 1e-3f);
     const auto image = qvtest::gui::render (*single);
     const int row = (int) single->getBarArea().getCentreY() - 20;
-    EXPECT_NEAR (qvtest::gui::countColour (image, { 0, row, 770, 1 }, QVTL_MeterColours[4], 2), 207, 1);
-    EXPECT_NEAR (qvtest::gui::countColour (image, { 270, row, 230, 1 }, QVTL_MeterColours[4], 2),
+    EXPECT_NEAR (
+        qvtest::gui::countColour (image, { 0, row, 770, 1 }, QVTL_MeterColours[QVTL_MeterColourId::meter], 2),
+        207,
+        1);
+    EXPECT_NEAR (qvtest::gui::countColour (image,
+                                           { 270, row, 230, 1 },
+                                           QVTL_MeterColours[QVTL_MeterColourId::meter],
+                                           2),
                  207,
                  1); // band 1's slot
 }
@@ -189,7 +195,8 @@ TEST_F (Correlation, ColourModeFollowsItsScreensParameter)
 
     settle (*bars, recordOf (30, -0.6f));
     const auto image = qvtest::gui::render (*bars);
-    EXPECT_TRUE (qvtest::gui::sameColour (qvtest::gui::pixelAt (image, 40 + 11, 250), QVTL_MeterColours[4]));
+    EXPECT_TRUE (qvtest::gui::sameColour (qvtest::gui::pixelAt (image, 40 + 11, 250),
+                                          QVTL_MeterColours[QVTL_MeterColourId::meter]));
 }
 
 //==============================================================================
@@ -232,10 +239,10 @@ TEST_F (Correlation, RendersTheThreeModesWithTheChart)
     // a positive band reaches up from the centre, a negative one down
     const float centre = bars0->getBarArea().getCentreY();
     EXPECT_FALSE (qvtest::gui::sameColour (qvtest::gui::pixelAt (image, 40 + 11, (int) centre - 20),
-                                           QVTL_GuiColours[2],
+                                           QVTL_GuiColours[QVTL_GuiColourId::screenBackground],
                                            10));
     EXPECT_FALSE (qvtest::gui::sameColour (qvtest::gui::pixelAt (image, 40 + 15 * 23 + 11, (int) centre + 20),
-                                           QVTL_GuiColours[2],
+                                           QVTL_GuiColours[QVTL_GuiColourId::screenBackground],
                                            10));
 
     auto bars1 = makeBars<1>();
@@ -249,7 +256,7 @@ TEST_F (Correlation, RendersTheThreeModesWithTheChart)
     const auto& ruler = chart.getPhaseRuller();
     const float tipX = ruler.getTrackLeft() + ruler.pointerPosition * ruler.getTrack().getWidth();
     const auto tip = qvtest::gui::pixelAt (image, 105 + 12 + (int) tipX, 370 + 330 + 14);
-    EXPECT_TRUE (qvtest::gui::sameColour (tip, QVTL_GuiColours[0], 60)
+    EXPECT_TRUE (qvtest::gui::sameColour (tip, QVTL_GuiColours[QVTL_GuiColourId::text], 60)
                  || qvtest::gui::sameColour (tip, juce::Colours::black, 60));
 }
 } // namespace

@@ -7,7 +7,7 @@
 
 #include "gui_toolkit/QvTypefaceResolver.h"
 #include "hub/node_link/NodeEntry.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"

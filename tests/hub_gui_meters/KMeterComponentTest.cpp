@@ -9,7 +9,7 @@
 #include "gui_toolkit/QvTypefaceResolver.h"
 #include "hub/gui/meters/QVTL_KMeterComponent.h"
 #include "hub/node_link/ShmPipelines.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/MeterTypeBits.h"
@@ -467,7 +467,7 @@ juce::Image onBackground (QVTL_KMeterComponent& m)
         800,
         320,
         [&] (juce::Graphics& g) { screen.paintEntireComponent (g, false); },
-        QVTL_GuiColours[2]);
+        QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     screen.removeChildComponent (&m);
     m.setTopLeftPosition (0, 0);
     return image;
@@ -509,11 +509,16 @@ TEST_F (KMeter, RendersItsModesColourSetsHoldsAndDiodes)
                 break; // the OVER label covers the rest
             // a one-pixel line centred on the position covers one or two pixels
             const bool inked =
-                ! qvtest::gui::sameColour (qvtest::gui::pixelAt (image, x - 1, y), QVTL_GuiColours[2], 10)
-                || ! qvtest::gui::sameColour (qvtest::gui::pixelAt (image, x, y), QVTL_GuiColours[2], 10);
+                ! qvtest::gui::sameColour (qvtest::gui::pixelAt (image, x - 1, y),
+                                           QVTL_GuiColours[QVTL_GuiColourId::screenBackground],
+                                           10)
+                || ! qvtest::gui::sameColour (qvtest::gui::pixelAt (image, x, y),
+                                              QVTL_GuiColours[QVTL_GuiColourId::screenBackground],
+                                              10);
             EXPECT_TRUE (inked) << name << " tick at " << position;
-            EXPECT_TRUE (
-                qvtest::gui::sameColour (qvtest::gui::pixelAt (image, x + 6, y), QVTL_GuiColours[2], 2))
+            EXPECT_TRUE (qvtest::gui::sameColour (qvtest::gui::pixelAt (image, x + 6, y),
+                                                  QVTL_GuiColours[QVTL_GuiColourId::screenBackground],
+                                                  2))
                 << name << " between ticks at " << position;
         }
 
@@ -521,13 +526,15 @@ TEST_F (KMeter, RendersItsModesColourSetsHoldsAndDiodes)
         const auto law = m.getTranslator();
         const int barY = 10 + 245 + 15;
         const auto zeroTo2 = qvtest::gui::pixelAt (image, 15 + 50 + (int) law.dbToDimension (1.0f), barY);
-        EXPECT_EQ (qvtest::gui::sameColour (zeroTo2, QVTL_MeterColours[31], 40), c.standard) << name;
+        EXPECT_EQ (qvtest::gui::sameColour (zeroTo2, QVTL_MeterColours[QVTL_MeterColourId::meterYellow], 40),
+                   c.standard)
+            << name;
 
         // beyond a bar's level only the faint zone colours show
         const auto beyond =
             qvtest::gui::pixelAt (image, 15 + 50 + (int) law.dbToDimension (9.0f), 10 + 25 + 15);
         EXPECT_LT (beyond.getRed(), 0x30) << name;
-        EXPECT_GT (beyond.getRed(), QVTL_GuiColours[2].getRed()) << name;
+        EXPECT_GT (beyond.getRed(), QVTL_GuiColours[QVTL_GuiColourId::screenBackground].getRed()) << name;
     }
 }
 } // namespace

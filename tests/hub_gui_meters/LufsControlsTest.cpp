@@ -9,7 +9,7 @@
 #include "gui_toolkit/QvTypefaceResolver.h"
 #include "hub/gui/meters/QVTL_LufsButtons.h"
 #include "hub/gui/meters/QVTL_LufsPropertySlider.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <gtest/gtest.h>
@@ -233,9 +233,10 @@ TEST_F (LufsControls, Renders)
     propertyButton.setBounds (381, 28, 108, 37);
     pause.setBounds (578, 17, 70, 60);
     reset.setBounds (744, 26, 28, 28);
-    propertyButton.titleLabel.setColour (juce::Label::textColourId, QVTL_GuiColours[0]);
+    propertyButton.titleLabel.setColour (juce::Label::textColourId, QVTL_GuiColours[QVTL_GuiColourId::text]);
     propertyButton.hintLabel.setText ("PUSH TO CHANGE", juce::dontSendNotification);
-    propertyButton.hintLabel.setColour (juce::Label::textColourId, QVTL_GuiColours[8]);
+    propertyButton.hintLabel.setColour (juce::Label::textColourId,
+                                        QVTL_GuiColours[QVTL_GuiColourId::dimText]);
     for (juce::Component* c : { (juce::Component*) &slider,
                                 (juce::Component*) &propertyButton,
                                 (juce::Component*) &pause,

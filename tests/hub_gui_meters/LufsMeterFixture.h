@@ -9,7 +9,7 @@
 #include "gui_toolkit/QvTypefaceResolver.h"
 #include "hub/gui/meters/QVTL_LufsComponent.h"
 #include "hub/node_link/ShmPipelines.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ShmTestSupport.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/NodeEntry.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
-#include "tests/hub_node_link/ShmTestSupport.h"
 
 #include "gui_toolkit/QvTypefaceResolver.h"
 

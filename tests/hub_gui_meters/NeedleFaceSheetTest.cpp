@@ -44,7 +44,7 @@ TEST_F (NeedleFaceSheet, FacesAtRestAtZeroAndPastTheTop)
     const int cellWidth = 390, cellHeight = 240;
     Image sheet (Image::ARGB, 4 * cellWidth, 4 * cellHeight, true);
     Graphics g (sheet);
-    g.fillAll (QVTL_GuiColours[2]);
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
 
     for (auto style : allStyles)
     {
@@ -116,7 +116,7 @@ TEST_F (NeedleFaceSheet, DbfsExtraNeedlesAndTextsCanBeSwitchedOff)
 
     Image sheet (Image::ARGB, 2 * 390, 240, true);
     Graphics g (sheet);
-    g.fillAll (QVTL_GuiColours[2]);
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.drawImageAt (withAll, 5, 5);
     g.drawImageAt (plain, 395, 5);
     writeRender (sheet, "dbfs_extras_on_off");

@@ -165,9 +165,11 @@ TEST_F (Spectrum, ColourModeAndPeaksChangeOnlyTheLookAndTheHoldsKeepRunning)
     const int x = 40 + 5 * 23 + 11; // inside band 5
     auto flat = qvtest::gui::render (m);
     const float marker = m.getPeakPosition (5);
-    EXPECT_TRUE (qvtest::gui::sameColour (qvtest::gui::pixelAt (flat, x, 300), QVTL_MeterColours[4]));
-    EXPECT_FALSE (
-        qvtest::gui::sameColour (qvtest::gui::pixelAt (flat, x, (int) marker + 2), QVTL_MeterColours[3], 10));
+    EXPECT_TRUE (qvtest::gui::sameColour (qvtest::gui::pixelAt (flat, x, 300),
+                                          QVTL_MeterColours[QVTL_MeterColourId::meter]));
+    EXPECT_FALSE (qvtest::gui::sameColour (qvtest::gui::pixelAt (flat, x, (int) marker + 2),
+                                           QVTL_MeterColours[QVTL_MeterColourId::scaleText],
+                                           10));
 
     // hidden markers still fall once their hold has run out
     readAll (-200.0f);
@@ -182,7 +184,7 @@ TEST_F (Spectrum, ColourModeAndPeaksChangeOnlyTheLookAndTheHoldsKeepRunning)
     qvtest::gui::writeRender (shaded, "spectrum_gradient_peaks");
     qvtest::gui::writeRender (flat, "spectrum_flat_no_peaks");
     EXPECT_TRUE (qvtest::gui::sameColour (qvtest::gui::pixelAt (shaded, x, (int) m.getPeakPosition (5) + 2),
-                                          QVTL_MeterColours[3],
+                                          QVTL_MeterColours[QVTL_MeterColourId::scaleText],
                                           10));
     // red toward the top of the area, green toward the bottom
     const auto high = qvtest::gui::pixelAt (shaded, x, 80), low = qvtest::gui::pixelAt (shaded, x, 410);

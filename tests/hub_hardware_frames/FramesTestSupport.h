@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 #include "hub/hardware/frames/HidNaPrm.h"
 #include "hub/hardware/frames/HidNaPrms_ClockData.h"
 #include "hub/hardware/frames/HidNaPrms_Corr.h"

@@ -4,7 +4,7 @@
 
 #include "HidLinkTestSupport.h"
 #include "hub/hardware/link/Drak_HidManagerLink.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 

@@ -8,7 +8,7 @@
 #include "hub/hardware/link/HidBridge_RTA.h"
 #include "hub/node_link/NodeEntry.h"
 #include "hub/node_link/ShmPipelines.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 

@@ -2,7 +2,7 @@
 
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/NodeEntry.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shm_format/ShmPayloadCodec.h"

@@ -1,3 +1,4 @@
+#include "hub/node_link/QvSharedMemoryReader.h"
 #include "ShmTestSupport.h"
 
 #include <gtest/gtest.h>

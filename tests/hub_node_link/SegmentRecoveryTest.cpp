@@ -158,4 +158,3 @@ TEST_F (SegmentRecovery, ABindingStillBeingRecalledSurvivesTheNextLoss)
     EXPECT_EQ (registry->getReader().findBoundSlot (0x333), 5);
 }
 } // namespace
-

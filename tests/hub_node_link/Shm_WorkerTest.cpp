@@ -1,6 +1,8 @@
 #include "ShmTestSupport.h"
 
+#include "hub/node_link/QvSharedMemoryReader.h"
 #include "hub/node_link/Shm_Worker.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,8 @@ public:
 class CountingPipeline : public Shm_Pipeline
 {
 public:
-    CountingPipeline (juce::QvSharedMemoryReader& source, uint16_t bit) : Shm_Pipeline (405, 0, source, bit)
+    CountingPipeline (juce::QvSharedMemoryReader& source, uint16_t bit)
+        : Shm_Pipeline (Drak_ParamId::kMeterSlot.left, 0, source, bit)
     {
     }
     Shm_UpdaterPipeView& getUpdater() noexcept override { return updater; }
@@ -199,7 +202,10 @@ TEST_F (Shm_WorkerTest, DisablingWaitsForTheRunningPass)
 
     struct HeldPipeline : Shm_Pipeline
     {
-        explicit HeldPipeline (juce::QvSharedMemoryReader& r) : Shm_Pipeline (405, 0, r, 2) {}
+        explicit HeldPipeline (juce::QvSharedMemoryReader& r)
+            : Shm_Pipeline (Drak_ParamId::kMeterSlot.left, 0, r, 2)
+        {
+        }
         Shm_UpdaterPipeView& getUpdater() noexcept override { return updater; }
         HeldUpdater updater;
     } held (reader);

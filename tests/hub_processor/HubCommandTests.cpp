@@ -1,5 +1,6 @@
 #include "HubStateTestSupport.h"
 #include "TemporaryFolder.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <memory>
 #include <vector>
@@ -167,7 +168,7 @@ TEST_F (HubCommands, ResetPresetTouchesOnlyEngageAndTheSelectedPreset)
 {
     auto& params = hub.getDrakParamsManager();
     setEngage (0.0f);
-    params.setNonAutomatableValue (nullptr, 9, "/somewhere/Vocal.qvrp");
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::selectedPreset, "/somewhere/Vocal.qvrp");
     for (const int id : { 20, 29, 300, 377, 410 })
         params.setNonAutomatableValue (nullptr, id, nonDefaultValue (id));
 
@@ -176,12 +177,13 @@ TEST_F (HubCommands, ResetPresetTouchesOnlyEngageAndTheSelectedPreset)
     const auto after = HubSnapshot::of (hub);
 
     EXPECT_EQ (before.differingIds (after), std::vector<int> { 9 });
-    EXPECT_EQ (params.getNonAutomatableValue (9).toString(), "Default");
+    EXPECT_EQ (params.getNonAutomatableValue (Drak_ParamId::selectedPreset).toString(), "Default");
     EXPECT_EQ (after.engage, 1.0f);
     auto snapshots = before.snapshots;
     snapshots[0] = 1.0f; // the current snapshot keeps "ENGAGE"
     EXPECT_EQ (after.snapshots, snapshots);
-    EXPECT_TRUE (sameVar (params.getNonAutomatableValue (29), nonDefaultValue (29)));
+    EXPECT_TRUE (sameVar (params.getNonAutomatableValue (Drak_ParamId::kMeterMode.left),
+                          nonDefaultValue (Drak_ParamId::kMeterMode.left)));
 }
 
 TEST_F (HubCommands, PasteSetsEngageAndPasteToAllEverySnapshotToo)
@@ -260,7 +262,7 @@ TEST_F (HubCommands, PresetCommandsAskForTheRightFile)
 TEST_F (HubCommands, SaveAndLoadThroughTheChooserRoundTrip)
 {
     auto& params = hub.getDrakParamsManager();
-    params.setNonAutomatableValue (nullptr, 377, -16.0);
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::lufsTarget.left, -16.0);
 
     run ("Save hidden preset");
     ASSERT_TRUE (completion);
@@ -268,7 +270,7 @@ TEST_F (HubCommands, SaveAndLoadThroughTheChooserRoundTrip)
     const auto saved = folder.getChildFile ("Mix.qvrp");
     ASSERT_TRUE (saved.existsAsFile());
 
-    params.setNonAutomatableValue (nullptr, 377, -30.0);
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::lufsTarget.left, -30.0);
     record();
     recorder.events.clear();
 
@@ -276,7 +278,7 @@ TEST_F (HubCommands, SaveAndLoadThroughTheChooserRoundTrip)
     completion (saved);
     ASSERT_TRUE (waitForStateLoad (params));
 
-    EXPECT_EQ ((double) params.getNonAutomatableValue (377), -16.0);
+    EXPECT_EQ ((double) params.getNonAutomatableValue (Drak_ParamId::lufsTarget.left), -16.0);
     ASSERT_FALSE (recorder.events.empty());
     EXPECT_EQ (recorder.events.front(), "pause");
     EXPECT_EQ (recorder.events.back(), "resume");
@@ -432,10 +434,10 @@ TEST_F (HubCommands, SpectrumAndVuSettingsArriveThroughTheParameters)
 {
     // These two are listened to from construction on, whichever pipelines run.
     auto& params = hub.getDrakParamsManager();
-    params.setNonAutomatableValue (nullptr, 299, block (9, 0xD0));
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::spectrumScale.right, block (9, 0xD0));
     EXPECT_EQ (hub.getFftPipeline().getEngine().getResponse().getReturnRate(), 16.0f);
 
-    params.setNonAutomatableValue (nullptr, 351, 2);
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::vuStyle, 2);
     EXPECT_EQ (hub.getVuPipeline (2).getEngine().getStyle(), 2);
 }
 

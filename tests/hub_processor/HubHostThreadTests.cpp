@@ -5,7 +5,7 @@
 
 #include "HubStateTestSupport.h"
 #include "PluginMessageThread.h"
-#include "framework/QvHostCallLock.h"
+#include "framework/plugin/QvHostCallLock.h"
 
 #include <memory>
 

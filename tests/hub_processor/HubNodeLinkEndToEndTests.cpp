@@ -2,7 +2,7 @@
 // feeds it, a screen change lets it go, and a saved binding finds its node again after a state load.
 
 #include "HubProcessorTestAccess.h"
-#include "tests/hub_node_link/NodeRegistryTestSupport.h"
+#include "NodeRegistryTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "QvMessagePump.h"
 #include "hub/node_link/NodeEntry.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_HubState.h"
-#include "hub/processor/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -180,7 +180,9 @@ struct ChangedHub
                 params.setNonAutomatableValue (nullptr, id, nonDefaultValue (id));
 
         // a screen showing the single VU is saved with type 13 in its list
-        params.setNonAutomatableValue (nullptr, 503, juce::Array<juce::var> { 0, 13 });
+        params.setNonAutomatableValue (nullptr,
+                                       Drak_ParamId::screenMeterTypes.right,
+                                       juce::Array<juce::var> { 0, 13 });
 
         // legal values of "ENGAGE"; the current snapshot (0) holds what "ENGAGE" shows
         for (int n = 0; n < Drak_ParamsManager::numSnapshots; ++n)

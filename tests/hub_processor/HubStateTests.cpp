@@ -1,5 +1,6 @@
 #include "HubStateTestSupport.h"
 #include "OffThreadStateLoads.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <set>
 #include <thread>
@@ -197,10 +198,10 @@ TEST (HubState, LoadFlagsTheLoadUntilEveryBarrierDelivered)
 
     load (hub, stateTree ({ savedEntry ("SCREEN BRIGHTNESS", 18, 77) }));
     EXPECT_TRUE (params.isStateLoading());
-    EXPECT_TRUE (params.getBarrier (18)->isUpdatePending());
+    EXPECT_TRUE (params.getBarrier (Drak_ParamId::screenBrightness)->isUpdatePending());
 
     ASSERT_TRUE (waitForStateLoad (params));
-    EXPECT_EQ ((int) params.getNonAutomatableValue (18), 77);
+    EXPECT_EQ ((int) params.getNonAutomatableValue (Drak_ParamId::screenBrightness), 77);
 
     juce::ValueTree other ("QV_KESTREL2_0_9_0_BUILD");
     load (hub, other);
@@ -476,7 +477,7 @@ TEST (HubState, UnusableDataChangesNothing)
         SCOPED_TRACE (c.name);
         Drak_PluginInstance hub;
         auto& params = hub.getDrakParamsManager();
-        params.setNonAutomatableValue (nullptr, 18, 33);
+        params.setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 33);
         const auto before = HubSnapshot::of (hub);
 
         EXPECT_FALSE (params.loadStateFromData (c.bytes.getData(), c.bytes.getSize()));
@@ -570,9 +571,9 @@ TEST (HubState, ValuesAreClampedToTheirParameterOrTakeItsDefault)
         SCOPED_TRACE (c.name);
         Drak_PluginInstance hub;
         auto& params = hub.getDrakParamsManager();
-        params.setNonAutomatableValue (nullptr, 18, 33);
-        params.setNonAutomatableValue (nullptr, 23, true);
-        params.setNonAutomatableValue (nullptr, 475, false);
+        params.setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 33);
+        params.setNonAutomatableValue (nullptr, Drak_ParamId::clockAlarm.left, true);
+        params.setNonAutomatableValue (nullptr, Drak_ParamId::meterChooserPanelOpened, false);
         const auto before = params.getNonAutomatableValue (c.id);
 
         load (hub, stateTree ({ c.entry }));
@@ -626,7 +627,7 @@ TEST (HubState, DuplicateEntriesAndHostileSnapshots)
     load (hub, tree);
     ASSERT_TRUE (waitForStateLoad (params));
 
-    EXPECT_EQ ((int) params.getNonAutomatableValue (18), 61);
+    EXPECT_EQ ((int) params.getNonAutomatableValue (Drak_ParamId::screenBrightness), 61);
     const auto values = params.getSnapshots().getAll();
     EXPECT_EQ (values[0], 0.5f);
     EXPECT_EQ (values[1], 0.5f);
@@ -653,8 +654,8 @@ TEST (HubState, ALoadOffTheMessageThreadIsVisibleAtOnce)
 
     // a state with other settings too, all of which must read back at once
     Drak_PluginInstance source;
-    source.getDrakParamsManager().setNonAutomatableValue (nullptr, 18, 77);
-    source.getDrakParamsManager().setNonAutomatableValue (nullptr, 73, "Kick");
+    source.getDrakParamsManager().setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 77);
+    source.getDrakParamsManager().setNonAutomatableValue (nullptr, Drak_ParamId::levelConfigName (0), "Kick");
     const auto sourceState = stateOf (source);
 
     runOnHostThread (
@@ -677,8 +678,8 @@ TEST (HubState, ALoadOffTheMessageThreadIsVisibleAtOnce)
     // the message thread's part follows what the host set last
     ASSERT_TRUE (waitForStateLoad (params));
     EXPECT_EQ (params.getValue (0), engage->getValue());
-    EXPECT_EQ ((int) params.getNonAutomatableValue (18), 77);
-    EXPECT_EQ (params.getNonAutomatableValue (73).toString(), "Kick");
+    EXPECT_EQ ((int) params.getNonAutomatableValue (Drak_ParamId::screenBrightness), 77);
+    EXPECT_EQ (params.getNonAutomatableValue (Drak_ParamId::levelConfigName (0)).toString(), "Kick");
 }
 
 TEST (HubState, ALoadOffTheMessageThreadLeavesListenersAndBindingsToIt)
@@ -805,5 +806,5 @@ TEST (HubState, ALaterLoadOnTheMessageThreadWinsOverAnEarlierOneStillOnItsWay)
 
     EXPECT_EQ (params.getSnapshots().get (0), 1.0f);
     EXPECT_EQ (params.getValue (0), 1.0f);
-    EXPECT_EQ ((int) params.getNonAutomatableValue (18), 20);
+    EXPECT_EQ ((int) params.getNonAutomatableValue (Drak_ParamId::screenBrightness), 20);
 }

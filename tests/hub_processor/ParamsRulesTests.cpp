@@ -1,4 +1,5 @@
 #include "hub/node_link/NodeEntry.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <gtest/gtest.h>
@@ -70,16 +71,18 @@ TEST_F (HubParamsRules, PushScreenMeterTypeKeepsOneOfEachFamilyMostRecentLast)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (::testing::PrintToString (c.after));
-        set (502, ints (c.before));
+        set (Drak_ParamId::screenMeterTypes.left, ints (c.before));
         manager.pushScreenMeterType (502, c.pushed);
-        EXPECT_EQ (asInts (manager.getNonAutomatableValue (502)), c.after);
-        EXPECT_EQ (get (16), c.after.back()); // the screen type follows the last element
+        EXPECT_EQ (asInts (manager.getNonAutomatableValue (Drak_ParamId::screenMeterTypes.left)), c.after);
+        EXPECT_EQ (get (Drak_ParamId::screenMeterType.left),
+                   c.after.back()); // the screen type follows the last element
     }
 
     // the right screen has its own list and type
     manager.pushScreenMeterType (503, 9);
-    EXPECT_EQ (asInts (manager.getNonAutomatableValue (503)), (std::vector<int> { 0, 9 }));
-    EXPECT_EQ (get (17), 9);
+    EXPECT_EQ (asInts (manager.getNonAutomatableValue (Drak_ParamId::screenMeterTypes.right)),
+               (std::vector<int> { 0, 9 }));
+    EXPECT_EQ (get (Drak_ParamId::screenMeterType.right), 9);
 }
 
 TEST_F (HubParamsRules, ScreenTypesThatAreNoListBecomeTheDefaultList)
@@ -95,16 +98,20 @@ TEST_F (HubParamsRules, ScreenTypesThatAreNoListBecomeTheDefaultList)
     for (const auto& [name, value] : cases)
     {
         SCOPED_TRACE (name);
-        set (16, 9);
+        set (Drak_ParamId::screenMeterType.left, 9);
 
         Recorder caller, other;
-        const auto callerRegistration = manager.addNonAutomatableParamListener (&caller, 502, true);
-        const auto otherRegistration = manager.addNonAutomatableParamListener (&other, 502, true);
+        const auto callerRegistration =
+            manager.addNonAutomatableParamListener (&caller, Drak_ParamId::screenMeterTypes.left, true);
+        const auto otherRegistration =
+            manager.addNonAutomatableParamListener (&other, Drak_ParamId::screenMeterTypes.left, true);
 
-        manager.setNonAutomatableValue (&caller, 502, value);
+        manager.setNonAutomatableValue (&caller, Drak_ParamId::screenMeterTypes.left, value);
 
-        EXPECT_EQ (asInts (manager.getNonAutomatableValue (502)), (std::vector<int> { 0 }));
-        EXPECT_TRUE (manager.getNonAutomatableValue (16).equalsWithSameType (0));
+        EXPECT_EQ (asInts (manager.getNonAutomatableValue (Drak_ParamId::screenMeterTypes.left)),
+                   (std::vector<int> { 0 }));
+        EXPECT_TRUE (
+            manager.getNonAutomatableValue (Drak_ParamId::screenMeterType.left).equalsWithSameType (0));
 
         // nobody hears the unusable value; the caller hears the replacement like everybody else
         ASSERT_EQ (other.calls.size(), 1u);
@@ -116,83 +123,88 @@ TEST_F (HubParamsRules, ScreenTypesThatAreNoListBecomeTheDefaultList)
 TEST_F (HubParamsRules, ScreenTypesOutsideTheScreenRangeAreDropped)
 {
     juce::Array<juce::var> mixed { 3, 40, juce::var ("x"), 9, -2 };
-    set (502, mixed);
-    EXPECT_EQ (asInts (manager.getNonAutomatableValue (502)), (std::vector<int> { 3, 9 }));
-    EXPECT_EQ (get (16), 9);
+    set (Drak_ParamId::screenMeterTypes.left, mixed);
+    EXPECT_EQ (asInts (manager.getNonAutomatableValue (Drak_ParamId::screenMeterTypes.left)),
+               (std::vector<int> { 3, 9 }));
+    EXPECT_EQ (get (Drak_ParamId::screenMeterType.left), 9);
 
     // a valid list from the caller is stored as it is, and the caller stays excluded
     Recorder caller;
-    const auto registration = manager.addNonAutomatableParamListener (&caller, 502, true);
-    manager.setNonAutomatableValue (&caller, 502, ints ({ 4, 17 }));
+    const auto registration =
+        manager.addNonAutomatableParamListener (&caller, Drak_ParamId::screenMeterTypes.left, true);
+    manager.setNonAutomatableValue (&caller, Drak_ParamId::screenMeterTypes.left, ints ({ 4, 17 }));
     EXPECT_TRUE (caller.calls.empty());
-    EXPECT_EQ (get (16), 17);
+    EXPECT_EQ (get (Drak_ParamId::screenMeterType.left), 17);
 }
 
 TEST_F (HubParamsRules, LeavingTheSingleVuResetsTheVariantsFirst)
 {
     // both variants already quad: the screen type follows the list
-    set (16, 13);
-    set (502, ints ({ 0, 3 }));
-    EXPECT_EQ (get (16), 3);
+    set (Drak_ParamId::screenMeterType.left, 13);
+    set (Drak_ParamId::screenMeterTypes.left, ints ({ 0, 3 }));
+    EXPECT_EQ (get (Drak_ParamId::screenMeterType.left), 3);
 
     // left variant on a single VU: it goes back to quad and the type is left to the views
-    set (16, 13);
-    set (492, 2);
-    set (502, ints ({ 0, 3 }));
-    EXPECT_EQ (get (492), 4);
-    EXPECT_EQ (get (16), 13);
+    set (Drak_ParamId::screenMeterType.left, 13);
+    set (Drak_ParamId::vuVariant.left, 2);
+    set (Drak_ParamId::screenMeterTypes.left, ints ({ 0, 3 }));
+    EXPECT_EQ (get (Drak_ParamId::vuVariant.left), 4);
+    EXPECT_EQ (get (Drak_ParamId::screenMeterType.left), 13);
 
     // right variant on a single VU: the same
-    set (16, 13);
-    set (493, 1);
-    set (502, ints ({ 0, 9 }));
-    EXPECT_EQ (get (493), 4);
-    EXPECT_EQ (get (16), 13);
+    set (Drak_ParamId::screenMeterType.left, 13);
+    set (Drak_ParamId::vuVariant.right, 1);
+    set (Drak_ParamId::screenMeterTypes.left, ints ({ 0, 9 }));
+    EXPECT_EQ (get (Drak_ParamId::vuVariant.right), 4);
+    EXPECT_EQ (get (Drak_ParamId::screenMeterType.left), 13);
 
     // staying on the single VU changes no variant
-    set (16, 13);
-    set (492, 0);
-    set (502, ints ({ 3, 13 }));
-    EXPECT_EQ (get (492), 0);
-    EXPECT_EQ (get (16), 13);
+    set (Drak_ParamId::screenMeterType.left, 13);
+    set (Drak_ParamId::vuVariant.left, 0);
+    set (Drak_ParamId::screenMeterTypes.left, ints ({ 3, 13 }));
+    EXPECT_EQ (get (Drak_ParamId::vuVariant.left), 0);
+    EXPECT_EQ (get (Drak_ParamId::screenMeterType.left), 13);
 }
 
 TEST_F (HubParamsRules, VuVariantsKeepOneSingleVuAndItsEntry)
 {
-    set (436, nodeEntry (4, 1234));
-    set (441, nodeEntry (9, 5678));
-    set (493, 2); // right screen on a single VU, showing quad slot 3 of the right (441)
-    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 5678);
+    set (Drak_ParamId::quadVuSlots.left.at (1), nodeEntry (4, 1234));
+    set (Drak_ParamId::quadVuSlots.right.at (2), nodeEntry (9, 5678));
+    set (Drak_ParamId::vuVariant.right,
+         2); // right screen on a single VU, showing quad slot 3 of the right (441)
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (Drak_ParamId::singleVuNodeEntry)), 5678);
 
     // back to quad clears the single-VU entry
-    set (493, 4);
-    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 0);
-    EXPECT_TRUE (manager.getNonAutomatableValue (501).isBinaryData());
+    set (Drak_ParamId::vuVariant.right, 4);
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (Drak_ParamId::singleVuNodeEntry)), 0);
+    EXPECT_TRUE (manager.getNonAutomatableValue (Drak_ParamId::singleVuNodeEntry).isBinaryData());
 
     // left single VU on slot 2 copies 436; the right goes (stays) quad
-    set (492, 1);
-    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 1234);
-    EXPECT_EQ (get (493), 4);
-    EXPECT_EQ (get (492), 1);
+    set (Drak_ParamId::vuVariant.left, 1);
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (Drak_ParamId::singleVuNodeEntry)), 1234);
+    EXPECT_EQ (get (Drak_ParamId::vuVariant.right), 4);
+    EXPECT_EQ (get (Drak_ParamId::vuVariant.left), 1);
 
     // an entry already there is kept when the cell changes
-    set (492, 3);
-    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 1234);
+    set (Drak_ParamId::vuVariant.left, 3);
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (Drak_ParamId::singleVuNodeEntry)), 1234);
 
     // a variant outside 0..4 takes no slot: 501 reads as empty
-    set (492, 4);
-    set (492, 9);
-    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (501)), 0);
+    set (Drak_ParamId::vuVariant.left, 4);
+    set (Drak_ParamId::vuVariant.left, 9);
+    EXPECT_EQ (nodeIdOf (manager.getNonAutomatableValue (Drak_ParamId::singleVuNodeEntry)), 0);
 }
 
 TEST_F (HubParamsRules, OtherParametersStoreAndNotifyEveryTime)
 {
     Recorder listener, excluded;
-    const auto listenerRegistration = manager.addNonAutomatableParamListener (&listener, 18, true);
-    const auto excludedRegistration = manager.addNonAutomatableParamListener (&excluded, 18, true);
+    const auto listenerRegistration =
+        manager.addNonAutomatableParamListener (&listener, Drak_ParamId::screenBrightness, true);
+    const auto excludedRegistration =
+        manager.addNonAutomatableParamListener (&excluded, Drak_ParamId::screenBrightness, true);
 
-    manager.setNonAutomatableValue (&excluded, 18, 50);
-    manager.setNonAutomatableValue (&excluded, 18, 50);
+    manager.setNonAutomatableValue (&excluded, Drak_ParamId::screenBrightness, 50);
+    manager.setNonAutomatableValue (&excluded, Drak_ParamId::screenBrightness, 50);
 
     EXPECT_EQ (listener.calls.size(), 2u);
     EXPECT_TRUE (excluded.calls.empty());

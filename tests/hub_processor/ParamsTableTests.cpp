@@ -1,7 +1,7 @@
-#include "framework/QvDawParameter.h"
-#include "framework/QvPluginInstance.h"
+#include "framework/core/QvDawParameter.h"
+#include "framework/plugin/QvPluginInstance.h"
 #include "hub/node_link/NodeEntry.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <gtest/gtest.h>
@@ -168,23 +168,25 @@ TEST (HubParamsTable, SpotRowsAcrossTheWholeRange)
         EXPECT_TRUE (sameValue (Drak_ParamsManager::getDefaultValue (row.id), row.value));
         EXPECT_TRUE (sameValue (manager.getNonAutomatableValue (row.id), row.value));
         EXPECT_EQ (Drak_ParamsManager::isSavedInState (row.id), row.saved);
-        EXPECT_EQ (manager.getBarrier (row.id) != nullptr, row.saved && (row.id < 405 || row.id > 444));
+        EXPECT_EQ (manager.getBarrier (row.id) != nullptr, row.saved && ! Drak_ParamId::isMeterSlot (row.id));
     }
 }
 
 TEST (HubParamsTable, ComputedAndOutOfRangeDefaults)
 {
     const juce::Time fiveAfterTwo (2026, 11, 13, 14, 5, 0, 0, true);
-    EXPECT_TRUE (sameValue (Drak_ParamsManager::getDefaultValue (19, fiveAfterTwo), 0x0e05));
-    EXPECT_TRUE (sameValue (Drak_ParamsManager::getDefaultValue (24, fiveAfterTwo), 0x0e05));
+    EXPECT_TRUE (
+        sameValue (Drak_ParamsManager::getDefaultValue (Drak_ParamId::clockData.left, fiveAfterTwo), 0x0e05));
+    EXPECT_TRUE (sameValue (Drak_ParamsManager::getDefaultValue (Drak_ParamId::clockData.right, fiveAfterTwo),
+                            0x0e05));
 
     for (auto id : { 513, 600, -1 })
         EXPECT_TRUE (sameValue (Drak_ParamsManager::getDefaultValue (id), -1)) << id;
 
     // each call gives a fresh value: changing one array does not change the next default
-    auto first = Drak_ParamsManager::getDefaultValue (502);
+    auto first = Drak_ParamsManager::getDefaultValue (Drak_ParamId::screenMeterTypes.left);
     first.getArray()->add (9);
-    EXPECT_EQ (Drak_ParamsManager::getDefaultValue (502).size(), 1);
+    EXPECT_EQ (Drak_ParamsManager::getDefaultValue (Drak_ParamId::screenMeterTypes.left).size(), 1);
 }
 
 TEST (HubParamsTable, KeysAndSettingsNames)

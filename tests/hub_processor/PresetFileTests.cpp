@@ -1,5 +1,6 @@
 #include "HubStateTestSupport.h"
 #include "TemporaryFolder.h"
+#include "hub/params/Drak_ParamIds.h"
 
 using namespace qvtest;
 
@@ -107,7 +108,7 @@ TEST_F (PresetFiles, AFailedSaveKeepsThePreviousPreset)
 
     // an existing preset is replaced whole by a successful save
     const auto old = write ("Keep.qvrp", juce::MemoryBlock ("old content", 11));
-    hub.getDrakParamsManager().setNonAutomatableValue (nullptr, 18, 12);
+    hub.getDrakParamsManager().setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 12);
     ASSERT_TRUE (hub.savePresetFile (old));
     juce::MemoryBlock content;
     ASSERT_TRUE (old.loadFileAsData (content));
@@ -151,8 +152,8 @@ TEST_F (PresetFiles, ScanListsSubfoldersFirstThenByPathIgnoringCase)
 TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
 {
     auto& params = hub.getDrakParamsManager();
-    params.setNonAutomatableValue (nullptr, 18, 21);
-    params.setNonAutomatableValue (nullptr, 73, "Kick");
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 21);
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::levelConfigName (0), "Kick");
     params.setValue (nullptr, 0, 0.0f); // kept in the current snapshot, 0
     ASSERT_TRUE (hub.savePresetFile (folder.getChildFile ("Drums")));
 
@@ -164,15 +165,18 @@ TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
     otherParams.onHardwareBatchEnd = [&]
     {
         calls.add ("end");
-        brightnessAtLastEnd = (int) otherParams.getNonAutomatableValue (18);
+        brightnessAtLastEnd = (int) otherParams.getNonAutomatableValue (Drak_ParamId::screenBrightness);
     };
 
     EXPECT_EQ (other.loadPresetFile (folder.getChildFile ("Drums.qvrp").getFullPathName()),
                Drak_PluginInstance::PresetLoadResult::loaded);
     ASSERT_TRUE (waitForStateLoad (other.getDrakParamsManager()));
 
-    EXPECT_EQ ((int) other.getDrakParamsManager().getNonAutomatableValue (18), 21);
-    EXPECT_EQ (other.getDrakParamsManager().getNonAutomatableValue (73).toString(), "Kick");
+    EXPECT_EQ ((int) other.getDrakParamsManager().getNonAutomatableValue (Drak_ParamId::screenBrightness),
+               21);
+    EXPECT_EQ (
+        other.getDrakParamsManager().getNonAutomatableValue (Drak_ParamId::levelConfigName (0)).toString(),
+        "Kick");
     EXPECT_EQ (other.getDrakParamsManager().getValue (0), 0.0f);
     // The load's own batch ends once the loaded values are in place.
     EXPECT_EQ (calls, juce::StringArray ({ "begin", "begin", "end", "end" }));
@@ -182,7 +186,7 @@ TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
 TEST_F (PresetFiles, UnusableFilesChangeNothing)
 {
     auto& params = hub.getDrakParamsManager();
-    params.setNonAutomatableValue (nullptr, 18, 44);
+    params.setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 44);
     const auto before = HubSnapshot::of (hub);
 
     const auto otherProduct =

@@ -1,4 +1,5 @@
 #include "QvMessagePump.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/QvSettingsFile.h"
 
@@ -66,11 +67,12 @@ TEST_F (SettingsFile, ASettingChangedInOneHubIsTheNextHubsInitialValue)
     const juce::var purple ((int) 0xff8010c0);
     {
         Drak_ParamsManager first;
-        first.setNonAutomatableValue (nullptr, 21, purple);
+        first.setNonAutomatableValue (nullptr, Drak_ParamId::clockColour.left, purple);
 
         // a second hub built before the save ran still sees the change
         Drak_ParamsManager second;
-        EXPECT_TRUE (second.getNonAutomatableValue (21).equalsWithSameType (purple));
+        EXPECT_TRUE (
+            second.getNonAutomatableValue (Drak_ParamId::clockColour.left).equalsWithSameType (purple));
     }
 
     ASSERT_TRUE (qvtest::pumpUntil ([this] { return readFile().hasProperty ("CLOCK_COLOUR_SCR-L"); }));
@@ -78,9 +80,9 @@ TEST_F (SettingsFile, ASettingChangedInOneHubIsTheNextHubsInitialValue)
     // a new process: the singleton is gone, the file stays
     juce::QvSettingsFile::deleteInstance();
     Drak_ParamsManager third;
-    EXPECT_TRUE (third.getNonAutomatableValue (21).equalsWithSameType (purple));
-    EXPECT_TRUE (
-        third.getNonAutomatableValue (26).equalsWithSameType ((int) 0xff6fea1f)); // never set: default
+    EXPECT_TRUE (third.getNonAutomatableValue (Drak_ParamId::clockColour.left).equalsWithSameType (purple));
+    EXPECT_TRUE (third.getNonAutomatableValue (Drak_ParamId::clockColour.right)
+                     .equalsWithSameType ((int) 0xff6fea1f)); // never set: default
 }
 
 TEST_F (SettingsFile, OnlyARealChangeOfASettingIsWritten)
@@ -88,13 +90,13 @@ TEST_F (SettingsFile, OnlyARealChangeOfASettingIsWritten)
     Drak_ParamsManager hub;
     ASSERT_FALSE (settings().isUpdatePending());
 
-    hub.setNonAutomatableValue (nullptr, 7, 1.5);
+    hub.setNonAutomatableValue (nullptr, Drak_ParamId::editorSize, 1.5);
     EXPECT_TRUE (settings().getTree().getProperty ("EDITOR_SIZE").equalsWithSameType (1.5));
     EXPECT_TRUE (settings().isUpdatePending());
     ASSERT_TRUE (qvtest::pumpUntil ([] { return ! settings().isUpdatePending(); }));
     EXPECT_TRUE (readFile().getProperty ("EDITOR_SIZE").equalsWithSameType (1.5));
 
-    hub.setNonAutomatableValue (nullptr, 7, 1.5); // same value: nothing to write
+    hub.setNonAutomatableValue (nullptr, Drak_ParamId::editorSize, 1.5); // same value: nothing to write
     EXPECT_FALSE (settings().isUpdatePending());
 
     // parameters outside the nine never touch the file
@@ -180,11 +182,11 @@ TEST_F (SettingsFile, AnUnreadableOrForeignFileStartsAFreshTree)
         writeFile (bytes.getData(), bytes.getSize());
 
         Drak_ParamsManager hub;
-        EXPECT_TRUE (hub.getNonAutomatableValue (7).equalsWithSameType (1.0));
+        EXPECT_TRUE (hub.getNonAutomatableValue (Drak_ParamId::editorSize).equalsWithSameType (1.0));
         ASSERT_TRUE (settings().getTree().hasType ("Dialrack"));
 
         // the next change writes a valid tree over the bad file
-        hub.setNonAutomatableValue (nullptr, 10, true);
+        hub.setNonAutomatableValue (nullptr, Drak_ParamId::hintsVisible, true);
         ASSERT_TRUE (qvtest::pumpUntil ([] { return ! settings().isUpdatePending(); }));
         const auto tree = readFile();
         EXPECT_TRUE (tree.hasType ("Dialrack"));
@@ -195,7 +197,7 @@ TEST_F (SettingsFile, AnUnreadableOrForeignFileStartsAFreshTree)
 TEST_F (SettingsFile, ASaveReplacesTheFileWholeAndNeverRewritesItInPlace)
 {
     Drak_ParamsManager hub;
-    hub.setNonAutomatableValue (nullptr, 7, 1.5);
+    hub.setNonAutomatableValue (nullptr, Drak_ParamId::editorSize, 1.5);
     ASSERT_TRUE (settings().saveNow());
 
     // A reader that opened the old file keeps reading the old file whole: the new content went to
@@ -203,7 +205,7 @@ TEST_F (SettingsFile, ASaveReplacesTheFileWholeAndNeverRewritesItInPlace)
     juce::FileInputStream oldFile (file);
     ASSERT_TRUE (oldFile.openedOk());
 
-    hub.setNonAutomatableValue (nullptr, 7, 2.5);
+    hub.setNonAutomatableValue (nullptr, Drak_ParamId::editorSize, 2.5);
     ASSERT_TRUE (settings().saveNow());
 
     EXPECT_TRUE (
@@ -220,7 +222,7 @@ TEST_F (SettingsFile, AChangeStillPendingAtShutdownIsWritten)
 {
     {
         Drak_ParamsManager hub;
-        hub.setNonAutomatableValue (nullptr, 504, 0);
+        hub.setNonAutomatableValue (nullptr, Drak_ParamId::clockTimeFormat.left, 0);
         ASSERT_TRUE (settings().isUpdatePending());
     }
 

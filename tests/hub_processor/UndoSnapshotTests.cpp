@@ -1,4 +1,5 @@
 #include "QvMessagePump.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <gtest/gtest.h>
@@ -132,7 +133,7 @@ TEST_F (UndoAndSnapshots, UndoToAnEqualValueMovesWithoutTouchingTheParameter)
         void onAutomatableParamGestureChanged (int, bool) override { ++gestures; }
         int values = 0, gestures = 0;
     } counter;
-    const auto registration = manager.addAutomatableParamListener (&counter, 0);
+    const auto registration = manager.addAutomatableParamListener (&counter, Drak_ParamId::engage);
 
     EXPECT_TRUE (command ("undo"));
     EXPECT_EQ (history.getCurrentStep(), 0);
@@ -157,7 +158,7 @@ TEST_F (UndoAndSnapshots, CommandsTakenAndLeft)
 
     // copy takes the current value, and says so again on every copy
     manager.setValue (nullptr, 0, 0.0f);
-    manager.setNonAutomatableValue (nullptr, 5, false);
+    manager.setNonAutomatableValue (nullptr, Drak_ParamId::canPaste, false);
     EXPECT_TRUE (command ("copy"));
     EXPECT_TRUE (flag (5));
     EXPECT_TRUE (manager.getSnapshots().clipboardValid);
@@ -201,7 +202,7 @@ TEST_F (UndoAndSnapshots, AChangeFromAnotherThreadPublishesTheFlagsOnTheMessageT
         bool offMessageThread = false;
         juce::var last;
     } canUndo;
-    const auto registration = manager.addNonAutomatableParamListener (&canUndo, 3, true);
+    const auto registration = manager.addNonAutomatableParamListener (&canUndo, Drak_ParamId::canUndo, true);
 
     // what a host-state load does when it pushes snapshot 0 from the host's thread
     std::thread loader ([this] { changeAt (1000, 0.0f); });

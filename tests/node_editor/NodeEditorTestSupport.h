@@ -1,11 +1,11 @@
 #pragma once
 
+#include "NodeLinkTestSupport.h"
 #include "QvGuiTestHarness.h"
 #include "QvMessagePump.h"
-#include "node/DrakNodeAudioProcessorEditor.h"
-#include "node/DrakNodeParamIds.h"
-#include "node/DrakNodePluginInstance.h"
-#include "tests/node_link/NodeLinkTestSupport.h"
+#include "node/editor/DrakNodeAudioProcessorEditor.h"
+#include "node/params/DrakNodeParamIds.h"
+#include "node/processor/DrakNodePluginInstance.h"
 
 #include <memory>
 
@@ -16,6 +16,8 @@ namespace nodetest
     sees a segment name of the test's own and never a hub running elsewhere on the machine. */
 struct EditorFixture
 {
+    EditorFixture() { DrakNodeAudioProcessorEditor::install(); }
+
     std::unique_ptr<DrakNodePluginInstance> node = std::make_unique<DrakNodePluginInstance>();
     std::unique_ptr<DrakNodeAudioProcessorEditor> editor;
 

@@ -3,9 +3,9 @@
 
 #include "NodeLinkTestSupport.h"
 
+#include "NodeRegistryTestSupport.h"
 #include "hub/processor/Drak_PluginInstance.h"
-#include "node/DrakNodePluginInstance.h"
-#include "tests/hub_node_link/NodeRegistryTestSupport.h"
+#include "node/processor/DrakNodePluginInstance.h"
 
 using namespace juce::qv::dsp_meter;
 using juce::qv::ScreenType;

@@ -4,12 +4,12 @@
 
 #include "NodeLinkTestSupport.h"
 
+#include "BridgeTestSupport.h"
+#include "NodeRegistryTestSupport.h"
+#include "UnitScreenReports.h"
 #include "hub/hardware/frames/HidNaPrms_Levels.h"
 #include "hub/hardware/frames/HidValue.h"
-#include "node/DrakNodePluginInstance.h"
-#include "tests/hub_hardware_link/BridgeTestSupport.h"
-#include "tests/hub_hardware_link/UnitScreenReports.h"
-#include "tests/hub_node_link/NodeRegistryTestSupport.h"
+#include "node/processor/DrakNodePluginInstance.h"
 
 #include <cmath>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "NodeLinkTestSupport.h"
 
 #include "QvMessagePump.h"
-#include "node/DrakNodePluginInstance.h"
-#include "node/DrakNode_ShmWriter.h"
+#include "node/link/DrakNode_ShmWriter.h"
+#include "node/processor/DrakNodePluginInstance.h"
 
 #include <thread>
 

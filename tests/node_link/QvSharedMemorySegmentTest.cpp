@@ -1,6 +1,6 @@
 #include "NodeLinkTestSupport.h"
 
-#include "node/QvSharedMemoryWriter.h"
+#include "node/link/QvSharedMemoryWriter.h"
 
 using namespace shmtest;
 using nodetest::LinkTest;

@@ -1,6 +1,6 @@
 #include "NodeLinkTestSupport.h"
 
-#include "node/DrakNode_RequestConfig.h"
+#include "node/link/DrakNode_RequestConfig.h"
 
 namespace Config = DrakNode_RequestConfig;
 namespace Id = DrakNodeParamId;

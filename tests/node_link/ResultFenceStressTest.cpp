@@ -7,7 +7,7 @@
 #include "dsp_meter/MPipeline_LEVEL.h"
 #include "dsp_meter/MPipeline_LUFS.h"
 #include "dsp_meter/MPipeline_VU_dbfs.h"
-#include "node/DrakNode_ShmWriter.h"
+#include "node/link/DrakNode_ShmWriter.h"
 
 #include <thread>
 

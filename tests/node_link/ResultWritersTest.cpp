@@ -1,7 +1,7 @@
 #include "NodeLinkTestSupport.h"
 
-#include "node/DrakNode_ShmWriters.h"
-#include "node/QvSharedMemoryWriter.h"
+#include "node/link/DrakNode_ShmWriters.h"
+#include "node/link/QvSharedMemoryWriter.h"
 
 using namespace shmtest;
 using nodetest::LinkTest;

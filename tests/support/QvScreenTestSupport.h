@@ -7,7 +7,7 @@
 #include "gui_toolkit/QvTypefaceResolver.h"
 #include "gui_toolkit/QvVBlankComponentAnimator.h"
 #include "hub/gui/screens/Drak_EditorServices.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 

@@ -1,6 +1,6 @@
 #include "DragAndDropSource_Meter.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginEditor.h"
 

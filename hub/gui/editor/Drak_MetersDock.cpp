@@ -1,7 +1,7 @@
 #include "Drak_MetersDock.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <algorithm>
@@ -183,7 +183,7 @@ void Drak_MetersDock::paint (juce::Graphics& g)
     if (! complete)
         return;
 
-    const juce::Colour text (QVTL_GuiColours[0]);
+    const juce::Colour text (QVTL_GuiColours[QVTL_GuiColourId::text]);
     g.setFont (juce::Font (16.0f));
 
     for (auto type : order)

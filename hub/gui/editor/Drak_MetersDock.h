@@ -2,7 +2,7 @@
 
 #include "CloseButton.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <map>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #include "Drak_ScreenView.h"
 
 #include "hub/gui/screens/Drak_ScreenInterface.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginEditor.h"
 #include "hub/processor/Drak_PluginInstance.h"

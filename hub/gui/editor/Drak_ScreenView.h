@@ -3,7 +3,7 @@
 #include "DragAndDropTarget_Screen.h"
 #include "Drak_MetersDock.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 #include "gui_toolkit/QvVBlankComponentAnimator.h"
 #include "hub/gui/screens/Drak_EditorServices.h"
 

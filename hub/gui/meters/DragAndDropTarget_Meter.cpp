@@ -1,5 +1,6 @@
 #include "DragAndDropTarget_Meter.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/MeterTypeMasks.h"
 #include "hub/processor/Drak_ParamsManager.h"
@@ -372,108 +373,203 @@ void DragAndDropTarget_Meter::paintOverChildren (juce::Graphics& g)
     }
 }
 
+namespace
+{
+namespace SlotLayout
+{
+    // Corner offsets are given for a slot of this height and scale with the slot's own height.
+    constexpr float referenceHeight = 230.0f;
+
+    constexpr float cornerFontHeight = 26.0f;
+    constexpr float cornerRowHeight = 33.0f; // a bottom corner label's row, above its inset
+    constexpr int buttonSize = 28;
+    constexpr int buttonGap = 5; // between the remove button and the label on its right
+
+    // from the bottom (K-meter, LED bar, VU) or the top (spectrum, correlation), and from the right
+    struct CornerInsets
+    {
+        float vertical, right;
+    };
+    constexpr CornerInsets kMeterInsets { 14.0f, 18.0f };
+    constexpr CornerInsets spectrumInsets { 14.0f, 18.0f };
+    constexpr CornerInsets vuInsets { 4.0f, 8.0f };
+
+    // levels: a name strip along the bottom, in from both sides, with the button above it
+    constexpr float levelsFontHeight = 16.0f;
+    constexpr int levelsStripHeight = 22;
+    constexpr int levelsStripInset = 6;
+    constexpr int levelsButtonSize = 27;
+    constexpr int levelsButtonAbove = 41; // from the button's top to the strip's top
+
+    // loudness group A: a fixed field at its top left, the button on the field's top right corner
+    constexpr int loudnessX = 46, loudnessY = 17, loudnessWidth = 146, loudnessHeight = 60;
+    constexpr float loudnessCornerRadius = 6.0f;
+    constexpr int loudnessButtonSize = 24;
+    // above, below and right of the field: where the pointer counts as being on it
+    constexpr int loudnessAreaMargin = 6;
+
+    // other slots: the button at a fixed place, the label right of it
+    constexpr int otherButtonX = 5, otherY = 60, otherLabelGap = 10;
+
+    int nearest (float v) noexcept { return (int) std::floor (v + 0.5f); } // halves round up
+
+    /** An offset given at the reference height, for a slot of height h. */
+    int scaled (float offsetAtReference, float h) noexcept
+    {
+        return nearest (offsetAtReference * h / referenceHeight);
+    }
+
+    const juce::Colour transparent (0x00000000), shade (0x88000000);
+} // namespace SlotLayout
+} // namespace
+
 void DragAndDropTarget_Meter::resized()
 {
     const auto family = familyOf (slotParamId);
     if (family == SlotFamily::none || getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    auto& label = *descLabel;
-    auto& button = *removeButton;
-    const auto nearest = [] (float v) { return (int) std::floor (v + 0.5f); }; // halves round up
-    const juce::Colour transparent (0x00000000), shade (0x88000000);
-
     switch (family)
     {
         case SlotFamily::kMeterOrLedBar:
-        {
-            label.setFont (juce::Font (26.0f));
-            const auto y = nearest (H - (float) nearest (14.0f * H / 230.0f) - 33.0f);
-            label.setTopLeftPosition (0, y);
-            fitDescriptionLabel();
-            const auto x = getWidth() - nearest (18.0f * H / 230.0f) - label.getWidth();
-            label.setTopLeftPosition (x, y);
-            button.setBounds (x - 33, y, 28, 28);
-            label.setColour (juce::Label::outlineColourId, transparent);
-            label.setColour (juce::Label::outlineWhenEditingColourId, transparent);
+            layoutBottomCorner (SlotLayout::kMeterInsets.vertical, SlotLayout::kMeterInsets.right);
             break;
-        }
         case SlotFamily::levels:
-        {
-            label.setFont (juce::Font (16.0f));
-            label.setBounds (6, nearest (H - 22.0f), nearest (W - 12.0f), 22);
-            label.setJustificationType (juce::Justification::centred);
-            label.setCornerRadius (-1.0f);
-            label.setOutlineThickness (1.0f);
-            button.setBounds (nearest ((W - 27.0f) / 2.0f), label.getY() - 41, 27, 27);
-            button.setHasBackground (true, shade);
-            label.setColour (juce::Label::outlineColourId, juce::Colour (0x80ffffff));
-            label.setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (0x80ffffff));
+            layoutLevelsStrip();
             break;
-        }
         case SlotFamily::loudnessA:
-        {
-            label.setFont (juce::Font (26.0f));
-            label.setTopLeftPosition (0, 17);
-            fitDescriptionLabel();
-            label.setBounds (46, 17, 146, 60);
-            label.setOpaque (true);
-            label.setFillColour (juce::Colour (0xff0b0909));
-            label.setCornerRadius (6.0f);
-            label.setOutlineThickness (1.0f);
-            label.setOutlineGradient (
-                juce::ColourGradient::vertical (juce::Colour (0xff3b3b3b),
-                                                0.5f,
-                                                juce::Colour (0xff6a6a6a),
-                                                (float) juce::jmax (label.getHeight() - 1, 0) + 0.5f));
-            label.setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
-            label.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xff000000));
-            button.setBounds (label.getRight() - 12, label.getY() - 12, 24, 24);
-            labelArea = { label.getX(), label.getY() - 6, label.getWidth() + 12, label.getHeight() + 12 };
+            layoutLoudnessField();
             break;
-        }
         case SlotFamily::spectrumOrCorrelation:
-        {
-            label.setFont (juce::Font (26.0f));
-            const auto t = nearest (14.0f * H / 230.0f);
-            label.setTopLeftPosition (0, t);
-            fitDescriptionLabel();
-            label.setTopLeftPosition (getWidth() - label.getWidth() - nearest (18.0f * H / 230.0f), t);
-            button.setBounds (label.getX() - 33,
-                              t + nearest ((float) (label.getHeight() - 28) / 2.0f),
-                              28,
-                              28);
-            button.setHasBackground (true, shade);
-            label.setColour (juce::Label::outlineColourId, transparent);
-            label.setColour (juce::Label::outlineWhenEditingColourId, transparent);
-            label.setColour (juce::Label::backgroundColourId, shade);
+            layoutTopCorner();
             break;
-        }
         case SlotFamily::vu:
-        {
-            label.setFont (juce::Font (26.0f));
-            const auto y = nearest (H - (float) nearest (4.0f * H / 230.0f) - 33.0f);
-            label.setTopLeftPosition (0, y);
-            fitDescriptionLabel();
-            const auto x = getWidth() - label.getWidth() - nearest (8.0f * H / 230.0f);
-            label.setTopLeftPosition (x, y);
-            button.setBounds (x - label.getHeight() - 5, y, label.getHeight(), label.getHeight());
-            button.setHasBackground (true, shade);
+            layoutVuCorner();
             break;
-        }
         case SlotFamily::other:
         case SlotFamily::none:
-        {
-            button.setBounds (5, 60, 28, 28);
-            label.setTopLeftPosition (button.getRight() + 10, 60);
-            fitDescriptionLabel();
+            layoutBesideButton();
             break;
-        }
     }
 
-    if (! label.getBounds().isEmpty())
-        label.resized();
+    if (! descLabel->getBounds().isEmpty())
+        descLabel->resized();
+}
+
+void DragAndDropTarget_Meter::layoutBottomCorner (float bottomInset, float rightInset)
+{
+    using namespace SlotLayout;
+    const auto H = (float) getHeight();
+    auto& label = *descLabel;
+
+    label.setFont (juce::Font (cornerFontHeight));
+    const auto y = nearest (H - (float) scaled (bottomInset, H) - cornerRowHeight);
+    label.setTopLeftPosition (0, y);
+    fitDescriptionLabel();
+    const auto x = getWidth() - scaled (rightInset, H) - label.getWidth();
+    label.setTopLeftPosition (x, y);
+    removeButton->setBounds (x - buttonSize - buttonGap, y, buttonSize, buttonSize);
+    label.setColour (juce::Label::outlineColourId, transparent);
+    label.setColour (juce::Label::outlineWhenEditingColourId, transparent);
+}
+
+void DragAndDropTarget_Meter::layoutLevelsStrip()
+{
+    using namespace SlotLayout;
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    auto& label = *descLabel;
+
+    label.setFont (juce::Font (levelsFontHeight));
+    label.setBounds (levelsStripInset,
+                     nearest (H - (float) levelsStripHeight),
+                     nearest (W - (float) (2 * levelsStripInset)),
+                     levelsStripHeight);
+    label.setJustificationType (juce::Justification::centred);
+    label.setCornerRadius (-1.0f);
+    label.setOutlineThickness (1.0f);
+    removeButton->setBounds (nearest ((W - (float) levelsButtonSize) / 2.0f),
+                             label.getY() - levelsButtonAbove,
+                             levelsButtonSize,
+                             levelsButtonSize);
+    removeButton->setHasBackground (true, shade);
+    label.setColour (juce::Label::outlineColourId, juce::Colour (0x80ffffff));
+    label.setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (0x80ffffff));
+}
+
+void DragAndDropTarget_Meter::layoutLoudnessField()
+{
+    using namespace SlotLayout;
+    auto& label = *descLabel;
+
+    label.setFont (juce::Font (cornerFontHeight));
+    label.setTopLeftPosition (0, loudnessY);
+    fitDescriptionLabel();
+    label.setBounds (loudnessX, loudnessY, loudnessWidth, loudnessHeight);
+    label.setOpaque (true);
+    label.setFillColour (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+    label.setCornerRadius (loudnessCornerRadius);
+    label.setOutlineThickness (1.0f);
+    label.setOutlineGradient (
+        juce::ColourGradient::vertical (QVTL_GuiColours[QVTL_GuiColourId::frameDark],
+                                        0.5f,
+                                        QVTL_GuiColours[QVTL_GuiColourId::frameLight],
+                                        (float) juce::jmax (label.getHeight() - 1, 0) + 0.5f));
+    label.setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
+    label.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xff000000));
+    removeButton->setBounds (label.getRight() - loudnessButtonSize / 2,
+                             label.getY() - loudnessButtonSize / 2,
+                             loudnessButtonSize,
+                             loudnessButtonSize);
+    labelArea = { label.getX(),
+                  label.getY() - loudnessAreaMargin,
+                  label.getWidth() + 2 * loudnessAreaMargin,
+                  label.getHeight() + 2 * loudnessAreaMargin };
+}
+
+void DragAndDropTarget_Meter::layoutTopCorner()
+{
+    using namespace SlotLayout;
+    const auto H = (float) getHeight();
+    auto& label = *descLabel;
+
+    label.setFont (juce::Font (cornerFontHeight));
+    const auto t = scaled (spectrumInsets.vertical, H);
+    label.setTopLeftPosition (0, t);
+    fitDescriptionLabel();
+    label.setTopLeftPosition (getWidth() - label.getWidth() - scaled (spectrumInsets.right, H), t);
+    removeButton->setBounds (label.getX() - buttonSize - buttonGap,
+                             t + nearest ((float) (label.getHeight() - buttonSize) / 2.0f),
+                             buttonSize,
+                             buttonSize);
+    removeButton->setHasBackground (true, shade);
+    label.setColour (juce::Label::outlineColourId, transparent);
+    label.setColour (juce::Label::outlineWhenEditingColourId, transparent);
+    label.setColour (juce::Label::backgroundColourId, shade);
+}
+
+void DragAndDropTarget_Meter::layoutVuCorner()
+{
+    using namespace SlotLayout;
+    const auto H = (float) getHeight();
+    auto& label = *descLabel;
+
+    label.setFont (juce::Font (cornerFontHeight));
+    const auto y = nearest (H - (float) scaled (vuInsets.vertical, H) - cornerRowHeight);
+    label.setTopLeftPosition (0, y);
+    fitDescriptionLabel();
+    const auto x = getWidth() - label.getWidth() - scaled (vuInsets.right, H);
+    label.setTopLeftPosition (x, y);
+    // a square button as high as the label
+    removeButton->setBounds (x - label.getHeight() - buttonGap, y, label.getHeight(), label.getHeight());
+    removeButton->setHasBackground (true, shade);
+}
+
+void DragAndDropTarget_Meter::layoutBesideButton()
+{
+    using namespace SlotLayout;
+    removeButton->setBounds (otherButtonX, otherY, buttonSize, buttonSize);
+    descLabel->setTopLeftPosition (removeButton->getRight() + otherLabelGap, otherY);
+    fitDescriptionLabel();
 }
 
 void DragAndDropTarget_Meter::fitDescriptionLabel()

@@ -2,7 +2,7 @@
 
 #include "MeterSlotHolder.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 #include "hub/node_link/NodeEntry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -144,6 +144,14 @@ private:
     void renameFromLabel();
     void hideUnlessAlwaysShown();
     void setLabelColours (juce::Colour background);
+
+    // resized, one family of slots each
+    void layoutBottomCorner (float bottomInset, float rightInset);
+    void layoutLevelsStrip();
+    void layoutLoudnessField();
+    void layoutTopCorner();
+    void layoutVuCorner();
+    void layoutBesideButton();
     int screenOfSlot() const noexcept;
     bool isCorrelationSlot() const noexcept;
     bool sideShowsSingleVu() const;

@@ -13,8 +13,8 @@ juce::Colour withBrightness (juce::Colour colour, int fullAlpha, float brightnes
 Drak_ClippDiode::Drak_ClippDiode()
 {
     auto& layer = getShadowLayer();
-    layer.lightShadow.colour = QVTL_MeterColours[27];
-    layer.darkShadow.colour = QVTL_MeterColours[27];
+    layer.lightShadow.colour = QVTL_MeterColours[QVTL_MeterColourId::diodeRed];
+    layer.darkShadow.colour = QVTL_MeterColours[QVTL_MeterColourId::diodeRed];
     setNeuState (0);
     layer.setVisible (false);
     setOpaque (false);
@@ -37,14 +37,14 @@ juce::Path Drak_ClippDiode::getShape (int, int)
 
 void Drak_ClippDiode::paint (juce::Graphics& g)
 {
-    const auto c = withBrightness (QVTL_MeterColours[27], 255, brightness);
+    const auto c = withBrightness (QVTL_MeterColours[QVTL_MeterColourId::diodeRed], 255, brightness);
     if (lit)
     {
         g.fillAll (c);
         return;
     }
 
-    const auto end = withBrightness (QVTL_MeterColours[28], 0x80, brightness);
+    const auto end = withBrightness (QVTL_MeterColours[QVTL_MeterColourId::diodeRedDim], 0x80, brightness);
     juce::ColourGradient gradient (end, 0.0f, 0.0f, end, 0.0f, (float) getHeight(), false);
     gradient.addColour (0.2, c);
     gradient.addColour (0.8, c);

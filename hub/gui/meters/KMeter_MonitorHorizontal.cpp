@@ -29,11 +29,13 @@ KMeter_MonitorHorizontal::KMeter_MonitorHorizontal (const DbToDimensionTranslato
 
 void KMeter_MonitorHorizontal::resized()
 {
+    using namespace QVTL_MeterColourId;
     const auto& set = QVTL_MeterColours;
     const auto h = (float) getHeight();
-    normalGradient = standardColours ? cylinder (set[30], set[29], h) : cylinder (set[5], set[4], h);
-    redGradient = cylinder (set[34], set[33], h);
-    yellowGradient = cylinder (set[32], set[31], h);
+    normalGradient = standardColours ? cylinder (set[meterGreenDark], set[meterGreen], h)
+                                     : cylinder (set[meterDark], set[meter], h);
+    redGradient = cylinder (set[meterRedDark], set[meterRed], h);
+    yellowGradient = cylinder (set[meterYellowDark], set[meterYellow], h);
     markerWidth = 4.0f;
 }
 
@@ -76,7 +78,7 @@ void KMeter_MonitorHorizontal::paintBar (juce::Graphics& g)
 
     if (showHold)
     {
-        g.setColour (QVTL_MeterColours[20]);
+        g.setColour (QVTL_MeterColours[QVTL_MeterColourId::white]);
         g.fillRect (getMarkerBounds().withHeight (h));
     }
 }

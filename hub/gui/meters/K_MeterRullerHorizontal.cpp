@@ -61,7 +61,7 @@ juce::StringArray K_MeterRullerHorizontal::RullerTextComponentHorizontal::textsF
 void K_MeterRullerHorizontal::RullerTextComponentHorizontal::paintLabels (juce::Graphics& g)
 {
     const int boxWidth = textBoxSize.x, boxHeight = textBoxSize.y;
-    g.setColour (QVTL_GuiColours[0]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::text]);
     g.setFont ((float) boxHeight * 10.0f / 12.0f);
 
     const auto levels = levelsForMode (mode);
@@ -94,12 +94,12 @@ juce::Array<float> K_MeterRullerHorizontal::tickPositions() const
 void K_MeterRullerHorizontal::paint (juce::Graphics& g)
 {
     const auto h = (float) getHeight();
-    g.setColour (QVTL_MeterColours[21]);
+    g.setColour (QVTL_MeterColours[QVTL_MeterColourId::scaleLine]);
     g.drawLine (0.0f, 0.0f, 0.0f, h, lineThickness);
     for (const float x : tickPositions())
         g.drawLine (x, 0.0f, x, h, lineThickness);
 
-    g.setColour (QVTL_GuiColours[2]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.fillRect (band);
 }
 

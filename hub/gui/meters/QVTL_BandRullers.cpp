@@ -20,7 +20,7 @@ QVTL_BandRuller::QVTL_BandRuller()
 {
     lowestFrequency = 25.0f;
     highestFrequency = 20000.0f;
-    labelColour = QVTL_MeterColours[3];
+    labelColour = QVTL_MeterColours[QVTL_MeterColourId::scaleText];
     gridColour = labelColour.withAlpha ((juce::uint8) 0x40);
     markDirty();
 }
@@ -91,15 +91,15 @@ juce::Rectangle<float> QVTL_BandRuller::bandSlot (juce::Rectangle<float> area,
 
 juce::ColourGradient QVTL_BandRuller::barGradient (juce::Rectangle<float> area)
 {
-    juce::ColourGradient gradient (QVTL_MeterColours[33],
+    juce::ColourGradient gradient (QVTL_MeterColours[QVTL_MeterColourId::meterRed],
                                    0.0f,
                                    area.getY(),
-                                   QVTL_MeterColours[29],
+                                   QVTL_MeterColours[QVTL_MeterColourId::meterGreen],
                                    0.0f,
                                    area.getBottom(),
                                    false);
-    gradient.addColour (0.25, QVTL_MeterColours[31]);
-    gradient.addColour (0.5, QVTL_MeterColours[31]);
+    gradient.addColour (0.25, QVTL_MeterColours[QVTL_MeterColourId::meterYellow]);
+    gradient.addColour (0.5, QVTL_MeterColours[QVTL_MeterColourId::meterYellow]);
     return gradient;
 }
 
@@ -116,13 +116,13 @@ void QVTL_BandRuller::paintBands (juce::Graphics& g,
                                   bool useGradient,
                                   const juce::ColourGradient& gradient)
 {
-    g.fillAll (QVTL_GuiColours[2]);
-    g.setColour (QVTL_MeterColours[5].withAlpha ((juce::uint8) 0x40));
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+    g.setColour (QVTL_MeterColours[QVTL_MeterColourId::meterDark].withAlpha ((juce::uint8) 0x40));
     fillIfVisible (g, backgrounds);
     if (useGradient)
         g.setGradientFill (gradient);
     else
-        g.setColour (QVTL_MeterColours[4]);
+        g.setColour (QVTL_MeterColours[QVTL_MeterColourId::meter]);
     fillIfVisible (g, bars);
 }
 

@@ -3,7 +3,7 @@
 #include "gui_toolkit/QVTL_Colours.h"
 #include "gui_toolkit/QvDrawing.h"
 #include "gui_toolkit/QvEmbeddedFaces.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
 namespace
@@ -35,7 +35,8 @@ QVTL_ClockComponent::QVTL_ClockComponent (juce::QvParamsManager& manager, int sc
 {
     for (auto* display : { &clockDisplay, &sessionDisplay })
     {
-        display->setColour (Drak_7SegDisplay::backgroundColourId, QVTL_GuiColours[2]);
+        display->setColour (Drak_7SegDisplay::backgroundColourId,
+                            QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
         display->setColour (Drak_7SegDisplay::segmentOffColourId, juce::Colours::black);
     }
 
@@ -159,7 +160,7 @@ void QVTL_ClockComponent::resized()
 
 void QVTL_ClockComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (QVTL_GuiColours[2]);
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.setColour (juce::Colour (0xffeeeeee));
     g.fillPath (decorationPath);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Drak_7SegDisplay.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <array>
 

@@ -12,7 +12,7 @@ namespace Art = QVTL_NeedleFaceArt;
 
 const juce::Colour scaleGrey { 0xff494949 };
 // Read when drawing: the colour set is made during static initialisation, in another unit.
-juce::Colour scaleRed() { return QVTL_GuiColours[15]; } // 0xffc72c22
+juce::Colour scaleRed() { return QVTL_GuiColours[QVTL_GuiColourId::needleRed]; } // 0xffc72c22
 
 struct Mark
 {

@@ -7,7 +7,7 @@
 #include "gui_toolkit/QvDrawing.h"
 #include "gui_toolkit/QvEmbeddedFaces.h"
 #include "hub/node_link/NodeEntry.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -338,7 +338,7 @@ void QVTL_DorroughComponent::drawBezel (int w, int h)
     const float fw2 = (float) w2;
     juce::Image image (juce::Image::ARGB, w2, 2 * h, true);
     juce::Graphics g (image);
-    g.fillAll (QVTL_GuiColours[3]);
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::panelBackground]);
 
     juce::Path outer;
     outer.addRoundedRectangle (45.0f, 60.0f, fw2 - 90.0f, 440.0f, 14.0f);

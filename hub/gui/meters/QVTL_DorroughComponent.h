@@ -4,7 +4,7 @@
 #include "QvMeterRefresh.h"
 
 #include "dsp_meter/MData_Dorr.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <array>
 

@@ -3,7 +3,7 @@
 #include "QvMeterFiniteLevel.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "hub/processor/Drak_ScreenCommand.h"
@@ -42,12 +42,15 @@ QVTL_KMeterComponent::QVTL_KMeterComponent (Drak_PluginInstance& processorToUse,
           Source::readerOf (processorToUse.getKmtrPipeline()),
           Source::readerOf (processorToUse.getNodesManager().getKMeterPipeline (screen).getTypedUpdater()))
 {
-    const auto grey = QVTL_MeterColours[22];
-    const auto cream = QVTL_GuiColours[0];
+    const auto grey = QVTL_MeterColours[QVTL_MeterColourId::channelName];
+    const auto cream = QVTL_GuiColours[QVTL_GuiColourId::text];
     styleLabel (leftLabel, "LEFT", grey, juce::Justification::centredRight);
     styleLabel (rightLabel, "RIGHT", grey, juce::Justification::centredRight);
     for (auto& label : overLabels)
-        styleLabel (label, "0", QVTL_MeterColours[33], juce::Justification::centred);
+        styleLabel (label,
+                    "0",
+                    QVTL_MeterColours[QVTL_MeterColourId::meterRed],
+                    juce::Justification::centred);
     for (auto& label : heldLabels)
         styleLabel (label, "-inf", grey, juce::Justification::centred);
     const char* names[] = { "PEAK", "AVG", "AVG", "PEAK" };

@@ -9,7 +9,7 @@
 
 #include "dsp_meter/MData_KMTR.h"
 #include "dsp_meter/OverCountSinceReset.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <array>
 #include <cstdint>

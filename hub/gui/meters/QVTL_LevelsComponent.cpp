@@ -2,9 +2,10 @@
 
 #include "QvMeterFiniteLevel.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
 #include "gui_toolkit/QvDrawing.h"
 #include "hub/node_link/Drak_NodesManager.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -406,7 +407,7 @@ void QVTL_LevelsComponent::MeterSlot::setTrackColour (juce::Colour c)
     boundEntry.colour = c.getARGB();
 
     // the label's colour as it shows over the dark screen colour
-    const juce::Colour screenColour (0xff0b0909);
+    const auto screenColour = QVTL_GuiColours[QVTL_GuiColourId::screenBackground];
     const auto over = [] (int s, int d) { return (juce::uint8) (s + (((d - s) * 191) >> 8)); };
     const juce::Colour shown (over (c.getRed(), screenColour.getRed()),
                               over (c.getGreen(), screenColour.getGreen()),
@@ -444,7 +445,7 @@ void QVTL_LevelsComponent::MeterSlot::paintBar (juce::Graphics& g, int channel)
         g.fillRect (bar.getX(), bar.getY() + juce::jmax (0.0f, holdOffset), bar.getWidth(), 4.0f);
     }
 
-    g.setColour (juce::Colour (clips[c] ? 0xffd60000 : 0xffffffff));
+    g.setColour (clips[c] ? QVTL_MeterColours[QVTL_MeterColourId::meterRed] : juce::Colours::white);
     g.fillPath (valueTexts[c]);
 }
 

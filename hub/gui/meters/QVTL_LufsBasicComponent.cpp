@@ -22,9 +22,10 @@ void QVTL_LufsBasicComponent::showWarning (bool shouldWarn)
         return;
 
     warning = shouldWarn;
-    mainColour = shouldWarn ? warningRed : QVTL_MeterColours[4];
-    cornerColours.fill (shouldWarn ? warningRed : QVTL_GuiColours[8]);
-    fifthColour = shouldWarn ? QVTL_MeterColours[10] : QVTL_MeterColours[4];
+    mainColour = shouldWarn ? warningRed : QVTL_MeterColours[QVTL_MeterColourId::meter];
+    cornerColours.fill (shouldWarn ? warningRed : QVTL_GuiColours[QVTL_GuiColourId::dimText]);
+    fifthColour = shouldWarn ? QVTL_MeterColours[QVTL_MeterColourId::warningRed]
+                             : QVTL_MeterColours[QVTL_MeterColourId::meter];
 }
 
 void QVTL_LufsBasicComponent::mouseDown (const juce::MouseEvent& e)

@@ -1,7 +1,7 @@
 #include "QVTL_LufsButtons.h"
 
 #include "gui_toolkit/QvDrawing.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <cmath>
 

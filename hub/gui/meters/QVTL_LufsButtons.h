@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 #include "gui_toolkit/Qv_ComponentWithHint.h"
 
 /** The loudness screen's pause button: a dark rounded face with its name written across it,

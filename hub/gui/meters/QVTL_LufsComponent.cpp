@@ -3,7 +3,7 @@
 #include "QvMeterFiniteLevel.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -270,7 +270,7 @@ void QVTL_LufsComponent::renderBackground()
 
     background = juce::Image (juce::Image::ARGB, 2 * w, 2 * h, true);
     juce::Graphics g (background);
-    g.fillAll (QVTL_GuiColours[2]);
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     const float s = 2.0f * (float) w / designWidth;
     auto scaled = [s] (float x, float y, float bw, float bh)
     { return juce::Rectangle<float> (x * s, y * s, bw * s, bh * s).toNearestInt(); };
@@ -306,7 +306,7 @@ void QVTL_LufsComponent::paint (juce::Graphics& g)
     if (background.isValid())
         g.drawImage (background, getLocalBounds().toFloat());
 
-    g.setColour (QVTL_MeterColours[4].withAlpha ((juce::uint8) 0xbf));
+    g.setColour (QVTL_MeterColours[QVTL_MeterColourId::meter].withAlpha ((juce::uint8) 0xbf));
     g.fillRect (juce::Rectangle<float> ((float) barX, (float) bar1Y, getBar1Length(), (float) barHeight));
     g.fillRect (juce::Rectangle<float> ((float) barX, (float) bar2Y, getBar2Length(), (float) barHeight));
 

@@ -5,7 +5,7 @@
 #include "QvMeterRefresh.h"
 
 #include "dsp_meter/MData_LUFS.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "QVTL_LufsPropertySlider.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
 #include <cmath>
@@ -16,7 +16,7 @@ double throughFloat (const juce::var& value) { return (double) (float) (double) 
 
 QVTL_LufsPropertySlider::QVTL_LufsPropertySlider (juce::QvParamsManager& paramsToUse, int screen)
     : QVTL_FlatSlider ("LufsPropertySlider")
-    , normalColour (QVTL_GuiColours[0])
+    , normalColour (QVTL_GuiColours[QVTL_GuiColourId::text])
     , params (paramsToUse)
     , ids { ParamId::lufsPlay.of (screen),
             ParamId::lufsPropertyButton.of (screen),
@@ -161,7 +161,7 @@ void QVTL_LufsPropertySlider::timerCallback()
 {
     const bool wasOff = ! blinkPhase;
     blinkPhase = ! blinkPhase;
-    setNumberColour (wasOff && blinking ? QVTL_GuiColours[5] : normalColour);
+    setNumberColour (wasOff && blinking ? QVTL_GuiColours[QVTL_GuiColourId::frameLight] : normalColour);
 }
 
 void QVTL_LufsPropertySlider::stopBlinking()

@@ -3,7 +3,7 @@
 #include "QVTL_BandRullers.h"
 
 #include "dsp_meter/MData_Correl_WMB.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <array>
 

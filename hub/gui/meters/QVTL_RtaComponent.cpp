@@ -3,7 +3,7 @@
 #include "QvMeterFiniteLevel.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
@@ -208,7 +208,7 @@ void QVTL_RtaComponent::paint (juce::Graphics& g)
     QVTL_BandRuller::paintBands (g, backgroundsPath, barsPath, gradientColours, barGradient);
     if (showPeaks)
     {
-        g.setColour (QVTL_MeterColours[3]);
+        g.setColour (QVTL_MeterColours[QVTL_MeterColourId::scaleText]);
         QVTL_BandRuller::fillIfVisible (g, peaksPath);
     }
     ruler.paintOutlines (g);

@@ -6,7 +6,7 @@
 
 #include "dsp_meter/MClock.h"
 #include "dsp_meter/MData_FFT.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <array>
 

@@ -19,7 +19,7 @@ QVTL_SCorrelChart::PhaseRuller::PhaseRuller (const float& chartScale) : scale (c
         auto& label = labels[i];
         label.setText (texts[i], juce::dontSendNotification);
         label.setJustificationType (juce::Justification::centred);
-        label.setColour (juce::Label::textColourId, QVTL_GuiColours[8]);
+        label.setColour (juce::Label::textColourId, QVTL_GuiColours[QVTL_GuiColourId::dimText]);
         label.setEditable (false);
         addAndMakeVisible (label);
     }
@@ -73,10 +73,10 @@ void QVTL_SCorrelChart::PhaseRuller::resized()
 
 void QVTL_SCorrelChart::PhaseRuller::paint (juce::Graphics& g)
 {
-    g.fillAll (QVTL_GuiColours[2]);
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.setGradientFill (trackGradient);
     g.fillRect (track);
-    g.setColour (QVTL_GuiColours[0]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::text]);
     for (const auto& tick : ticks)
         g.fillRect (tick);
 
@@ -105,4 +105,7 @@ void QVTL_SCorrelChart::resized()
                            rullerHeight);
 }
 
-void QVTL_SCorrelChart::paint (juce::Graphics& g) { g.fillAll (QVTL_GuiColours[2]); }
+void QVTL_SCorrelChart::paint (juce::Graphics& g)
+{
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+}

@@ -36,9 +36,9 @@ juce::Rectangle<int> QVTL_ToolTipWindow_LAF::getTooltipBounds (const juce::Strin
 void QVTL_ToolTipWindow_LAF::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
     const auto w = (float) juce::jmax (width, 0), h = (float) juce::jmax (height, 0);
-    const auto textColour = QVTL_GuiColours[0]; // 0xffe6dac6
+    const auto textColour = QVTL_GuiColours[QVTL_GuiColourId::text]; // 0xffe6dac6
 
-    g.setColour (QVTL_GuiColours[2].withAlpha ((juce::uint8) 0xe6));
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::screenBackground].withAlpha ((juce::uint8) 0xe6));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 5.0f);
 
     g.setColour (textColour.withAlpha ((juce::uint8) 0xbf));

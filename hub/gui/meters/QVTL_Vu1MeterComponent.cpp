@@ -144,7 +144,7 @@ void QVTL_Vu1MeterComponent::drawActivePicture (juce::Graphics& g) const
 
     g.fillPath (makeNumerals (faceFont, centre));
 
-    g.setColour (QVTL_GuiColours[15]);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::needleRed]);
     g.fillPath (makeRedBand());
 }
 

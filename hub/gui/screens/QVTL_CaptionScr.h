@@ -3,7 +3,7 @@
 #include "Drak_ScreenInterface.h"
 #include "QVTL_TestSwitchPanel.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 #include "gui_toolkit/QVTL_SettingsButton.h"
 
 class Drak_ParamsManager;

@@ -2,7 +2,7 @@
 
 #include "Drak_ScreenInterface.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "HidNaPrms_ClockData.h"
+#include "HidReportIds.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <cmath>
 #include <cstring>
@@ -44,7 +45,8 @@ HidClockData::HidClockData (juce::QvParamsManager& manager,
         [&record] (char*, int due) { record.alarm = due != 0 ? 1 : 0; });
 }
 
-HidNaPrms_ClockData::HidNaPrms_ClockData (juce::QvParamsManager& manager) : HidFrameGroup (193)
+HidNaPrms_ClockData::HidNaPrms_ClockData (juce::QvParamsManager& manager)
+    : HidFrameGroup (HidReportId::clockData)
 {
     namespace ParamId = Drak_ParamId;
 

@@ -1,6 +1,7 @@
 #include "HidNaPrms_Corr.h"
+#include "HidReportIds.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <cmath>
 
@@ -84,7 +85,7 @@ HidFieldBlock::Int64Kind::UpdateHidFrame HidCorrStruct::get_UpdateHidFrame_int64
 }
 
 HidNaPrms_Corr::HidNaPrms_Corr (juce::QvParamsManager& manager, int screen)
-    : HidFrameGroup (screen == 0 ? 210 : 211)
+    : HidFrameGroup (HidReportId::firstCorr + (screen == 0 ? 0 : 1))
 {
     std::array<int, HidCorrStruct::numIndexes> indexes {};
     for (int i = 0; i < HidCorrStruct::numIndexes; ++i)

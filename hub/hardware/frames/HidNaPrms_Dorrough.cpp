@@ -1,6 +1,7 @@
 #include "HidNaPrms_Dorrough.h"
+#include "HidReportIds.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <cmath>
 
@@ -99,7 +100,8 @@ int HidDorroughData::ledMask (float levelDb, float lowDb, float highDb) noexcept
     return (int) ((allLeds >> unlit) << unlit);
 }
 
-HidNaPrms_DorroughCfg::HidNaPrms_DorroughCfg (juce::QvParamsManager& manager) : HidFrameGroup (215)
+HidNaPrms_DorroughCfg::HidNaPrms_DorroughCfg (juce::QvParamsManager& manager)
+    : HidFrameGroup (HidReportId::dorroughConfig)
 {
     namespace ParamId = Drak_ParamId;
 
@@ -115,7 +117,8 @@ HidNaPrms_DorroughCfg::HidNaPrms_DorroughCfg (juce::QvParamsManager& manager) : 
     frame.spare = 0;
 }
 
-HidNaPrms_DorroughData::HidNaPrms_DorroughData (juce::QvParamsManager& manager) : HidFrameGroup (216)
+HidNaPrms_DorroughData::HidNaPrms_DorroughData (juce::QvParamsManager& manager)
+    : HidFrameGroup (HidReportId::dorroughData)
 {
     static constexpr uint8_t startBytes[] = { 0x01, 0x00, 0xC0, 0x00, 0x00, 0x30, 0x00, 0x00, 0x00, 0x80 };
     static_assert (sizeof (startBytes) == sizeof (HidConfig::DORR_DATA));

@@ -1,6 +1,7 @@
 #include "HidNaPrms_Kmtr.h"
+#include "HidReportIds.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 namespace
 {
@@ -55,7 +56,8 @@ HidKmtrData::HidKmtrData (juce::QvParamsManager& manager,
               { HidFrameBytes::putBits (&record.clip, 0, 1, (clip & 0xFFFF) != 0 ? 1 : 0); });
 }
 
-HidNaPrms_KmtrCfg::HidNaPrms_KmtrCfg (juce::QvParamsManager& manager) : HidFrameGroup (195)
+HidNaPrms_KmtrCfg::HidNaPrms_KmtrCfg (juce::QvParamsManager& manager)
+    : HidFrameGroup (HidReportId::kmtrConfig)
 {
     for (int screen = 0; screen < 2; ++screen)
     {
@@ -65,7 +67,8 @@ HidNaPrms_KmtrCfg::HidNaPrms_KmtrCfg (juce::QvParamsManager& manager) : HidFrame
     }
 }
 
-HidNaPrms_KmtrData::HidNaPrms_KmtrData (juce::QvParamsManager& manager) : HidFrameGroup (196)
+HidNaPrms_KmtrData::HidNaPrms_KmtrData (juce::QvParamsManager& manager)
+    : HidFrameGroup (HidReportId::kmtrData)
 {
     for (int k = 0; k < 8; ++k)
     {

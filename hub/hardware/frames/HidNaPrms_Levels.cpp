@@ -1,6 +1,7 @@
 #include "HidNaPrms_Levels.h"
+#include "HidReportIds.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 namespace
 {
@@ -55,7 +56,7 @@ HidLevelsData::HidLevelsData (juce::QvParamsManager& manager,
 }
 
 HidNaPrms_LevelsCfg::HidNaPrms_LevelsCfg (juce::QvParamsManager& manager, int variant)
-    : HidFrameGroup (197 + variant)
+    : HidFrameGroup (HidReportId::firstLevelsConfig + variant)
 {
     for (int c = 0; c < 4; ++c)
     {
@@ -71,7 +72,7 @@ HidNaPrms_LevelsCfg::HidNaPrms_LevelsCfg (juce::QvParamsManager& manager, int va
 }
 
 HidNaPrms_LevelsData::HidNaPrms_LevelsData (juce::QvParamsManager& manager, int screen)
-    : HidFrameGroup (201 + screen)
+    : HidFrameGroup (HidReportId::firstLevelsData + screen)
 {
     const auto& ids = ParamId::levelData.of (screen);
     constexpr int run = ParamId::levelDataRun;

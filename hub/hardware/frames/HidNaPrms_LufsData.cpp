@@ -1,6 +1,7 @@
 #include "HidNaPrms_LufsData.h"
+#include "HidReportIds.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 namespace
 {
@@ -46,7 +47,7 @@ HidLufsData::HidLufsData (juce::QvParamsManager& manager,
 }
 
 HidNaPrms_LufsData::HidNaPrms_LufsData (juce::QvParamsManager& manager, int screen)
-    : HidFrameGroup (203 + screen)
+    : HidFrameGroup (HidReportId::firstLufsData + screen)
 {
     std::array<int, HidLufsData::numFields> indexes {};
     for (int k = 0; k < HidLufsData::numFields; ++k)

@@ -1,6 +1,7 @@
 #include "HidNaPrms_Rta.h"
+#include "HidReportIds.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 namespace
 {
@@ -50,7 +51,7 @@ HidRtaData::HidRtaData (juce::QvParamsManager& manager, HidConfig::RTA_DATA_GPT 
                                       { std::memcpy (bands, data, sizeof (bands)); });
 }
 
-HidNaPrms_RtaCfg::HidNaPrms_RtaCfg (juce::QvParamsManager& manager) : HidFrameGroup (205)
+HidNaPrms_RtaCfg::HidNaPrms_RtaCfg (juce::QvParamsManager& manager) : HidFrameGroup (HidReportId::rtaConfig)
 {
     for (int screen = 0; screen < 2; ++screen)
     {
@@ -61,7 +62,7 @@ HidNaPrms_RtaCfg::HidNaPrms_RtaCfg (juce::QvParamsManager& manager) : HidFrameGr
 }
 
 HidNaPrms_RtaData::HidNaPrms_RtaData (juce::QvParamsManager& manager, int variant)
-    : HidFrameGroup (206 + variant)
+    : HidFrameGroup (HidReportId::firstRtaBands + variant)
 {
     addBlock<HidRtaData> (manager, frame.bands, Drak_ParamId::spectrumBands.at (variant));
 }

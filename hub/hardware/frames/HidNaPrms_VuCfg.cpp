@@ -1,6 +1,7 @@
 #include "HidNaPrms_VuCfg.h"
+#include "HidReportIds.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 
 namespace
 {
@@ -60,9 +61,9 @@ juce::String HidVuCfg::getFullName() const
 }
 
 HidNaPrms_VuCfg::HidNaPrms_VuCfg (juce::QvParamsManager& manager, int screen)
-    : HidNaPrm (screen == 0   ? 212
-                : screen == 1 ? 213
-                              : 192)
+    : HidNaPrm (screen == 0   ? HidReportId::firstVuConfig
+                : screen == 1 ? HidReportId::firstVuConfig + 1
+                              : HidReportId::status)
 {
     // Any screen argument other than 0 reads the screen-1 keys.
     const int firstCell = screen == 0 ? 0 : 4;

@@ -1,6 +1,7 @@
 #include "HidNaPrms_VuData.h"
+#include "HidReportIds.h"
 
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "shared_names/ScreenType.h"
 
 #include <cmath>
@@ -153,7 +154,7 @@ int HidVuData::tipFor (const HidTranslator& translator, float levelDb) noexcept
     return x + 1024 * y;
 }
 
-HidNaPrms_VuData::HidNaPrms_VuData (juce::QvParamsManager& manager) : HidFrameGroup (214)
+HidNaPrms_VuData::HidNaPrms_VuData (juce::QvParamsManager& manager) : HidFrameGroup (HidReportId::vuData)
 {
     for (int k = 0; k < 8; ++k)
     {

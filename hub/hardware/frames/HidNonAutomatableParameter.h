@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HidDeviceWords.h"
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <functional>
 #include <optional>

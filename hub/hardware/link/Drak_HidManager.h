@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HidManager.h"
+#include "hub/hardware/frames/HidReportIds.h"
 
 #include <optional>
 
@@ -33,7 +34,7 @@ public:
     static constexpr std::uint16_t unitVendorId = 0x04d8;
     static constexpr std::uint16_t unitProductId = 0xf0a0;
     static constexpr int unitReportSize = 64;
-    static constexpr std::uint8_t statusReportId = 192;
+    static constexpr std::uint8_t statusReportId = HidReportId::status;
     static constexpr int connectionIdOffset = 9;
 
     /** The process's slot: the manager (may be null) and the number of processors holding it. */

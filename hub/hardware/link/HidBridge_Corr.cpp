@@ -2,7 +2,7 @@
 
 #include "hub/node_link/ShmCorrBandPacking.h"
 #include "hub/node_link/ShmPipelines.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
 #include <cmath>

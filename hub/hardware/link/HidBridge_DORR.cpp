@@ -3,7 +3,7 @@
 #include "hub/hardware/frames/HidValue.h"
 #include "hub/node_link/NodeEntry.h"
 #include "hub/node_link/ShmPipelines.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
 #include <algorithm>

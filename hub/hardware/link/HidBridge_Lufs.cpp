@@ -2,7 +2,7 @@
 
 #include "dsp_meter/MeterSettingCodes.h"
 #include "hub/node_link/Drak_NodesManager.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/LoudnessPlayState.h"

@@ -2,7 +2,7 @@
 
 #include "HidBridge_Meter.h"
 #include "dsp_meter/MData_LUFS.h"
-#include "framework/ThreadBarierNonAutomatableParameter.h"
+#include "framework/core/ThreadBarierNonAutomatableParameter.h"
 
 #include <atomic>
 #include <cstdint>

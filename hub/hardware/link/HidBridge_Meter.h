@@ -4,7 +4,7 @@
 #include "HidBridge_iMeter.h"
 #include "HidMeterSource.h"
 
-#include "framework/QvParamsManager.h"
+#include "framework/core/QvParamsManager.h"
 
 #include <cstdint>
 #include <vector>

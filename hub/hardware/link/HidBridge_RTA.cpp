@@ -1,7 +1,7 @@
 #include "HidBridge_RTA.h"
 
 #include "hub/node_link/ShmPipelines.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_PluginInstance.h"
 
 #include <algorithm>

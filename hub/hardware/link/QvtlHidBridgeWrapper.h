@@ -2,7 +2,8 @@
 
 #include "HidDevice.h"
 #include "QvtlHidBridge.h"
-#include "framework/ThreadBarierNonAutomatableParameter.h"
+#include "framework/core/ThreadBarierNonAutomatableParameter.h"
+#include "hub/hardware/frames/HidReportIds.h"
 
 #include <optional>
 #include <vector>
@@ -37,8 +38,8 @@ class QvtlHidBridgeWrapper
 {
 public:
     static constexpr int reportSize = QvtlHidBridge::reportSize;
-    static constexpr std::uint8_t statusReportId = 192;
-    static constexpr std::uint8_t firstMessagePartId = 112;
+    static constexpr std::uint8_t statusReportId = HidReportId::status;
+    static constexpr std::uint8_t firstMessagePartId = HidReportId::firstMessagePart;
     static constexpr int numMessageParts = 3;
     static constexpr int messagePartPayloadBytes = reportSize - 2;
 

@@ -4,7 +4,7 @@
 #include "HubProbeProtocol.h"
 #include "hub/node_link/NodeEntry.h"
 #include "hub/node_link/ShmPipelines.h"
-#include "hub/processor/Drak_ParamIds.h"
+#include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/MeterTypeBits.h"
