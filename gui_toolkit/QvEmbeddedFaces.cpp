@@ -16,7 +16,7 @@ namespace
         { "Lato", "Bold Italic", "Lato", "/usr/share/fonts/truetype/lato/Lato-BoldItalic.ttf" },                       // fonts-lato
         { "Classic Console", "Regular", "Glass TTY VT220", "/usr/share/fonts/truetype/glasstty/Glass_TTY_VT220.ttf" }, // fonts-glasstty
         { "Helvetica Neue", "Regular", "Liberation Sans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf" }, // fonts-liberation2
-        { "D-DIN Condensed", "Regular", "OSP-DIN", "/usr/share/fonts/truetype/opendin/OSP-DIN.ttf" },                  // fonts-opendin
+        { "D-DIN Condensed", "Regular", "OSP-DIN", "/usr/share/fonts/truetype/opendin/OSP-DIN.ttf", 0.82f },           // fonts-opendin, a regular-width cut
         { "DIN Alternate Bold", "Regular", "B612", "/usr/share/fonts/opentype/b612/B612-Bold.otf" },                    // fonts-b612
         { "Futura", "Medium", "BetecknaGS", "/usr/share/fonts/truetype/beteckna/BetecknaGS.ttf" },                      // fonts-beteckna (the cut with signs and points)
         { "MB Empire Heavy", "Regular", "Bebas Neue", "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Bold.otf" },      // fonts-bebas-neue
@@ -24,6 +24,106 @@ namespace
         { "Eurostile Extended", "Regular", "Karmilla", "/usr/share/fonts/truetype/karmilla/Karmilla-Bold.ttf" },        // fonts-karmilla
     };
     // clang-format on
+
+    /** The vertical metrics of a font file: those of its horizontal header, which the platform
+        the layouts were made on measures text with, and those FreeType takes (the OS/2 typo
+        metrics when the font asks for them). */
+    struct VerticalMetrics
+    {
+        int headerAscent = 0, headerDescent = 0, freeTypeAscent = 0, freeTypeDescent = 0;
+
+        bool isValid() const noexcept
+        {
+            return headerAscent - headerDescent > 0 && freeTypeAscent - freeTypeDescent > 0;
+        }
+    };
+
+    VerticalMetrics readVerticalMetrics (const uint8* data, size_t size)
+    {
+        auto u16 = [&] (size_t at) -> int { return at + 2 <= size ? (data[at] << 8) | data[at + 1] : 0; };
+        auto s16 = [&] (size_t at) -> int { return (int) (int16) (uint16) u16 (at); };
+        auto u32 = [&] (size_t at) -> size_t { return ((size_t) u16 (at) << 16) | (size_t) u16 (at + 2); };
+
+        size_t hhea = 0, os2 = 0;
+        const auto numTables = (size_t) u16 (4);
+        for (size_t i = 0; i < numTables; ++i)
+        {
+            const auto entry = 12 + 16 * i;
+            if (entry + 16 > size)
+                break;
+            const auto tag = String (CharPointer_ASCII ((const char*) data + entry), 4);
+            const auto offset = u32 (entry + 8);
+            if (tag == "hhea")
+                hhea = offset;
+            else if (tag == "OS/2")
+                os2 = offset;
+        }
+
+        VerticalMetrics m;
+        if (hhea == 0)
+            return m;
+
+        m.headerAscent = m.freeTypeAscent = s16 (hhea + 4);
+        m.headerDescent = m.freeTypeDescent = s16 (hhea + 6);
+
+        // FreeType takes the typo metrics when fsSelection asks for them (USE_TYPO_METRICS)
+        if (os2 != 0 && (u16 (os2 + 62) & 0x80) != 0)
+        {
+            m.freeTypeAscent = s16 (os2 + 68);
+            m.freeTypeDescent = s16 (os2 + 70);
+        }
+
+        return m;
+    }
+
+    /** A face measured by its horizontal header: the layouts were made where text is measured
+        so, and a face whose typo metrics span less than its header (Lato: 2000 against 2400
+        units) would otherwise draw every text that much larger here. Glyphs and advances are
+        scaled by FreeType's span over the header's, and the ascent is the header's. A stand-in
+        fitted to a narrower face is narrowed on top (widthFit). */
+    class HeaderMetricsTypeface final : public Typeface
+    {
+    public:
+        HeaderMetricsTypeface (Typeface::Ptr innerFace, const VerticalMetrics& m, float widthFit)
+            : Typeface (innerFace->getName(), innerFace->getStyle())
+            , inner (std::move (innerFace))
+            , scale ((float) (m.freeTypeAscent - m.freeTypeDescent)
+                     / (float) (m.headerAscent - m.headerDescent))
+            , widthScale (scale * widthFit)
+            , ascent ((float) m.headerAscent / (float) (m.headerAscent - m.headerDescent))
+        {
+        }
+
+        float getAscent() const override { return ascent; }
+        float getDescent() const override { return 1.0f - ascent; }
+        float getHeightToPointsFactor() const override { return ascent; }
+        float getStringWidth (const String& text) override
+        {
+            return inner->getStringWidth (text) * widthScale;
+        }
+
+        void getGlyphPositions (const String& text, Array<int>& glyphs, Array<float>& xOffsets) override
+        {
+            inner->getGlyphPositions (text, glyphs, xOffsets);
+            for (auto& x : xOffsets)
+                x *= widthScale;
+        }
+
+        bool getOutlineForGlyph (int glyph, Path& path) override
+        {
+            if (! inner->getOutlineForGlyph (glyph, path))
+                return false;
+
+            path.applyTransform (AffineTransform::scale (widthScale, scale)); // about the baseline
+            return true;
+        }
+
+        bool isHinted() const override { return inner->isHinted(); }
+
+    private:
+        Typeface::Ptr inner;
+        const float scale, widthScale, ascent;
+    };
 } // namespace
 
 EmbeddedFaces::Table EmbeddedFaces::all() noexcept { return { faceTable, std::size (faceTable) }; }
@@ -72,7 +172,14 @@ Typeface::Ptr EmbeddedFaces::createTypeface (const EmbeddedFace& face)
     if (data.data == nullptr)
         return nullptr;
 
-    return Typeface::createSystemTypefaceFor (data.data, data.size);
+    auto typeface = Typeface::createSystemTypefaceFor (data.data, data.size);
+    const auto metrics = readVerticalMetrics (static_cast<const uint8*> (data.data), data.size);
+    if (typeface == nullptr || ! metrics.isValid()
+        || (metrics.freeTypeAscent == metrics.headerAscent && metrics.freeTypeDescent == metrics.headerDescent
+            && face.widthFit == 1.0f))
+        return typeface;
+
+    return new HeaderMetricsTypeface (typeface, metrics, face.widthFit);
 }
 
 Typeface::Ptr EmbeddedFaces::createTypeface (StringRef family, StringRef style)

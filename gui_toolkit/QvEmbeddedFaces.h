@@ -13,6 +13,9 @@ struct EmbeddedFace
     const char* style;
     const char* standInFamily;
     const char* sourceFile; // the Debian font file embedded at build time
+    /** The stand-in's widths fitted to the named face's: a regular cut standing in for a
+        condensed face is narrowed by this much (1 where the widths match). */
+    float widthFit = 1.0f;
 };
 
 /** The table of embedded faces and the typefaces made from it.
@@ -47,7 +50,10 @@ struct EmbeddedFaces
     /** The embedded bytes of a face of the table. */
     static Bytes dataFor (const EmbeddedFace& face) noexcept;
 
-    /** A new typeface made from the face's embedded bytes (juce::Typeface::createSystemTypefaceFor). */
+    /** A new typeface made from the face's embedded bytes (juce::Typeface::createSystemTypefaceFor),
+        measuring text by the font's horizontal header (its ascent and descent span the font
+        height), as the platform the layouts were made on does; FreeType takes the OS/2 typo
+        metrics instead where a font asks for them, which would draw such a face larger. */
     static Typeface::Ptr createTypeface (const EmbeddedFace& face);
 
     /** createTypeface of find (family, style); null for a family that is not in the table. */

@@ -50,6 +50,31 @@ TEST_F (FaceReachTest, EveryTableEntryEmbedsAFaceOfItsStandInFamily)
     }
 }
 
+// Text is measured by the font's horizontal header, as on the platform the layouts were made on:
+// a height-20 Lato "RANGE" (advances 6750 of 2000 units to the em, header ascent and descent
+// 1974 and 426) is 20 x 6750 / 2400 = 56.25 wide, not the 67.5 that FreeType's typo metrics
+// (1610 and 390) would give, too wide for the 67-pixel box the loudness readout has for it.
+// A face without typo metrics of its own measures as FreeType has it.
+TEST_F (FaceReachTest, TextIsMeasuredByTheHorizontalHeader)
+{
+    const auto lato = embedded ("Lato", "Regular", 20.0f);
+    EXPECT_NEAR (lato.getStringWidthFloat ("RANGE"), 56.25f, 0.01f);
+    EXPECT_NEAR (lato.getAscent(), 20.0f * 1974.0f / 2400.0f, 1.0e-3f);
+
+    // the glyphs shrink with the advances, about the baseline
+    GlyphArrangement glyphs;
+    glyphs.addLineOfText (lato, "H", 0.0f, 0.0f);
+    Path outline;
+    glyphs.getGlyph (0).createPath (outline);
+    const auto h = outline.getBounds();
+    EXPECT_NEAR (h.getBottom(), 0.0f, 0.05f);
+    EXPECT_NEAR (-h.getY(), 20.0f * 1433.0f / 2400.0f, 0.1f); // Lato's cap height, 1433 units
+
+    // Play (the VU2 numerals) keeps its header and typo metrics alike: 932 and 220 of 1000
+    const auto play = embedded ("Eurostile Next LT Pro SemiBold", "Regular", 20.0f);
+    EXPECT_NEAR (play.getAscent(), 20.0f * 932.0f / 1152.0f, 1.0e-3f);
+}
+
 TEST_F (FaceReachTest, StyleFlagsPickTheLatoFaceUnderlineMeaningRegular)
 {
     for (const auto& c : styleCases)

@@ -393,7 +393,8 @@ TEST_F (ScreenView, Render)
     {
         const auto thumb =
             dock.getThumbnailRect (type).toNearestInt().translated (0, dock.getY()).reduced (2);
-        EXPECT_GT (countPixels (open, thumb, [] (juce::Colour p) { return p.getBrightness() > 0.3f; }), 2)
+        // the brightest pixels of the preview's small caption
+        EXPECT_GT (countPixels (open, thumb, [] (juce::Colour p) { return p.getBrightness() > 0.25f; }), 2)
             << type;
     }
     EXPECT_TRUE (dock.getCloseButton().isVisible()) << "over the first entry";

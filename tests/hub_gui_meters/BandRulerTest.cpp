@@ -44,8 +44,9 @@ TEST (BandRuler, NamesAndRowsSitWhereTheBarsOfA770By450MeterAre)
     const auto image = paintRuler (ruler, 770, 450);
     qvtest::gui::writeRender (image, "band_ruler_spectrum");
     const auto black = juce::Colours::black;
-    const auto firstName = qvtest::gui::inkBounds (image, black, 30, { 35, 418, 33, 20 });
-    const auto lastName = qvtest::gui::inkBounds (image, black, 30, { 702, 430, 33, 20 });
+    // below the bottom row's labels, which end 2 px above the names' glyphs
+    const auto firstName = qvtest::gui::inkBounds (image, black, 30, { 35, 424, 33, 14 });
+    const auto lastName = qvtest::gui::inkBounds (image, black, 30, { 702, 434, 33, 16 }); // below "16k"
     // centred in their boxes, give or take the glyphs' side bearings
     EXPECT_NEAR (firstName.toFloat().getCentreX(), 51.5f, 3.0f);
     EXPECT_NEAR (lastName.toFloat().getCentreX(), 718.5f, 3.0f);

@@ -234,6 +234,51 @@ TEST_F (LedBar, RendersEachTypeAtSeveralLevels)
     }
 }
 
+// Neighbouring scale labels keep apart, as in the condensed face the scale was laid out for: on
+// the arc the hot range labels every LED ("-1", "0", "1" one LED pitch apart), the two bars every
+// second LED.
+TEST_F (LedBar, ScaleLabelsDoNotRunIntoEachOther)
+{
+    auto inkOf = [] (const juce::Path& outline, float grow)
+    {
+        return qvtest::gui::draw (766,
+                                  296,
+                                  [&] (juce::Graphics& g)
+                                  {
+                                      g.setColour (juce::Colours::white);
+                                      g.fillPath (outline);
+                                      if (grow > 0.0f)
+                                          g.strokePath (outline, juce::PathStrokeType (2.0f * grow));
+                                  });
+    };
+
+    for (int type : { 0, 1, 2, 3 })
+    {
+        auto& m = makeMeter (type);
+        const auto& labels = m.getLabelOutlines();
+        ASSERT_GE (labels.size(), 21u) << "type " << type;
+
+        for (size_t i = 0; i + 1 < labels.size(); ++i)
+        {
+            // label i's ink against label i + 1 grown by 7 pixels: a gap between two labels well
+            // wider than the 2 or 3 pixels between the figures of one, so "-13" and "-11" never
+            // read as "-13-11"
+            const auto a = inkOf (labels[i], 0.0f), b = inkOf (labels[i + 1], 7.0f);
+            int touching = 0;
+            const auto area =
+                labels[i].getBounds().getUnion (labels[i + 1].getBounds()).getSmallestIntegerContainer();
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (qvtest::gui::pixelAt (a, x, y).getAlpha() > 64
+                        && qvtest::gui::pixelAt (b, x, y).getAlpha() > 64)
+                        ++touching;
+            EXPECT_EQ (touching, 0) << "type " << type << ", labels " << i << " and " << i + 1;
+        }
+
+        qvtest::gui::writeRender (qvtest::gui::render (m), "ledbar_labels_type" + juce::String (type));
+    }
+}
+
 TEST_F (LedBar, TheSlotChoosesTheSourceAndTheHubsOwnMeterShowsASine)
 {
     auto& m = makeMeter (0);

@@ -247,6 +247,44 @@ TEST_F (Levels, TrackNamesAndColours)
     }
 }
 
+// The name tile and the bars of a slot show the track's colour alike: the tile at alpha 0x40 over
+// the screen, the bars in full. A binding writes the node's colour into the slot's colour
+// parameter; so do the settings panel and a state load; the screen may also set it directly.
+TEST_F (Levels, TileAndBarsFollowOneColour)
+{
+    levels->setTrackColour (2, juce::Colour (0xff0bafec)); // the palette colour, as a screen sets it
+    auto& slot = levels->getSlot (2);
+    feed (2, record (0.0f, -120.0f, -1.0f));
+    levels->refresh();
+
+    auto expectShows = [&] (juce::uint32 argb, const char* when)
+    {
+        const juce::Colour c (argb);
+        EXPECT_EQ (slot.getTrackColour(), c) << when;
+        EXPECT_EQ (slot.getDescLabel().findColour (juce::Label::backgroundColourId),
+                   c.withAlpha ((juce::uint8) 0x40))
+            << when;
+
+        // the middle of a lit bar is the colour at full strength
+        const auto image = qvtest::gui::render (*levels);
+        const auto bar = slot.getBar (0) + slot.getPosition().toFloat();
+        const auto seen = qvtest::gui::pixelAt (image, (int) bar.getCentreX(), (int) bar.getCentreY());
+        EXPECT_TRUE (qvtest::gui::sameColour (seen, c, 12)) << when << ": " << seen.toDisplayString (true);
+    };
+
+    // a running node: the binding takes its colour from the segment
+    [[maybe_unused]] const auto node = nodeAt (3, 0x6202, 0x7202, "Kick", true, 0xff40c020);
+    set (ParamId::levelsSlots.left.at (2), entry (0x6202, 1, "Kick").toVar());
+    levels->refresh();
+    expectShows (0xff40c020, "bound");
+
+    set (ParamId::levelConfigRgb (2), (int) 0xffef07c3);
+    expectShows (0xffef07c3, "colour parameter");
+
+    levels->setTrackColour (2, juce::Colour (0xffece80e));
+    expectShows (0xffece80e, "set by the screen");
+}
+
 TEST_F (Levels, ARefreshReadsEachSlotAndBuildsTextsOnlyForNewMaxima)
 {
     for (int k = 0; k < 8; ++k)

@@ -4,6 +4,7 @@
 // as loudness screens 5 and 7 place it.
 
 #include "LufsMeterFixture.h"
+#include "ScaleRenderSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -499,4 +500,14 @@ TEST_F (LufsComponent, Renders)
     screen.setEnabled (true);
     EXPECT_EQ (groupC.getAlpha(), 1.0f);
 }
+
+// The scale drawn at the window scales 0.5, 1 and 2, each at its own pixels, with the readouts
+TEST_F (LufsComponent, RendersAtEachWindowScale)
+{
+    readFake();
+    fake = programme();
+    meter->refresh();
+    qvtest::scales::checkScales (screen, "loudness");
+}
+
 } // namespace

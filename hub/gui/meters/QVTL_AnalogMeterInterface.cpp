@@ -4,6 +4,8 @@
 #include "QvMeterFiniteLevel.h"
 #include "gui_toolkit/QvEmbeddedFaces.h"
 
+#include <cmath>
+
 QVTL_AnalogMeterInterface::QVTL_AnalogMeterInterface (const QVTL_NeedleLaw::Stops& faceStops,
                                                       Law faceLaw,
                                                       const char* family,
@@ -42,16 +44,139 @@ float QVTL_AnalogMeterInterface::smoothTowards (float& state, float levelDb) con
     return state;
 }
 
+void QVTL_AnalogMeterInterface::resized()
+{
+    designToComponent = juce::AffineTransform::scale ((float) getWidth() / designWidth,
+                                                      (float) getHeight() / getDesignHeight());
+    bezelPicture = {}; // drawn again for the new size
+    layOutFace();
+}
+
+void QVTL_AnalogMeterInterface::paint (juce::Graphics& g)
+{
+    matchPicturesTo (g);
+
+    auto region = getMovingRegion();
+    region.consolidate();
+    double regionArea = 0.0;
+    for (const auto& r : region)
+        regionArea += (double) r.getWidth() * (double) r.getHeight();
+
+    // Where the moving parts cover much of the face, drawing it all is cheaper than clipping.
+    if (! currentFace->isValid() || regionArea > 0.4 * (double) getWidth() * (double) getHeight())
+    {
+        drawPicture (g, *currentFace);
+        paintMovingParts (g);
+        paintFront (g);
+        return;
+    }
+
+    drawPicture (g, getComposite());
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (region);
+    drawPicture (g, *currentFace);
+    paintMovingParts (g);
+    paintFront (g);
+}
+
+const juce::Image& QVTL_AnalogMeterInterface::getComposite()
+{
+    if (compositeSource.getPixelData() != currentFace->getPixelData())
+    {
+        composite = juce::Image (hasOpaquePictures() ? juce::Image::RGB : juce::Image::ARGB,
+                                 currentFace->getWidth(),
+                                 currentFace->getHeight(),
+                                 true);
+        juce::Graphics cg (composite);
+        cg.drawImageAt (*currentFace, 0, 0);
+        cg.addTransform (juce::AffineTransform::scale ((float) composite.getWidth() / (float) getWidth(),
+                                                       (float) composite.getHeight() / (float) getHeight()));
+        paintFront (cg);
+        compositeSource = *currentFace;
+    }
+
+    return composite;
+}
+
+void QVTL_AnalogMeterInterface::paintBezel (juce::Graphics& g, const juce::Path& bezel)
+{
+    if (! currentFace->isValid())
+    {
+        g.setColour (juce::Colours::black);
+        g.fillPath (bezel, designToComponent);
+        return;
+    }
+
+    if (bezelPicture.getBounds() != currentFace->getBounds())
+    {
+        bezelPicture =
+            juce::Image (juce::Image::ARGB, currentFace->getWidth(), currentFace->getHeight(), true);
+        juce::Graphics bg (bezelPicture);
+        bg.setColour (juce::Colours::black);
+        bg.fillPath (bezel,
+                     designToComponent.scaled ((float) bezelPicture.getWidth() / (float) getWidth(),
+                                               (float) bezelPicture.getHeight() / (float) getHeight()));
+    }
+
+    drawPicture (g, bezelPicture);
+}
+
+void QVTL_AnalogMeterInterface::addNeedleRegion (juce::RectangleList<int>& region,
+                                                 const juce::Path& needle,
+                                                 float angle) const
+{
+    // The box around the needle turned with it, grown by two design units so its soft edges lie
+    // inside, in whole pixels: a region with hard edges (drawing twice over a soft one would
+    // show), of few rectangles (each costs every fill clipped to it).
+    const auto turn =
+        juce::AffineTransform::rotation (angle, pivot.x, pivot.y).followedBy (designToComponent);
+    region.add (needle.getBounds()
+                    .expanded (2.0f)
+                    .transformedBy (turn)
+                    .getSmallestIntegerContainer()
+                    .getIntersection (getLocalBounds()));
+}
+
+juce::RectangleList<int> QVTL_AnalogMeterInterface::getMovingRegion() const
+{
+    juce::RectangleList<int> region;
+    addNeedleRegion (region, needlePath, needleAngle);
+    return region;
+}
+
 void QVTL_AnalogMeterInterface::placeNeedle (juce::Point<float> newPivot, float tipY, float halfWidth)
 {
     pivot = newPivot;
     needlePath = QVTL_NeedleFaceArt::makeNeedle (pivot, tipY, halfWidth);
 }
 
-void QVTL_AnalogMeterInterface::drawPicture (juce::Graphics& g, const juce::Image& picture)
+void QVTL_AnalogMeterInterface::matchPicturesTo (juce::Graphics& g)
 {
-    if (picture.isValid())
-        g.drawImageTransformed (picture, juce::AffineTransform::scale (0.5f));
+    if (! rendered)
+        return;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (scale > 0.0f)
+        pictureScale = scale;
+
+    // the picture's pixel size alone decides what it shows
+    if (activeFace.getBounds() != getPictureBounds())
+        renderPictures();
+}
+
+void QVTL_AnalogMeterInterface::drawPicture (juce::Graphics& g, const juce::Image& picture) const
+{
+    if (! picture.isValid())
+        return;
+
+    // onto the face's area: one picture pixel per device pixel when it was drawn for this scale,
+    // blitted even where the face starts between two device pixels
+    juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (picture,
+                            juce::AffineTransform::scale ((float) getWidth() / (float) picture.getWidth(),
+                                                          (float) getHeight() / (float) picture.getHeight()));
 }
 
 void QVTL_AnalogMeterInterface::fillNeedle (juce::Graphics& g,
@@ -65,7 +190,33 @@ void QVTL_AnalogMeterInterface::fillNeedle (juce::Graphics& g,
 
 juce::Rectangle<int> QVTL_AnalogMeterInterface::getPictureBounds() const noexcept
 {
-    return { 2 * getWidth(), 2 * getHeight() };
+    return { juce::roundToInt ((float) getWidth() * pictureScale),
+             juce::roundToInt ((float) getHeight() * pictureScale) };
+}
+
+juce::Rectangle<int> QVTL_AnalogMeterInterface::getDesignPictureBounds() const
+{
+    return { 2 * (int) designWidth, 2 * (int) getDesignHeight() };
+}
+
+juce::AffineTransform QVTL_AnalogMeterInterface::getDesignToPicture() const
+{
+    const auto design = getDesignPictureBounds().toFloat();
+    const auto picture = getPictureBounds().toFloat();
+    return juce::AffineTransform::scale (picture.getWidth() / design.getWidth(),
+                                         picture.getHeight() / design.getHeight());
+}
+
+juce::int64 QVTL_AnalogMeterInterface::pictureCodeFor (juce::int64 styleCode,
+                                                       juce::Rectangle<int> picture) noexcept
+{
+    // the 760-wide picture keeps the style's own code; every other size mixes its size in
+    if (picture.getWidth() == 760)
+        return styleCode;
+
+    const auto size = ((juce::uint64) (juce::uint32) picture.getWidth() << 32)
+                      | (juce::uint64) (juce::uint32) picture.getHeight();
+    return (juce::int64) ((juce::uint64) styleCode ^ (size * 0x9e3779b97f4a7c15ull) ^ 1u);
 }
 
 void QVTL_AnalogMeterInterface::renderDarkenedPictures (
@@ -78,8 +229,14 @@ void QVTL_AnalogMeterInterface::renderDarkenedPictures (
 {
     namespace Art = QVTL_NeedleFaceArt;
 
-    if (getPictureBounds().isEmpty())
+    const auto picture = getPictureBounds();
+    if (picture.isEmpty())
         return;
+
+    rendered = true;
+    activeCode = pictureCodeFor (activeCode, picture);
+    inactiveCode = pictureCodeFor (inactiveCode, picture);
+    overlayCode = pictureCodeFor (overlayCode, picture);
 
     juce::Image unusedOverlay;
     auto& overlayPicture = overlay != nullptr ? *overlay : unusedOverlay;
@@ -92,17 +249,19 @@ void QVTL_AnalogMeterInterface::renderDarkenedPictures (
     if (cached)
         return;
 
-    activeFace = Art::makePicture (getPictureBounds());
+    activeFace = Art::makePicture (picture);
     {
         juce::Graphics g (activeFace);
+        g.addTransform (getDesignToPicture());
         drawActive (g);
     }
     Art::addToCache ({ { activeCode, activeFace } });
 
     if (overlay != nullptr)
     {
-        overlayPicture = Art::makePicture (getPictureBounds());
+        overlayPicture = Art::makePicture (picture);
         juce::Graphics g (overlayPicture);
+        g.addTransform (getDesignToPicture());
         drawOverlay (g);
         Art::addToCache ({ { overlayCode, overlayPicture } });
     }

@@ -14,8 +14,15 @@
     the display smoothing (state += (level - state) x 0.5), then the face's law
     (QVTL_NeedleLaw). Holds, falls and maxima belong to the response, not to the face.
 
-    The pictures are drawn once at twice the component size into juce::ImageCache under fixed
-    codes, shared by every face of a style in the process, and painted at half scale.
+    A face is designed 380 wide (its design units; the height is 380 x getAspectRatio, rounded)
+    and drawn scaled to whatever size it is given: its geometry (pivot, needles, bezel, texts) is
+    kept in design units and painted through getDesignToComponent.
+
+    The pictures are drawn once per size and display scale, at the scale they are shown (twice
+    the size until the first paint tells the scale), into juce::ImageCache under codes of the
+    style, the size and the scale, so every face of a style and size in the process shares them;
+    paint draws them pixel for pixel. A paint at another scale, or after a resize, draws the
+    pictures again for what it finds (from the cache when they are there).
 
     Thread contract: message thread only (construction, sizing, feeding, painting, destruction).
     Nothing here blocks or allocates per refresh except the dBFS face's short value strings.
@@ -51,13 +58,26 @@ public:
     /** Height / width of the face. */
     virtual float getAspectRatio() const = 0;
 
-    /** Fills the face's pictures, from the image cache when they are there; call after the
-        face has its final size. A face without a size renders nothing. */
+    /** Fills the face's pictures for its size at the current picture scale, from the image
+        cache when they are there; call after the face has its final size. A face without a size
+        renders nothing. */
     virtual void renderFace() = 0;
+
+    /** Height / width rounded at the design width (380): 228 for 0.6. */
+    static constexpr float designWidth = 380.0f;
+    float getDesignHeight() const { return (float) juce::roundToInt (designWidth * getAspectRatio()); }
+
+    void resized() override;
+
+    /** The picture of the variant with what lies over the needles (the frame, the bezel) drawn
+        into it once; then, within the region the needles (and texts) take, the picture, the
+        needles and the front again. A frame thus redraws only where something moved. */
+    void paint (juce::Graphics& g) final;
 
     //==============================================================================
     float getNeedleAngle() const noexcept { return needleAngle; }
     float getSmoothedLevel() const noexcept { return smoothedLevel; }
+    /** In design units, like the needle and bezel paths. */
     juce::Point<float> getPivot() const noexcept { return pivot; }
     float getFaceScale() const noexcept { return faceScale; }
     const QVTL_NeedleLaw::Stops& getStops() const noexcept { return stops; }
@@ -66,6 +86,16 @@ public:
     const juce::Image& getActiveFace() const noexcept { return activeFace; }
     const juce::Image& getInactiveFace() const noexcept { return inactiveFace; }
     bool showsActiveFace() const noexcept { return currentFace == &activeFace; }
+    /** From design units to the face's own coordinates. */
+    const juce::AffineTransform& getDesignToComponent() const noexcept { return designToComponent; }
+    /** Picture pixels per component unit of the pictures held (2 until a paint tells the scale). */
+    float getPictureScale() const noexcept { return pictureScale; }
+    /** The picture size for the face's size at the picture scale. */
+    juce::Rectangle<int> getPictureBounds() const noexcept;
+    /** The picture a face of a style code shows at a picture size, in juce::ImageCache: the code
+        itself for the 760-pixel-wide picture of a face 380 wide at scale 2, a code derived from
+        it for every other size. */
+    static juce::int64 pictureCodeFor (juce::int64 styleCode, juce::Rectangle<int> picture) noexcept;
 
 protected:
     using Law = float (*) (float) noexcept;
@@ -79,22 +109,55 @@ protected:
     /** One display-smoothing step of state towards a fed level; returns the new state. */
     float smoothTowards (float& state, float levelDb) const noexcept;
 
-    /** The pivot and the upright main needle, for resized(). */
+    /** Lays the face out in design units (getDesignHeight() high); resized() calls it. */
+    virtual void layOutFace() = 0;
+
+    /** What moves, drawn in the face's own coordinates: the needles (and the dBFS texts). */
+    virtual void paintMovingParts (juce::Graphics& g) = 0;
+    /** What lies over the needles, in the face's own coordinates: the frame, the bezel. */
+    virtual void paintFront (juce::Graphics& g) = 0;
+    /** Where the moving parts are, in whole pixels of the face's own coordinates, with a margin
+        for their edges. */
+    virtual juce::RectangleList<int> getMovingRegion() const;
+    /** True when the pictures cover the whole face (no transparent corners). */
+    virtual bool hasOpaquePictures() const { return false; }
+
+    /** Fills the black bezel (design units) over the face: from a picture of it at the size of
+        the face's pictures, made once per picture size, or as a path while there is none. */
+    void paintBezel (juce::Graphics& g, const juce::Path& bezel);
+
+    /** Adds where an upright needle turned by an angle lies, with a margin, in the face's own
+        coordinates. */
+    void addNeedleRegion (juce::RectangleList<int>& region, const juce::Path& needle, float angle) const;
+
+    /** Draws the pictures again for the picture size now wanted, from the cache where they are
+        there; renderFace of every face but VU2 is this. */
+    virtual void renderPictures() = 0;
+
+    /** The pivot and the upright main needle, for layOutFace(). */
     void placeNeedle (juce::Point<float> newPivot, float tipY, float halfWidth);
 
-    /** Draws a picture at half scale when it is valid. */
-    static void drawPicture (juce::Graphics& g, const juce::Image& picture);
+    /** Before drawing the pictures: when the face has pictures that do not match its size at the
+        scale g draws at, draws them again for that. */
+    void matchPicturesTo (juce::Graphics& g);
 
-    /** Fills an upright needle path turned by angle about the pivot. */
+    /** Draws a picture over the face's area, pixel for pixel when it matches the scale. */
+    void drawPicture (juce::Graphics& g, const juce::Image& picture) const;
+
+    /** Fills an upright needle path turned by angle about the pivot; g draws in design units. */
     void fillNeedle (juce::Graphics& g, const juce::Path& needle, float angle, juce::Colour colour) const;
 
-    /** The picture size: twice the component's. */
-    juce::Rectangle<int> getPictureBounds() const noexcept;
+    /** The design picture: a face 380 wide at scale 2 (760 wide), the frame the picture drawers
+        draw in. */
+    juce::Rectangle<int> getDesignPictureBounds() const;
 
-    /** renderFace of the faces whose inactive picture is the active one darkened (dBFS, VU1,
-        PPM): takes the pictures from the image cache when every code is there; otherwise draws
-        the active picture (and the overlay, when the face has one), darkens it for the
-        inactive one and caches them all. */
+    /** From design picture pixels to the pixels of a picture of getPictureBounds(). */
+    juce::AffineTransform getDesignToPicture() const;
+
+    /** The pictures of the faces whose inactive picture is the active one darkened (dBFS, VU1,
+        PPM): takes them from the image cache when every code is there; otherwise draws the
+        active picture (and the overlay, when the face has one), darkens it for the inactive one
+        and caches them all. The drawers draw in design picture pixels. */
     void renderDarkenedPictures (juce::int64 activeCode,
                                  juce::int64 inactiveCode,
                                  const std::function<void (juce::Graphics&)>& drawActive,
@@ -115,7 +178,16 @@ protected:
     juce::Point<float> pivot;
     float needleAngle;
     float smoothedLevel = floorLevelDb;
+    juce::AffineTransform designToComponent;
+    float pictureScale = 2.0f;
+    bool rendered = false; // renderFace has run: paint keeps the pictures matched
 
 private:
+    /** The current picture with the front drawn into it, made again when the picture changes. */
+    const juce::Image& getComposite();
+
+    juce::Image composite, bezelPicture;
+    juce::Image compositeSource; // the picture it was made from, held so that it stays that one
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVTL_AnalogMeterInterface)
 };

@@ -126,6 +126,63 @@ void QVTL_BandRuller::paintBands (juce::Graphics& g,
     fillIfVisible (g, bars);
 }
 
+void QVTL_BandRuller::paintBandMeter (juce::Graphics& g,
+                                      juce::Rectangle<int> area,
+                                      Pictures& pictures,
+                                      QVTL_BandRuller& ruler,
+                                      const juce::Path& backgrounds,
+                                      const juce::Path& bars,
+                                      bool useGradient,
+                                      const juce::ColourGradient& gradient,
+                                      const std::function<void (juce::Graphics&)>& overBars)
+{
+    auto& staticLayer = pictures.staticLayer;
+    const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
+    if (ruler.labelsStale() || ! staticLayer.fits (area, scale))
+        staticLayer.render (
+            area,
+            scale,
+            [&] (juce::Graphics& sg)
+            {
+                paintBands (sg, backgrounds, {}, useGradient, gradient);
+                ruler.paintLabels (sg);
+            },
+            true);
+    staticLayer.draw (g, area);
+
+    if (useGradient && ! bars.isEmpty())
+    {
+        // the gradient runs down the bar area, alike across it: one opaque picture of it, shown
+        // through the bars
+        const auto pictureArea = area.withTop ((int) std::floor (gradient.point1.y))
+                                     .withBottom ((int) std::ceil (gradient.point2.y));
+        if (! pictures.gradient.fits (pictureArea, scale))
+            pictures.gradient.render (
+                pictureArea,
+                scale,
+                [&] (juce::Graphics& pg)
+                {
+                    pg.addTransform (juce::AffineTransform::translation ((float) -pictureArea.getX(),
+                                                                         (float) -pictureArea.getY()));
+                    pg.setGradientFill (gradient);
+                    pg.fillRect (pictureArea);
+                },
+                true);
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (bars);
+        pictures.gradient.draw (g, pictureArea);
+    }
+    else
+    {
+        g.setColour (QVTL_MeterColours[QVTL_MeterColourId::meter]);
+        fillIfVisible (g, bars);
+    }
+
+    if (overBars)
+        overBars (g);
+    ruler.paintGrid (g);
+}
+
 //==============================================================================
 std::array<juce::String, QVTL_BandRuller::numRows> QVTL_RtaRuller::rowTexts() const
 {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "QvFftRuller.h"
+#include "QvScaledPicture.h"
 
 #include <array>
+#include <functional>
 
 /** The rulers of the 30-band meters: the third-octave band names under the bars, alternating
     between two rows, five value rows labelled at both edges and five grid lines across the bar
@@ -51,6 +53,27 @@ public:
                             const juce::Path& bars,
                             bool useGradient,
                             const juce::ColourGradient& gradient);
+
+    /** What a band meter keeps as pictures at the scale it is shown at: the static layer
+        (background, band slots, labels) and its bar gradient. */
+    struct Pictures
+    {
+        juce::qv::QvScaledPicture staticLayer, gradient;
+    };
+
+    /** paintBands and then the ruler, as a band meter paints, with what a refresh leaves alike
+        kept in pictures: the static layer is drawn again when the ruler's labels are stale or
+        the size or scale changed, the gradient when its place does. The labels lie beside the
+        bar area, so bars drawn over the picture hide none of them. */
+    static void paintBandMeter (juce::Graphics& g,
+                                juce::Rectangle<int> area,
+                                Pictures& pictures,
+                                QVTL_BandRuller& ruler,
+                                const juce::Path& backgrounds,
+                                const juce::Path& bars,
+                                bool useGradient,
+                                const juce::ColourGradient& gradient,
+                                const std::function<void (juce::Graphics&)>& overBars = {});
 };
 
 /** The spectrum's ruler: "0 dB" and four rows by the dB minimum (rounded): down to -96, to -48,

@@ -150,9 +150,9 @@ juce::String QVTL_DbfsMeterComponent::formatValue (float valueDb, float limitDb)
     return valueText (valueDb, limitDb);
 }
 
-void QVTL_DbfsMeterComponent::resized()
+void QVTL_DbfsMeterComponent::layOutFace()
 {
-    const float w = (float) getWidth(), h = (float) getHeight(), s = faceScale;
+    const float w = designWidth, h = getDesignHeight(), s = faceScale;
     const float tipY = 0.2f * h + 5.0f;
 
     placeNeedle ({ 0.5f * w, 1.05f * h }, tipY, 1.925f * s);
@@ -179,7 +179,9 @@ void QVTL_DbfsMeterComponent::resized()
     valueFontHeight = 20.0f * s;
 }
 
-void QVTL_DbfsMeterComponent::renderFace()
+void QVTL_DbfsMeterComponent::renderFace() { renderPictures(); }
+
+void QVTL_DbfsMeterComponent::renderPictures()
 {
     renderDarkenedPictures (activePictureCode,
                             inactivePictureCode,
@@ -188,14 +190,13 @@ void QVTL_DbfsMeterComponent::renderFace()
 
 void QVTL_DbfsMeterComponent::drawActivePicture (juce::Graphics& g) const
 {
-    const auto picture = getPictureBounds();
-    Art::drawWhitePlate (g, picture, 11);
+    Art::drawWhitePlate (g, getDesignPictureBounds(), 11);
 
     const float u = 2.0f * faceScale * 800.0f / 840.0f;
     const Scale scale { pivot * 2.0f,
                         u,
                         0.25f * 2.0f * pivot.y,
-                        2.0f * (0.19f * (float) getHeight() + 5.0f * faceScale) };
+                        2.0f * (0.19f * getDesignHeight() + 5.0f * faceScale) };
 
     auto drawNumber = [&g] (const char* text, float x, float y)
     { g.drawText (text, juce::Rectangle<float> (x, y, 82.0f, 82.0f), juce::Justification::centred, true); };
@@ -221,9 +222,10 @@ void QVTL_DbfsMeterComponent::drawActivePicture (juce::Graphics& g) const
     g.fillPath (makeRedBand (scale));
 }
 
-void QVTL_DbfsMeterComponent::paint (juce::Graphics& g)
+void QVTL_DbfsMeterComponent::paintMovingParts (juce::Graphics& g)
 {
-    drawPicture (g, *currentFace);
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (designToComponent);
 
     if (showHoldNeedle)
         fillNeedle (g, holdNeedlePath, holdAngle, juce::Colour (0xff555555));
@@ -243,9 +245,23 @@ void QVTL_DbfsMeterComponent::paint (juce::Graphics& g)
         g.drawText (getPeakText(), peakValueArea, juce::Justification::centred, true);
         g.setColour (scaleRed());
         g.drawText (getRmsText(), rmsValueArea, juce::Justification::centred, true);
-        g.setColour (juce::Colours::black);
     }
+}
 
-    g.setColour (juce::Colours::black);
-    g.fillPath (bezelPath);
+void QVTL_DbfsMeterComponent::paintFront (juce::Graphics& g) { paintBezel (g, bezelPath); }
+
+juce::RectangleList<int> QVTL_DbfsMeterComponent::getMovingRegion() const
+{
+    auto region = QVTL_AnalogMeterInterface::getMovingRegion();
+    if (showHoldNeedle)
+        addNeedleRegion (region, holdNeedlePath, holdAngle);
+    if (showRmsNeedle)
+        addNeedleRegion (region, rmsNeedlePath, rmsAngle);
+
+    if (showTextValues)
+        for (const auto area : { rmsCaptionArea, peakCaptionArea, rmsValueArea, peakValueArea })
+            region.add (
+                area.toFloat().transformedBy (designToComponent).getSmallestIntegerContainer().expanded (1));
+
+    return region;
 }

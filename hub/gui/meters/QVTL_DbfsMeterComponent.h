@@ -36,9 +36,6 @@ public:
     float getAspectRatio() const override { return 0.6f; }
     void renderFace() override;
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
     /** A value as the face prints it: "+" above 0, else "-" (so 0 reads "-0.0"), then the
         magnitude with one decimal, or "inf" when it exceeds limitDb. */
     static juce::String formatValue (float valueDb, float limitDb);
@@ -47,6 +44,7 @@ public:
     float getRmsAngle() const noexcept { return rmsAngle; }
     juce::String getPeakText() const { return formatValue (peakText, peakTextLimitDb); }
     juce::String getRmsText() const { return formatValue (rmsText, rmsTextLimitDb); }
+    /** Value and caption boxes in design units. */
     juce::Rectangle<int> getRmsValueArea() const noexcept { return rmsValueArea; }
     juce::Rectangle<int> getPeakValueArea() const noexcept { return peakValueArea; }
     juce::Rectangle<int> getRmsCaptionArea() const noexcept { return rmsCaptionArea; }
@@ -54,6 +52,11 @@ public:
     const juce::Path& getBezelPath() const noexcept { return bezelPath; }
 
 private:
+    void layOutFace() override;
+    void paintMovingParts (juce::Graphics& g) override;
+    void paintFront (juce::Graphics& g) override;
+    juce::RectangleList<int> getMovingRegion() const override;
+    void renderPictures() override;
     void drawActivePicture (juce::Graphics& g) const;
 
     const juce::Rectangle<int> rmsLabelArea { 40, 163, 60, 22 };

@@ -122,6 +122,7 @@ QVTL_DorroughComponent::QVTL_DorroughComponent (Drak_PluginInstance& processorTo
                       params.addNonAutomatableParamListener (this, ids.colour),
                       params.addNonAutomatableParamListener (this, ids.type) };
 
+    setOpaque (true); // it fills its whole area: nothing behind it need be drawn
     refreshAttachment.update();
 }
 
@@ -177,11 +178,13 @@ void QVTL_DorroughComponent::setIsInternalMeasurement (bool internal, int meterT
     channelRole = role;
     if (type != twoBarType)
         zoneLitCounts[1] = {};
+    repaint();
 }
 
 //==============================================================================
 void QVTL_DorroughComponent::refresh()
 {
+    const auto countsBefore = unlitCounts;
     source.read (record);
     auto level = [] (float v)
     {
@@ -211,7 +214,9 @@ void QVTL_DorroughComponent::refresh()
         updateLeds (0, smoothed[0]);
     }
 
-    repaint();
+    // the LEDs, and only when a count changed
+    if (unlitCounts != countsBefore)
+        repaint (ledArea);
 }
 
 int QVTL_DorroughComponent::litCountFor (float v, const TypeTable& t) noexcept
@@ -250,6 +255,10 @@ void QVTL_DorroughComponent::updateLeds (int bar, float levelDb)
     if (numLeds - n == unlitCounts[b])
         return;
     unlitCounts[b] = numLeds - n;
+
+    litBorders[b].clear();
+    for (int led = 0; led < n; ++led)
+        litBorders[b].addPath (ledBorders[b][(size_t) led]);
 
     const auto& bounds = table.boundaries;
     auto lit = [n] (int boundary) { return juce::jmin (n, boundary); };
@@ -290,10 +299,9 @@ void QVTL_DorroughComponent::resized()
     if (w < 1 || h < 1)
         return;
 
-    drawBezel (w, h);
-
     for (auto* path : { &normalLabels, &hotLabels, &borderPath, &normalLines, &hotLines })
         path->clear();
+    labelOutlines.clear();
     for (size_t bar = 0; bar < 2; ++bar)
     {
         for (auto& outline : ledOutlines[bar])
@@ -309,18 +317,24 @@ void QVTL_DorroughComponent::resized()
     else
         layOutArc ((float) w);
 
+    ledArea = {};
     for (size_t bar = 0; bar < 2; ++bar)
         for (int led = 0; led < numLeds; ++led)
         {
             const auto& outline = ledOutlines[bar][(size_t) led];
             unlitPaths[bar][(size_t) zoneOf (led, table)].addPath (outline);
             borderPath.addPath (outline);
+            if (! outline.isEmpty())
+                ledArea = ledArea.getUnion (outline.getBounds().getSmallestIntegerContainer().expanded (2));
         }
 
     const juce::PathStrokeType thin (1.0f), scaleLine (2.0f);
     juce::Path stroked;
     thin.createStrokedPath (stroked, borderPath);
     borderPath.swapWithPath (stroked);
+    for (size_t bar = 0; bar < 2; ++bar)
+        for (int led = 0; led < numLeds; ++led)
+            thin.createStrokedPath (ledBorders[bar][(size_t) led], ledOutlines[bar][(size_t) led]);
     for (auto* lines : { &normalLines, &hotLines })
     {
         scaleLine.createStrokedPath (stroked, *lines);
@@ -330,14 +344,17 @@ void QVTL_DorroughComponent::resized()
     invalidateCounts();
     updateLeds (0, table.bottom);
     updateLeds (1, table.bottom);
+    staticLayer.invalidate(); // drawn again by the next paint, at its scale
+    repaint();
 }
 
-void QVTL_DorroughComponent::drawBezel (int w, int h)
+void QVTL_DorroughComponent::drawBezel (juce::Graphics& g, int w) const
 {
+    // drawn in the pixels of a picture twice the component's size
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (0.5f));
     const int w2 = 2 * w;
     const float fw2 = (float) w2;
-    juce::Image image (juce::Image::ARGB, w2, 2 * h, true);
-    juce::Graphics g (image);
     g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::panelBackground]);
 
     juce::Path outer;
@@ -377,8 +394,6 @@ void QVTL_DorroughComponent::drawBezel (int w, int h)
     juce::Path windowShadow;
     windowShadow.addRoundedRectangle (110.0f, 130.0f, fw2 - 220.0f, 300.0f, 18.0f);
     juce::qv::drawShadowForPath ({ juce::Colours::black, { 4, 4 }, 40, 2 }, g, windowShadow);
-
-    bezel = juce::NativeImageType().convert (image);
 }
 
 void QVTL_DorroughComponent::addLabel (const juce::String& text,
@@ -397,7 +412,9 @@ void QVTL_DorroughComponent::addLabel (const juce::String& text,
                              box.getWidth(),
                              box.getHeight(),
                              1.0f);
-    (isNormalRange (led) ? normalLabels : hotLabels).addPath (glyphs, t);
+    glyphs.applyTransform (t);
+    (isNormalRange (led) ? normalLabels : hotLabels).addPath (glyphs);
+    labelOutlines.push_back (std::move (glyphs));
 }
 
 void QVTL_DorroughComponent::layOutTwoBars (float w)
@@ -507,26 +524,17 @@ void QVTL_DorroughComponent::layOutArc (float w)
     }
 }
 
-void QVTL_DorroughComponent::paint (juce::Graphics& g)
+void QVTL_DorroughComponent::drawStaticLayer (juce::Graphics& g) const
 {
     g.fillAll (juce::Colour (0xff070707));
-    if (bezel.isValid())
-        g.drawImage (bezel, getLocalBounds().toFloat());
+    drawBezel (g, getWidth());
 
     auto fill = [&g] (const juce::Path& path) { juce::qv::gui_meter::QvFftRuller::fillIfVisible (g, path); };
-
     for (size_t zone = 0; zone < (size_t) numZones; ++zone)
     {
         g.setGradientFill (unlitGradients[zone]);
         for (const auto& bar : unlitPaths)
             fill (bar[zone]);
-    }
-    for (size_t zone = 0; zone < (size_t) numZones; ++zone)
-    {
-        g.setGradientFill (litGradients[zone]);
-        for (size_t bar = 0; bar < 2; ++bar)
-            if (zoneLitCounts[bar][zone] > 0)
-                fill (litPaths[bar][zone]);
     }
 
     g.setColour (juce::Colours::black);
@@ -538,4 +546,31 @@ void QVTL_DorroughComponent::paint (juce::Graphics& g)
     fill (hotLabels);
     g.setColour (juce::Colour (0xffdddddd));
     fill (normalLabels);
+}
+
+void QVTL_DorroughComponent::paint (juce::Graphics& g)
+{
+    if (const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
+        ! staticLayer.fits (getLocalBounds(), scale))
+        staticLayer.render (
+            getLocalBounds(),
+            scale,
+            [this] (juce::Graphics& sg) { drawStaticLayer (sg); },
+            true);
+    staticLayer.draw (g, getLocalBounds());
+
+    // the lit LEDs over their unlit look, and their borders over them; lines and labels lie
+    // beside the LEDs
+    auto fill = [&g] (const juce::Path& path) { juce::qv::gui_meter::QvFftRuller::fillIfVisible (g, path); };
+    for (size_t zone = 0; zone < (size_t) numZones; ++zone)
+    {
+        g.setGradientFill (litGradients[zone]);
+        for (size_t bar = 0; bar < 2; ++bar)
+            if (zoneLitCounts[bar][zone] > 0)
+                fill (litPaths[bar][zone]);
+    }
+
+    g.setColour (juce::Colours::black);
+    for (const auto& border : litBorders)
+        fill (border);
 }

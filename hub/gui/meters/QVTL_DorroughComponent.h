@@ -2,11 +2,13 @@
 
 #include "QvMeterDataSource.h"
 #include "QvMeterRefresh.h"
+#include "QvScaledPicture.h"
 
 #include "dsp_meter/MData_Dorr.h"
 #include "framework/core/QvParamsManager.h"
 
 #include <array>
+#include <vector>
 
 class Drak_NodesManager;
 class Drak_PluginInstance;
@@ -92,6 +94,8 @@ public:
         return ledOutlines[(size_t) bar][(size_t) led];
     }
     float getSmoothed (int bar) const noexcept { return smoothed[(size_t) bar]; }
+    /** The scale labels' outlines, one per label from the bottom of the scale up. */
+    const std::vector<juce::Path>& getLabelOutlines() const noexcept { return labelOutlines; }
     /** Lit zone paths rebuilt so far. */
     int getLitPathRebuilds() const noexcept { return litPathRebuilds; }
     bool isRefreshAttached() const noexcept { return refreshAttachment.isAttached(); }
@@ -107,7 +111,10 @@ private:
     void applyType (int newType);
     void followSlot (const juce::var& slotValue);
     void invalidateCounts() noexcept;
-    void drawBezel (int w, int h);
+    void drawBezel (juce::Graphics& g, int w) const;
+    /** Bezel, unlit LEDs with their borders, scale lines and labels: all that a refresh leaves
+        as it is, drawn at the scale it is shown at. */
+    void drawStaticLayer (juce::Graphics& g) const;
     void layOutTwoBars (float w);
     void layOutArc (float w);
     void addLabel (const juce::String& text,
@@ -125,12 +132,16 @@ private:
     Source source;
     int type = 0, channelRole = 0;
 
-    juce::Image bezel;
+    juce::qv::QvScaledPicture staticLayer;
     std::array<juce::ColourGradient, numZones> unlitGradients, litGradients;
     juce::Path normalLabels, hotLabels;
+    std::vector<juce::Path> labelOutlines;
     std::array<std::array<juce::Path, numLeds>, 2> ledOutlines;
     std::array<ZonePaths, 2> unlitPaths, litPaths;
     juce::Path borderPath, normalLines, hotLines;
+    std::array<std::array<juce::Path, numLeds>, 2> ledBorders; // each LED's stroked outline
+    std::array<juce::Path, 2> litBorders; // the borders of the lit LEDs, drawn over them
+    juce::Rectangle<int> ledArea; // all the LEDs, with their borders
 
     TypeTable table { -25.0f, -6.0f, 14.0f, { 8, 18, 21, 31, 40 } };
     std::array<std::array<int, numZones>, 2> zoneLitCounts {};

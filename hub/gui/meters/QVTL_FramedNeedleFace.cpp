@@ -19,9 +19,11 @@ void QVTL_FramedNeedleFace::setFaceVariant (bool active)
     QVTL_AnalogMeterInterface::setFaceVariant (active);
 }
 
-void QVTL_FramedNeedleFace::paint (juce::Graphics& g)
+void QVTL_FramedNeedleFace::paintMovingParts (juce::Graphics& g)
 {
-    drawPicture (g, *currentFace);
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (designToComponent);
     fillNeedle (g, needlePath, needleAngle, needleColour);
-    drawPicture (g, overlayImage);
 }
+
+void QVTL_FramedNeedleFace::paintFront (juce::Graphics& g) { drawPicture (g, overlayImage); }

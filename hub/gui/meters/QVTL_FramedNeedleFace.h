@@ -14,8 +14,6 @@ public:
     /** Picks the picture and the needle colour of the variant; repaints. */
     void setFaceVariant (bool active) override;
 
-    void paint (juce::Graphics& g) override;
-
     const juce::Image& getOverlayImage() const noexcept { return overlayImage; }
     juce::Colour getNeedleColour() const noexcept { return needleColour; }
 
@@ -28,6 +26,10 @@ protected:
                            juce::Colour inactiveNeedleColour);
 
     juce::Image overlayImage;
+
+    void paintMovingParts (juce::Graphics& g) override;
+    void paintFront (juce::Graphics& g) override;
+    bool hasOpaquePictures() const override { return true; }
 
 private:
     const juce::Colour activeNeedle, inactiveNeedle;

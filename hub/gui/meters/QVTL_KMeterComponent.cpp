@@ -81,6 +81,19 @@ QVTL_KMeterComponent::QVTL_KMeterComponent (Drak_PluginInstance& processorToUse,
     for (auto& label : nameLabels)
         addAndMakeVisible (label);
 
+    // What a refresh leaves alike is kept as pictures at the scale it is shown at: the ruler, its
+    // numbers and the texts, each drawn again only when it changes.
+    ruler.setBufferedToImage (true);
+    ruler.getLabelStrip().setBufferedToImage (true);
+    for (auto* label : { &leftLabel, &rightLabel })
+        label->setBufferedToImage (true);
+    for (auto& label : overLabels)
+        label.setBufferedToImage (true);
+    for (auto& label : heldLabels)
+        label.setBufferedToImage (true);
+    for (auto& label : nameLabels)
+        label.setBufferedToImage (true);
+
     registrations = { params.addNonAutomatableParamListener (this, ids.slot),
                       params.addNonAutomatableParamListener (this, ParamId::kMeterPeakHoldTime),
                       params.addNonAutomatableParamListener (this, ids.mode),
@@ -176,7 +189,9 @@ void QVTL_KMeterComponent::refresh()
                 diodes[part].lightUp();
     }
 
-    repaint();
+    // only what moves: the bars (the texts and diodes repaint themselves when they change)
+    for (auto& bar : bars)
+        bar->repaint();
 }
 
 void QVTL_KMeterComponent::makeFinite (Record& r) noexcept

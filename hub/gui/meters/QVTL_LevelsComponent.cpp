@@ -132,8 +132,7 @@ void QVTL_LevelsComponent::refresh()
 
         slots[(size_t) k]->show (record);
     }
-
-    repaint();
+    // Each slot repaints what changed in it; the scale over them is drawn with them.
 }
 
 juce::StringArray QVTL_LevelsComponent::scaleLabels (int rangeDb)
@@ -194,6 +193,8 @@ QVTL_LevelsComponent::MeterSlot::MeterSlot (QVTL_LevelsComponent& ownerToUse,
     , slotIndex (index)
 {
     removeButton->setHasOutline (true);
+    // the name tile changes only with the name, the colour or the layout: kept as a picture
+    descLabel->setBufferedToImage (true);
 
     // registered again, now that this class's hook is in place
     size_t n = 0;
@@ -235,6 +236,11 @@ void QVTL_LevelsComponent::MeterSlot::mouseDown (const juce::MouseEvent& e)
 
 void QVTL_LevelsComponent::MeterSlot::parameterHook (int index, const juce::var& value)
 {
+    // The name tile and the bars show the track's colour alike: after the drop target has put
+    // the colour on the tile, the slot takes it as its track colour (tile tint and bars).
+    if (index == colourParamId && colourParamId >= 0)
+        setTrackColour (juce::Colour ((juce::uint32) (juce::int64) value | 0xff000000u));
+
     if (index == stereoParamId && stereoParamId >= 0)
     {
         const auto nowStereo = (bool) value;
@@ -314,6 +320,8 @@ void QVTL_LevelsComponent::MeterSlot::makeGradients()
         const auto x1 = stereo ? x0 + 23.0f : e + (float) barWidth;
         litGradients[(size_t) c] = make (x0, x1, colour.getAlpha());
         backgroundGradients[(size_t) c] = make (x0, x1, (juce::uint8) 0x40);
+        litPictures[(size_t) c].invalidate();
+        backgroundPictures[(size_t) c].invalidate();
     }
 }
 
@@ -343,21 +351,43 @@ void QVTL_LevelsComponent::MeterSlot::setValueText (int channel, float valueDb)
 
 void QVTL_LevelsComponent::MeterSlot::show (const Record& record)
 {
+    // Only what changed is repainted: the stretch of a bar between its old and new lit top,
+    // the old and new places of its hold mark, and a value whose text or colour changed.
+    juce::RectangleList<float> changed;
+    const auto barSpan = [this] (size_t i, float fromDb, float toDb, float extra)
+    {
+        const auto bar = bars[i];
+        const auto at = [&] (float db)
+        { return bar.getY() + juce::jlimit (0.0f, bar.getHeight(), db * bar.getHeight() / scaleMinimum); };
+        const auto y0 = juce::jmin (at (fromDb), at (toDb)), y1 = juce::jmax (at (fromDb), at (toDb)) + extra;
+        return juce::Rectangle<float> (bar.getX(), y0, bar.getWidth(), y1 - y0).expanded (0.0f, 1.0f);
+    };
+
     for (int c = 0; c < Record::numChannels; ++c)
     {
-        levels[(size_t) c] = record.level[c];
-        holds[(size_t) c] = record.peakHold[c];
+        const auto i = (size_t) c;
+        if (levels[i] != record.level[c])
+            changed.add (barSpan (i, levels[i], record.level[c], 0.0f));
+        if (holds[i] != record.peakHold[c])
+            changed.add (barSpan (i, holds[i], record.peakHold[c], 4.0f));
+        levels[i] = record.level[c];
+        holds[i] = record.peakHold[c];
 
-        if (record.peakMax[c] != maxima[(size_t) c])
+        const bool clip = record.clip[c] != 0;
+        if (record.peakMax[c] != maxima[i] || clips[i] != clip)
+            changed.add (valueLabels[i]);
+
+        if (record.peakMax[c] != maxima[i])
         {
-            maxima[(size_t) c] = record.peakMax[c];
-            setValueText (c, maxima[(size_t) c]);
+            maxima[i] = record.peakMax[c];
+            setValueText (c, maxima[i]);
         }
 
-        clips[(size_t) c] = record.clip[c] != 0;
+        clips[i] = clip;
     }
 
-    repaint();
+    for (const auto& area : changed)
+        repaint (area.getSmallestIntegerContainer().expanded (1));
 }
 
 void QVTL_LevelsComponent::MeterSlot::updateBadges (bool showMain, bool showScreen)
@@ -428,14 +458,45 @@ void QVTL_LevelsComponent::MeterSlot::paintBar (juce::Graphics& g, int channel)
     const auto bar = bars[c];
     const auto h = bar.getHeight();
 
-    g.setGradientFill (backgroundGradients[c]);
-    g.fillRect (bar);
+    // the gradients run across the bar, alike on every row: drawn once into pictures of the bar
+    const auto barArea = bar.getSmallestIntegerContainer();
+    const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
+    for (auto [picture, gradient] : { std::pair { &backgroundPictures[c], &backgroundGradients[c] },
+                                      std::pair { &litPictures[c], &litGradients[c] } })
+        if (! picture->fits (barArea, scale))
+            picture->render (barArea,
+                             scale,
+                             [this, c, gradient, bar, barArea] (juce::Graphics& pg)
+                             {
+                                 pg.addTransform (
+                                     juce::AffineTransform::translation ((float) -barArea.getX(),
+                                                                         (float) -barArea.getY()));
+                                 if (gradient == &litGradients[c]) // the lit bar shows over the background
+                                 {
+                                     pg.setGradientFill (backgroundGradients[c]);
+                                     pg.fillRect (bar);
+                                 }
+                                 pg.setGradientFill (*gradient);
+                                 pg.fillRect (bar);
+                             });
 
+    // The unlit part above, the lit part from its top, split on a whole pixel of the component:
+    // each pixel is blitted once, where a clip of the fractional edge would cost as much as the
+    // gradient did. The lit gradient lies over the background one in its picture.
     const auto offset = levels[c] * h / scaleMinimum;
-    if (offset < h)
+    const auto top =
+        offset <= 0.0f ? barArea.getY()
+        : offset < h
+            ? juce::jlimit (barArea.getY(), barArea.getBottom(), juce::roundToInt (bar.getY() + offset))
+            : barArea.getBottom();
+    for (auto [picture, part] : { std::pair { &backgroundPictures[c], barArea.withBottom (top) },
+                                  std::pair { &litPictures[c], barArea.withTop (top) } })
     {
-        g.setGradientFill (litGradients[c]);
-        g.fillRect (offset <= 0.0f ? bar : bar.withTrimmedTop (offset));
+        if (part.isEmpty())
+            continue;
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (part);
+        picture->draw (g, barArea);
     }
 
     const auto holdOffset = holds[c] * h / scaleMinimum;

@@ -2,6 +2,7 @@
 
 #include "DragAndDropTarget_Meter.h"
 #include "QvMeterDataSource.h"
+#include "QvScaledPicture.h"
 
 #include "dsp_meter/MData_LEVEL.h"
 
@@ -159,6 +160,9 @@ private:
     juce::Colour colour { 0x00000000 };
     juce::Colour labelTextColour { 0xffffffff };
     std::array<juce::ColourGradient, 2> litGradients, backgroundGradients;
+    // each bar's two gradients as pictures at the scale they are shown at: a frame blits them
+    // rather than working each gradient out again for every pixel
+    std::array<juce::qv::QvScaledPicture, 2> litPictures, backgroundPictures;
     juce::String trackName { placeholderText };
     juce::Label trackNameLabel; // keeps the name; never shown
     juce::Path mainFill, mainOutline, mainText;

@@ -9,11 +9,22 @@ const juce::Colour warningRed { 0xffff0000 };
 
 QVTL_LufsBasicComponent::QVTL_LufsBasicComponent (const juce::String& name) : juce::Component (name)
 {
+    setBufferedToImage (true); // its frame and texts change seldom: kept as a picture
     frame.cornerFactor = 12.0f;
     frame.innerCornerFactor = 11.0f;
     texts.fill ("---");
     warning = true; // so that the call below sets the normal colours
     showWarning (false);
+}
+
+void QVTL_LufsBasicComponent::setText (int which, const juce::String& text)
+{
+    auto& kept = texts[(size_t) which];
+    if (kept == text)
+        return;
+
+    kept = text;
+    repaint (boxes[(size_t) which]);
 }
 
 void QVTL_LufsBasicComponent::showWarning (bool shouldWarn)
@@ -26,6 +37,7 @@ void QVTL_LufsBasicComponent::showWarning (bool shouldWarn)
     cornerColours.fill (shouldWarn ? warningRed : QVTL_GuiColours[QVTL_GuiColourId::dimText]);
     fifthColour = shouldWarn ? QVTL_MeterColours[QVTL_MeterColourId::warningRed]
                              : QVTL_MeterColours[QVTL_MeterColourId::meter];
+    repaint();
 }
 
 void QVTL_LufsBasicComponent::mouseDown (const juce::MouseEvent& e)

@@ -27,7 +27,8 @@ public:
 
     explicit QVTL_LufsBasicComponent (const juce::String& name = {});
 
-    void setText (int which, const juce::String& text) { texts[(size_t) which] = text; }
+    /** Repaints the text's box when the text changes. */
+    void setText (int which, const juce::String& text);
     const juce::String& getText (int which) const noexcept { return texts[(size_t) which]; }
     juce::Rectangle<int> getBox (int which) const noexcept { return boxes[(size_t) which]; }
 

@@ -46,6 +46,7 @@ QVTL_LufsComponent::QVTL_LufsComponent (int screenIndex,
     , groupB (shortTermGroup)
     , groupC (rangeGroup)
 {
+    setOpaque (true); // its scale fills its whole area: nothing behind it need be drawn
     registrations = { params.addNonAutomatableParamListener (this, ids.slot),
                       params.addNonAutomatableParamListener (this, ids.target) };
     refreshAttachment.update();
@@ -128,7 +129,12 @@ void QVTL_LufsComponent::refresh()
         }
     }
 
-    repaint();
+    // Only what a refresh changes: the two bars and the two maxima over the static scale (the
+    // groups repaint the texts they are given).
+    for (const int y : { bar1Y, bar2Y })
+        repaint (barX, y, barLength, barHeight);
+    repaint (momentaryMaxBox);
+    repaint (truePeakMaxBox);
 }
 
 void QVTL_LufsComponent::makeFinite (Record& r) noexcept
@@ -261,19 +267,23 @@ juce::String QVTL_LufsComponent::truePeakLabel (int tick)
 //==============================================================================
 void QVTL_LufsComponent::renderBackground()
 {
-    const int w = getWidth(), h = getHeight();
-    if (w <= 0 || h <= 0)
-        return;
+    background.render (
+        getLocalBounds(),
+        backgroundScale,
+        [this] (juce::Graphics& g) { drawBackground (g); },
+        true);
+    repaint();
+}
 
+void QVTL_LufsComponent::drawBackground (juce::Graphics& g) const
+{
     const bool relative = (bool) params.getNonAutomatableValue (ids.showRelative);
     const int ebuScale = (int) params.getNonAutomatableValue (ids.ebuScale);
 
-    background = juce::Image (juce::Image::ARGB, 2 * w, 2 * h, true);
-    juce::Graphics g (background);
     g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
-    const float s = 2.0f * (float) w / designWidth;
+    const float s = (float) getWidth() / designWidth;
     auto scaled = [s] (float x, float y, float bw, float bh)
-    { return juce::Rectangle<float> (x * s, y * s, bw * s, bh * s).toNearestInt(); };
+    { return juce::Rectangle<float> (x * s, y * s, bw * s, bh * s); };
 
     const auto text = juce::Colours::white.withAlpha ((juce::uint8) 0xd9);
     g.setColour (text);
@@ -303,8 +313,14 @@ void QVTL_LufsComponent::renderBackground()
 
 void QVTL_LufsComponent::paint (juce::Graphics& g)
 {
-    if (background.isValid())
-        g.drawImage (background, getLocalBounds().toFloat());
+    // the scale is drawn at the scale it is shown at, and only blitted here
+    if (const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
+        ! background.fits (getLocalBounds(), scale))
+    {
+        backgroundScale = scale;
+        renderBackground();
+    }
+    background.draw (g, getLocalBounds());
 
     g.setColour (QVTL_MeterColours[QVTL_MeterColourId::meter].withAlpha ((juce::uint8) 0xbf));
     g.fillRect (juce::Rectangle<float> ((float) barX, (float) bar1Y, getBar1Length(), (float) barHeight));

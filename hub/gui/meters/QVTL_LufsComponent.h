@@ -3,6 +3,7 @@
 #include "QVTL_LufsBasicComponent.h"
 #include "QvMeterDataSource.h"
 #include "QvMeterRefresh.h"
+#include "QvScaledPicture.h"
 
 #include "dsp_meter/MData_LUFS.h"
 #include "framework/core/QvParamsManager.h"
@@ -63,7 +64,8 @@ public:
     /** Loudness range (group C). */
     void resetBasicC();
 
-    /** Redraws the static scale for the current size, target, EBU scale and relative setting. */
+    /** Redraws the static scale for the current size, target, EBU scale and relative setting,
+        at the display scale the component was last painted at (2 before its first paint). */
     void renderBackground();
 
     /** The LU span of bar 1 around the target (the screen's EBU scale). */
@@ -105,7 +107,7 @@ public:
     juce::Rectangle<int> getTruePeakMaximumBox() const noexcept { return truePeakMaxBox; }
     float getShownMomentaryMaximum() const noexcept { return shownMomentaryMax; }
     float getShownTruePeakMaximum() const noexcept { return shownTruePeakMax; }
-    const juce::Image& getBackground() const noexcept { return background; }
+    const juce::Image& getBackground() const noexcept { return background.getImage(); }
 
 private:
     struct Ids
@@ -115,6 +117,7 @@ private:
 
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
     void toggleTrigger (int id);
+    void drawBackground (juce::Graphics& g) const;
 
     juce::QvParamsManager& params;
     Drak_NodesManager& registry;
@@ -133,7 +136,8 @@ private:
     bool shownWarning = false;
 
     QVTL_LufsBasicComponent &groupA, &groupB, &groupC;
-    juce::Image background;
+    juce::qv::QvScaledPicture background;
+    float backgroundScale = 2.0f;
     // Bar 1 in LU around the target; -36 to +18 is -59 to -5 LUFS at the default target.
     float bar1Min = -36.0f, bar1Max = 18.0f;
     float target = -23.0f;

@@ -20,6 +20,7 @@ QVTL_MbCorrComponent<Mode>::QVTL_MbCorrComponent (Drak_PluginInstance& processor
     , params (processor.getDrakParamsManager())
 {
     setName ("Correlation new view");
+    setOpaque (true); // it fills its whole area: nothing behind it need be drawn
     registration = params.addNonAutomatableParamListener (this, colourId);
 }
 
@@ -95,8 +96,14 @@ void QVTL_MbCorrComponent<Mode>::resized()
 template <int Mode>
 void QVTL_MbCorrComponent<Mode>::paint (juce::Graphics& g)
 {
-    QVTL_BandRuller::paintBands (g, backgroundsPath, barsPath, gradientColours, barGradient);
-    ruler.paintOutlines (g);
+    QVTL_BandRuller::paintBandMeter (g,
+                                     getLocalBounds(),
+                                     pictures,
+                                     ruler,
+                                     backgroundsPath,
+                                     barsPath,
+                                     gradientColours,
+                                     barGradient);
 }
 
 template class QVTL_MbCorrComponent<0>;

@@ -60,6 +60,7 @@ private:
 
     juce::Rectangle<float> barArea { 40.0f, 8.0f, 0.0f, 0.0f };
     QVTL_MultiBandCorrelRuller ruler;
+    QVTL_BandRuller::Pictures pictures;
     juce::Path backgroundsPath, barsPath;
     std::array<float, (size_t) numBars> barEnds {};
     bool gradientColours = false;

@@ -36,13 +36,15 @@ QVTL_PpmMeterComponent::QVTL_PpmMeterComponent()
 {
 }
 
-void QVTL_PpmMeterComponent::resized()
+void QVTL_PpmMeterComponent::layOutFace()
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
+    const float w = designWidth, h = getDesignHeight();
     placeNeedle ({ 0.5f * w, 1.044f * h }, 0.32f * h, 2.2f);
 }
 
-void QVTL_PpmMeterComponent::renderFace()
+void QVTL_PpmMeterComponent::renderFace() { renderPictures(); }
+
+void QVTL_PpmMeterComponent::renderPictures()
 {
     renderDarkenedPictures (
         activePictureCode,
@@ -55,7 +57,7 @@ void QVTL_PpmMeterComponent::renderFace()
 
 void QVTL_PpmMeterComponent::drawActivePicture (juce::Graphics& g) const
 {
-    const auto picture = getPictureBounds().toFloat();
+    const auto picture = getDesignPictureBounds().toFloat();
     const auto centre = pivot * 2.0f;
 
     {

@@ -21,9 +21,9 @@ public:
     float getAspectRatio() const override { return 0.6075f; }
     void renderFace() override;
 
-    void resized() override;
-
 private:
+    void layOutFace() override;
+    void renderPictures() override;
     void drawActivePicture (juce::Graphics& g) const;
     void drawOverlayPicture (juce::Graphics& g) const;
 

@@ -31,6 +31,7 @@ QVTL_RtaComponent::QVTL_RtaComponent (Drak_PluginInstance& processor, int screen
     record.bands.assign ((size_t) numBands, floorDb);
     smoothed.fill (floorDb);
     setName ("RTA new view");
+    setOpaque (true); // it fills its whole area: nothing behind it need be drawn
     ruler.markDirty();
 
     registrations = { params.addNonAutomatableParamListener (this, slotId),
@@ -150,7 +151,8 @@ void QVTL_RtaComponent::refresh()
         peaksPath.addRectangle (x, peaks[i], barWidth, markerHeight);
     }
 
-    repaint();
+    // the bars and the markers, which rest up to a marker's height beyond the area
+    repaint (barArea.expanded (0.0f, markerHeight).getSmallestIntegerContainer());
 }
 
 //==============================================================================
@@ -205,11 +207,20 @@ void QVTL_RtaComponent::resized()
 
 void QVTL_RtaComponent::paint (juce::Graphics& g)
 {
-    QVTL_BandRuller::paintBands (g, backgroundsPath, barsPath, gradientColours, barGradient);
-    if (showPeaks)
-    {
-        g.setColour (QVTL_MeterColours[QVTL_MeterColourId::scaleText]);
-        QVTL_BandRuller::fillIfVisible (g, peaksPath);
-    }
-    ruler.paintOutlines (g);
+    QVTL_BandRuller::paintBandMeter (g,
+                                     getLocalBounds(),
+                                     pictures,
+                                     ruler,
+                                     backgroundsPath,
+                                     barsPath,
+                                     gradientColours,
+                                     barGradient,
+                                     [this] (juce::Graphics& pg)
+                                     {
+                                         if (showPeaks)
+                                         {
+                                             pg.setColour (QVTL_MeterColours[QVTL_MeterColourId::scaleText]);
+                                             QVTL_BandRuller::fillIfVisible (pg, peaksPath);
+                                         }
+                                     });
 }

@@ -94,6 +94,7 @@ private:
 
     juce::Rectangle<float> barArea { 40.0f, 8.0f, 0.0f, 0.0f };
     QVTL_RtaRuller ruler;
+    QVTL_BandRuller::Pictures pictures;
     juce::Path backgroundsPath, barsPath, peaksPath;
     std::array<float, numBands> smoothed {}, barTops {}, peaks {}, holdElapsedMs {};
     bool showPeaks = true, gradientColours = true;

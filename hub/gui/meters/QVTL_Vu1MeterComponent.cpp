@@ -106,14 +106,16 @@ QVTL_Vu1MeterComponent::QVTL_Vu1MeterComponent()
 {
 }
 
-void QVTL_Vu1MeterComponent::resized()
+void QVTL_Vu1MeterComponent::layOutFace()
 {
-    const float w = (float) getWidth(), h = (float) getHeight(), s = faceScale;
+    const float w = designWidth, h = getDesignHeight(), s = faceScale;
     placeNeedle ({ 0.5f * w, 1.05f * h }, 0.2f * h + 5.0f * s, 1.925f * s);
     bezelPath = Art::makeBezel (w, h, s);
 }
 
-void QVTL_Vu1MeterComponent::renderFace()
+void QVTL_Vu1MeterComponent::renderFace() { renderPictures(); }
+
+void QVTL_Vu1MeterComponent::renderPictures()
 {
     renderDarkenedPictures (activePictureCode,
                             inactivePictureCode,
@@ -122,7 +124,7 @@ void QVTL_Vu1MeterComponent::renderFace()
 
 void QVTL_Vu1MeterComponent::drawActivePicture (juce::Graphics& g) const
 {
-    Art::drawWhitePlate (g, getPictureBounds(), 12);
+    Art::drawWhitePlate (g, getDesignPictureBounds(), 12);
 
     const auto centre = pivot * 2.0f;
     const float innerBase = 0.72f * centre.y;
@@ -148,10 +150,11 @@ void QVTL_Vu1MeterComponent::drawActivePicture (juce::Graphics& g) const
     g.fillPath (makeRedBand());
 }
 
-void QVTL_Vu1MeterComponent::paint (juce::Graphics& g)
+void QVTL_Vu1MeterComponent::paintMovingParts (juce::Graphics& g)
 {
-    drawPicture (g, *currentFace);
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (designToComponent);
     fillNeedle (g, needlePath, needleAngle, juce::Colours::black);
-    g.setColour (juce::Colours::black);
-    g.fillPath (bezelPath);
 }
+
+void QVTL_Vu1MeterComponent::paintFront (juce::Graphics& g) { paintBezel (g, bezelPath); }

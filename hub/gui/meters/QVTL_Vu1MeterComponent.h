@@ -19,12 +19,13 @@ public:
     float getAspectRatio() const override { return 0.6f; }
     void renderFace() override;
 
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
     const juce::Path& getBezelPath() const noexcept { return bezelPath; }
 
 private:
+    void layOutFace() override;
+    void paintMovingParts (juce::Graphics& g) override;
+    void paintFront (juce::Graphics& g) override;
+    void renderPictures() override;
     void drawActivePicture (juce::Graphics& g) const;
 
     juce::Path bezelPath;

@@ -107,17 +107,30 @@ QVTL_Vu2MeterComponent::QVTL_Vu2MeterComponent()
 {
 }
 
-void QVTL_Vu2MeterComponent::resized()
+void QVTL_Vu2MeterComponent::layOutFace()
 {
     faceScale = vu2FaceScale;
-    const float w = (float) getWidth(), h = (float) getHeight(), s = faceScale;
+    const float w = designWidth, h = getDesignHeight(), s = faceScale;
     placeNeedle ({ 0.5f * w, 1.05f * h }, 0.2f * h + 5.0f * s, 1.925f * s);
 }
 
-void QVTL_Vu2MeterComponent::renderFace()
+void QVTL_Vu2MeterComponent::renderFace() { drawPictures (false); }
+
+void QVTL_Vu2MeterComponent::renderPictures() { drawPictures (true); }
+
+void QVTL_Vu2MeterComponent::drawPictures (bool fromCacheWhenThere)
 {
     const auto bounds = getPictureBounds();
     if (bounds.isEmpty())
+        return;
+
+    rendered = true;
+    const auto activeCode = pictureCodeFor (activePictureCode, bounds);
+    const auto inactiveCode = pictureCodeFor (inactivePictureCode, bounds);
+    const auto overlayCode = pictureCodeFor (overlayPictureCode, bounds);
+    if (fromCacheWhenThere
+        && Art::findInCache (
+            { { activeCode, activeFace }, { inactiveCode, inactiveFace }, { overlayCode, overlayImage } }))
         return;
 
     const juce::Font legendFont =
@@ -129,14 +142,15 @@ void QVTL_Vu2MeterComponent::renderFace()
     overlayImage = Art::makePicture (bounds);
     {
         juce::Graphics active (activeFace), inactive (inactiveFace), overlay (overlayImage);
+        for (auto* g : { &active, &inactive, &overlay })
+            g->addTransform (getDesignToPicture());
         drawScalePicture (active, Palette::make (true), legendFont);
         drawScalePicture (inactive, Palette::make (false), legendFont);
         drawOverlayPicture (overlay);
     }
 
-    Art::addToCache ({ { activePictureCode, activeFace },
-                       { inactivePictureCode, inactiveFace },
-                       { overlayPictureCode, overlayImage } });
+    Art::addToCache (
+        { { activeCode, activeFace }, { inactiveCode, inactiveFace }, { overlayCode, overlayImage } });
 }
 
 void QVTL_Vu2MeterComponent::drawScalePicture (juce::Graphics& g,
@@ -216,7 +230,7 @@ void QVTL_Vu2MeterComponent::drawScalePicture (juce::Graphics& g,
                            { { 0.0, 0x00000000 }, { 0.53, 0x00000000 }, { 1.0, 0xff000000 } }));
     g.fillAll();
 
-    const auto all = getPictureBounds().toFloat();
+    const auto all = getDesignPictureBounds().toFloat();
     const auto frameRing = Art::makeFrameRing (all, shadowHole, frameCorner);
     juce::qv::drawShadowForPathWithMode ({ juce::Colour (0xa6000000), { 0, -4 }, 15, 0 }, g, frameRing, true);
 
@@ -234,7 +248,7 @@ void QVTL_Vu2MeterComponent::drawScalePicture (juce::Graphics& g,
 
 void QVTL_Vu2MeterComponent::drawOverlayPicture (juce::Graphics& g) const
 {
-    const auto all = getPictureBounds().toFloat();
+    const auto all = getDesignPictureBounds().toFloat();
 
     fillFrame (g, all);
 

@@ -8,8 +8,9 @@
     inactive one. Its inactive picture is drawn with darker colours of its own.
 
     Unlike the other faces it renders its three pictures afresh on every renderFace, and puts
-    them into the image cache under its codes each time. See QVTL_AnalogMeterInterface for the
-    feeding contract.
+    them into the image cache under its codes each time; a paint at a new size or scale takes
+    them from the cache when they are there. See QVTL_AnalogMeterInterface for the feeding
+    contract.
 
     Message thread only.
 */
@@ -25,10 +26,11 @@ public:
     float getAspectRatio() const override { return 0.5525f; }
     void renderFace() override;
 
-    void resized() override;
-
 private:
     struct Palette;
+    void layOutFace() override;
+    void renderPictures() override;
+    void drawPictures (bool fromCacheWhenThere);
     void drawScalePicture (juce::Graphics& g, const Palette& palette, const juce::Font& legendFont) const;
     void drawOverlayPicture (juce::Graphics& g) const;
 

@@ -19,19 +19,31 @@ void QvFftRuller::markDirty() noexcept
     gridDirty.exchange (true);
 }
 
-void QvFftRuller::paintOutlines (Graphics& g)
+namespace
 {
-    auto consume = [] (std::atomic<bool>& flag)
+    bool consume (std::atomic<bool>& flag) noexcept
     {
         bool expected = true;
         return flag.compare_exchange_strong (expected, false);
-    };
+    }
+} // namespace
 
+void QvFftRuller::paintOutlines (Graphics& g)
+{
+    paintLabels (g);
+    paintGrid (g);
+}
+
+void QvFftRuller::paintLabels (Graphics& g)
+{
     if (consume (labelsDirty))
         createLabelsPath (labelsPath);
     g.setColour (labelColour);
     fillIfVisible (g, labelsPath);
+}
 
+void QvFftRuller::paintGrid (Graphics& g)
+{
     if (consume (gridDirty))
         createGridPath (gridPath);
     g.setColour (gridColour);

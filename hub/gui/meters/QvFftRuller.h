@@ -36,6 +36,12 @@ public:
         and grid with their colours. */
     void paintOutlines (Graphics& g);
 
+    /** The two halves of paintOutlines, for an owner that keeps the labels in a static picture:
+        labelsStale tells that the labels must be drawn again. */
+    bool labelsStale() const noexcept { return labelsDirty.load(); }
+    void paintLabels (Graphics& g);
+    void paintGrid (Graphics& g);
+
     /** Fills path unless it has no segment or g's clip is empty. */
     static void fillIfVisible (Graphics& g, const Path& path);
 
