@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -411,7 +412,10 @@ TEST (NodeLinkProcesses, AfterAnotherProcessDamagedTheSegmentEverythingComesBack
         EXPECT_TRUE (hub.showsSine (MeterType::levels, nodes[1].nodeId, reading, 5000))
             << "read " << reading.value << " from node " << reading.boundNodeId << " in slot "
             << reading.boundSlot;
-        EXPECT_LE (secondsSince(), 5.5);
+        const auto recovered = secondsSince();
+        EXPECT_LE (recovered, 5.5);
+        std::cout << "damage seed " << seed << ": sound, both nodes listed and the hub reading its node "
+                  << recovered << " s after the damage ended" << std::endl;
     }
 
     stopAudio = true;
