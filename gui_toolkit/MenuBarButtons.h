@@ -99,6 +99,10 @@ public:
     /** Flips the blink phase and shows its colour (the timer's tick). */
     virtual void toggleBlink();
 
+    /** The blink timer: whether it runs, and its period in ms (0 while stopped). */
+    bool isBlinking() const noexcept { return isTimerRunning(); }
+    int getBlinkTimerIntervalMs() const noexcept { return getTimerInterval(); }
+
     bool connected = false;
     bool unitsAvailable = false;
     Colour blinkColours[2];

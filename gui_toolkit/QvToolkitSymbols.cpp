@@ -5,10 +5,11 @@ namespace juce::qv::symbols
 namespace
 {
     // Our own vector symbols in the stream format of juce::Path::loadPathFromData: the menu bars,
-    // the undo hook (redo is its mirror image), the snapshot index arrows, the USB trident, and
-    // the 17 shapes of one slanted 16-segment cell with its point. The cell was drawn upright in
-    // an 8 x 12 box with 1.1 wide segments and 0.18 gaps, slanted by 0.12 and placed at
-    // (9.3, 7.7) at scale 1.05; bar halves are five-corner outlines, the other segments six.
+    // the undo hook (redo is its mirror image), the snapshot index arrows, the USB trident, the
+    // meter chooser's tiles and the 17 shapes of one slanted 16-segment cell with its point. The
+    // cell was drawn upright in an 8 x 12 box with 1.1 wide segments and 0.18 gaps, slanted by
+    // 0.12 and placed at (9.3, 7.7) at scale 1.05; bar halves are five-corner outlines, the other
+    // segments six.
     // clang-format off
     const unsigned char menuSymbol[] = {
         110,109,0,0,0,0,102,102,230,63,98,0,0,0,0,40,92,79,63,40,92,79,63,0,
@@ -227,6 +228,40 @@ namespace
         65,99,101,
     };
 
+    // The meter chooser: four rounded tiles in a square, 7 wide with 2 between them.
+    const unsigned char meterChooserSymbol[] = {
+        110,109,0,0,192,63,0,0,0,0,108,0,0,176,64,0,0,0,0,98,
+        170,130,202,64,0,0,0,0,0,0,224,64,179,234,43,63,0,0,224,64,
+        0,0,192,63,108,0,0,224,64,0,0,176,64,98,0,0,224,64,170,130,
+        202,64,170,130,202,64,0,0,224,64,0,0,176,64,0,0,224,64,108,0,
+        0,192,63,0,0,224,64,98,179,234,43,63,0,0,224,64,0,0,0,0,
+        170,130,202,64,0,0,0,0,0,0,176,64,108,0,0,0,0,0,0,192,
+        63,98,0,0,0,0,179,234,43,63,179,234,43,63,0,0,0,0,0,0,
+        192,63,0,0,0,0,99,109,0,0,40,65,0,0,0,0,108,0,0,104,
+        65,0,0,0,0,98,85,65,117,65,0,0,0,0,0,0,128,65,179,234,
+        43,63,0,0,128,65,0,0,192,63,108,0,0,128,65,0,0,176,64,98,
+        0,0,128,65,170,130,202,64,85,65,117,65,0,0,224,64,0,0,104,65,
+        0,0,224,64,108,0,0,40,65,0,0,224,64,98,171,190,26,65,0,0,
+        224,64,0,0,16,65,170,130,202,64,0,0,16,65,0,0,176,64,108,0,
+        0,16,65,0,0,192,63,98,0,0,16,65,179,234,43,63,171,190,26,65,
+        0,0,0,0,0,0,40,65,0,0,0,0,99,109,0,0,192,63,0,0,
+        16,65,108,0,0,176,64,0,0,16,65,98,170,130,202,64,0,0,16,65,
+        0,0,224,64,171,190,26,65,0,0,224,64,0,0,40,65,108,0,0,224,
+        64,0,0,104,65,98,0,0,224,64,85,65,117,65,170,130,202,64,0,0,
+        128,65,0,0,176,64,0,0,128,65,108,0,0,192,63,0,0,128,65,98,
+        179,234,43,63,0,0,128,65,0,0,0,0,85,65,117,65,0,0,0,0,
+        0,0,104,65,108,0,0,0,0,0,0,40,65,98,0,0,0,0,171,190,
+        26,65,179,234,43,63,0,0,16,65,0,0,192,63,0,0,16,65,99,109,
+        0,0,40,65,0,0,16,65,108,0,0,104,65,0,0,16,65,98,85,65,
+        117,65,0,0,16,65,0,0,128,65,171,190,26,65,0,0,128,65,0,0,
+        40,65,108,0,0,128,65,0,0,104,65,98,0,0,128,65,85,65,117,65,
+        85,65,117,65,0,0,128,65,0,0,104,65,0,0,128,65,108,0,0,40,
+        65,0,0,128,65,98,171,190,26,65,0,0,128,65,0,0,16,65,85,65,
+        117,65,0,0,16,65,0,0,104,65,108,0,0,16,65,0,0,40,65,98,
+        0,0,16,65,171,190,26,65,171,190,26,65,0,0,16,65,0,0,40,65,
+        0,0,16,65,99,101,
+    };
+
     // clang-format on
 
     Path load (const unsigned char* data, size_t size)
@@ -256,6 +291,7 @@ Path redo()
 Path leftArrow() { return load (leftArrowSymbol); }
 Path rightArrow() { return load (rightArrowSymbol); }
 Path usb() { return load (usbSymbol); }
+Path meterChooser() { return load (meterChooserSymbol); }
 
 Path snapshotSegment (int index)
 {

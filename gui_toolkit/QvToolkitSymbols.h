@@ -11,6 +11,8 @@ Path redo();
 Path leftArrow();
 Path rightArrow();
 Path usb();
+/** Four tiles in a square: the meter-type chooser. */
+Path meterChooser();
 
 /** Shape 0..16 of one 16-segment cell: 0, 1 top bar (left, right half); 2, 3 right side (upper,
     lower); 4, 5 bottom bar (right, left half); 6, 7 left side (lower, upper); 8, 9 middle bar

@@ -50,6 +50,10 @@ public:
     /** Detaches the live bridge from its unit and deletes it, and a bridge not attached yet. */
     virtual void releaseBridges() = 0;
 
+    /** Whether a unit's attached device listener (as the device manager lists it) is this hold's
+        live bridge: the unit this hub is connected to. Message thread. */
+    virtual bool isOwnBridge (const void* /*deviceListener*/) const noexcept { return false; }
+
     using Provider = std::unique_ptr<Drak_HardwareLink> (*) (Drak_PluginInstance&);
 
     /** Every processor built afterwards takes its hold from this provider (null: none). */

@@ -197,8 +197,24 @@ public:
     std::unique_ptr<juce::FileChooser> createPresetChooser (const juce::String& title,
                                                             const juce::File& folder) const;
 
-    /** Appends every preset below the folder: each subfolder's presets first (subfolders by full
-        path, case ignored, searched to any depth), then the folder's own, sorted the same way. */
+    /** One level of the preset tree: the sub-folders that hold a preset somewhere below them,
+        then the folder's own presets, each sorted by full path with case ignored. */
+    struct PresetFolder
+    {
+        juce::File folder;
+        std::vector<PresetFolder> subfolders;
+        juce::Array<juce::File> presets;
+
+        /** Every preset of the tree: each sub-folder's (to any depth) before the folder's own. */
+        juce::Array<juce::File> presetsInOrder() const;
+    };
+
+    /** The preset tree below the folder. Each real folder is listed once: a folder reached again
+        (through a link back into the tree, or a second link to the same folder) is left out.
+        A missing folder gives an empty tree. */
+    static PresetFolder scanPresetFolder (const juce::File& folder);
+
+    /** Appends the presets of the folder's tree, in its order. */
     static void findPresetFiles (const juce::File& folder, juce::Array<juce::File>& result);
 
     /** Writes the host state to the chosen file with its extension replaced by ".qvrp", through a

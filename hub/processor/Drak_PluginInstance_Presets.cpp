@@ -2,13 +2,16 @@
 #include "Drak_HubState.h"
 #include "Drak_ParamsManager.h"
 #include "Drak_PluginInstance.h"
+#include "hub/params/Drak_ParamIds.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <set>
 
 namespace
 {
-// Each level of a preset tree costs a listing; a link that points back up would otherwise make
-// the scan endless.
+// Bounds the recursion on a tree that is really this deep; links cannot make the walk endless,
+// since no real folder is listed twice.
 constexpr int maxPresetFolderDepth = 32;
 
 juce::File& presetFolderOverride()
@@ -25,20 +28,50 @@ void sortByPathIgnoringCase (juce::Array<juce::File>& files)
                       { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
 }
 
-void findPresetFilesBelow (const juce::File& folder, juce::Array<juce::File>& result, int depth)
+/** The folder's path with every link resolved; empty when it cannot be resolved. */
+std::string realPathOf (const juce::File& folder)
+{
+    char* resolved = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr);
+
+    if (resolved == nullptr)
+        return {};
+
+    std::string path (resolved);
+    std::free (resolved);
+    return path;
+}
+
+using PresetFolder = Drak_PluginInstance::PresetFolder;
+
+/** False when the folder was listed before (or cannot be), so the caller drops it. */
+bool scanPresetFolderBelow (const juce::File& folder,
+                            PresetFolder& level,
+                            std::set<std::string>& listed,
+                            int depth)
 {
     if (depth > maxPresetFolderDepth || ! folder.isDirectory())
-        return;
+        return false;
+
+    const auto realPath = realPathOf (folder);
+    if (realPath.empty() || ! listed.insert (realPath).second)
+        return false;
+
+    level.folder = folder;
 
     auto subfolders = folder.findChildFiles (juce::File::findDirectories, false, "*");
     sortByPathIgnoringCase (subfolders);
 
     for (const auto& subfolder : subfolders)
-        findPresetFilesBelow (subfolder, result, depth + 1);
+    {
+        PresetFolder below;
+        if (scanPresetFolderBelow (subfolder, below, listed, depth + 1)
+            && (! below.presets.isEmpty() || ! below.subfolders.empty()))
+            level.subfolders.push_back (std::move (below));
+    }
 
-    auto presets = folder.findChildFiles (juce::File::findFiles, false, Drak_PluginInstance::presetPattern);
-    sortByPathIgnoringCase (presets);
-    result.addArray (presets);
+    level.presets = folder.findChildFiles (juce::File::findFiles, false, Drak_PluginInstance::presetPattern);
+    sortByPathIgnoringCase (level.presets);
+    return true;
 }
 } // namespace
 
@@ -62,9 +95,31 @@ std::unique_ptr<juce::FileChooser> Drak_PluginInstance::createPresetChooser (con
     return std::make_unique<juce::FileChooser> (title, folder, presetPattern);
 }
 
+Drak_PluginInstance::PresetFolder Drak_PluginInstance::scanPresetFolder (const juce::File& folder)
+{
+    PresetFolder top;
+    std::set<std::string> listed;
+
+    if (! scanPresetFolderBelow (folder, top, listed, 0))
+        top = PresetFolder { folder, {}, {} };
+
+    return top;
+}
+
+juce::Array<juce::File> Drak_PluginInstance::PresetFolder::presetsInOrder() const
+{
+    juce::Array<juce::File> result;
+
+    for (const auto& below : subfolders)
+        result.addArray (below.presetsInOrder());
+
+    result.addArray (presets);
+    return result;
+}
+
 void Drak_PluginInstance::findPresetFiles (const juce::File& folder, juce::Array<juce::File>& result)
 {
-    findPresetFilesBelow (folder, result, 0);
+    result.addArray (scanPresetFolder (folder).presetsInOrder());
 }
 
 bool Drak_PluginInstance::savePresetFile (const juce::File& chosen)
@@ -122,6 +177,12 @@ Drak_PluginInstance::PresetLoadResult Drak_PluginInstance::loadPresetFile (const
 
     beginHardwareBatch();
     paramsManager->loadStateFromData (bytes.getData(), bytes.getSize());
+
+    // The file's own "SELECTED PRESET" names what was selected when it was saved; handed over
+    // after the loaded values, this file is the selection once they have arrived.
+    if (auto* selection = paramsManager->getBarrier (Drak_ParamId::selectedPreset))
+        selection->setValue (path);
+
     endHardwareBatch();
 
     return PresetLoadResult::loaded;

@@ -2,7 +2,10 @@
 
 #include "ViewTestSupport.h"
 
+#include "hub/gui/screens/QVTL_DorrScr.h"
 #include "hub/gui/screens/QVTL_IntroScr.h"
+#include "hub/gui/screens/QVTL_KmtrScr.h"
+#include "hub/gui/screens/QVTL_LevelsScr.h"
 #include "hub/gui/screens/QVTL_MetroScr.h"
 #include "hub/gui/screens/QVTL_MsgScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
@@ -30,6 +33,9 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
         expected[type] = none;
     expected[0] = is<QVTL_IntroScr>;
     expected[2] = is<QVTL_MetroScr>;
+    expected[3] = is<QVTL_KmtrScr>;
+    expected[4] = is<QVTL_LevelsScr>;
+    expected[15] = is<QVTL_DorrScr>;
     expected[16] = is<QVTL_MsgScr>;
     expected[17] = is<QVTL_ServiceScr>;
 
@@ -61,7 +67,7 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
 
 TEST_F (ScreenFactory, AScreenWithoutASizeRendersItsPreviewAtTheDesignSize)
 {
-    for (int type : { 0, 2, 16, 17 })
+    for (int type : { 0, 2, 3, 4, 15, 16, 17 })
     {
         SCOPED_TRACE (type);
         const auto screen = Drak_ScreenView::createScreen (type, 0, services);

@@ -308,14 +308,14 @@ TEST_F (ScreenView, ThePointerInTheStripReachesTheScreen)
 
 TEST_F (ScreenView, PreviewsReachTheDockOnceEveryTypeHasOne)
 {
-    showList ({ 0, 16, 3, 2 });
+    showList ({ 0, 16, 1, 2 });
     auto& v = makeView();
     auto* live = v.getScreen();
     ASSERT_NE (dynamic_cast<QVTL_MetroScr*> (live), nullptr);
 
     const auto liveId = v.getPreviewTimerId (live);
     EXPECT_GT (liveId, 0);
-    for (const auto id : { liveId, ~16, ~3 })
+    for (const auto id : { liveId, ~16, ~1 })
     {
         EXPECT_TRUE (v.isTimerRunning (id)) << id;
         EXPECT_EQ (v.getTimerInterval (id), 200);
@@ -323,7 +323,7 @@ TEST_F (ScreenView, PreviewsReachTheDockOnceEveryTypeHasOne)
     EXPECT_FALSE (v.isTimerRunning (~2)) << "the live screen renders itself";
 
     v.timerCallback (~16);
-    v.timerCallback (~3);
+    v.timerCallback (~1);
     EXPECT_EQ (v.getThumbnails().size(), 2u);
     EXPECT_TRUE (v.getDock().getOrder().empty()) << "not complete yet";
 
@@ -332,10 +332,11 @@ TEST_F (ScreenView, PreviewsReachTheDockOnceEveryTypeHasOne)
     ASSERT_EQ (previews.size(), 3u);
     EXPECT_EQ (previews.at (16).getBounds(), juce::Rectangle<int> (0, 0, 132, 79))
         << "from a temporary screen";
-    EXPECT_EQ (previews.at (3).getBounds(), juce::Rectangle<int> (0, 0, 133, 80)) << "a sixth of the view";
+    EXPECT_EQ (previews.at (1).getBounds(), juce::Rectangle<int> (0, 0, 133, 80))
+        << "no screen yet: a sixth of the view";
     EXPECT_EQ (previews.at (2).getBounds(), juce::Rectangle<int> (0, 0, 132, 79));
     EXPECT_EQ (Drak_ScreenView::interfaceOf (live)->mPreviewImage, previews.at (2));
-    EXPECT_EQ (v.getDock().getOrder(), (std::vector<int> { 16, 3, 2 }));
+    EXPECT_EQ (v.getDock().getOrder(), (std::vector<int> { 16, 1, 2 }));
     EXPECT_FALSE (v.isTimerRunning (liveId));
 
     // a type that leaves the list loses its preview; a stale live id renders nothing

@@ -3,6 +3,7 @@
 // plugging again, a state load while streaming, and the recall of the unit's first message.
 
 #include "HidLinkTestSupport.h"
+#include "QvSimulatedUnits.h"
 #include "hub/hardware/link/Drak_HidManagerLink.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
@@ -22,9 +23,7 @@ protected:
     {
         backend = SimulatedHidBackend::useForProcess();
         ASSERT_NE (backend, nullptr);
-        Drak_HidManagerLink::install();
-        hub = std::make_unique<Drak_PluginInstance>();
-        Drak_HardwareLink::setProvider (nullptr);
+        hub = makeHubWithHardwareLink();
         link = dynamic_cast<Drak_HidManagerLink*> (hub->getHardwareLink());
         ASSERT_NE (link, nullptr);
     }
@@ -42,22 +41,9 @@ protected:
     bool connected() { return (bool) get (ParamId::isConnected); }
     void tick() { hub->timerCallback (autoConnectTimer); }
 
-    /** Plugs a unit and waits until the manager has read its identifier (it stays closed). */
     std::shared_ptr<SimulatedHidUnit> plugIdentified (std::uint32_t id)
     {
-        auto unit = std::make_shared<SimulatedHidUnit> (id);
-        backend->plug (unit);
-        EXPECT_TRUE (pumpUntil ([&unit] { return unit->isOpen(); }));
-        EXPECT_TRUE (unit->sendStatusPoll());
-        EXPECT_TRUE (pumpUntil (
-            [this, id]
-            {
-                for (const auto& item : link->getHolder().manager->getDeviceList())
-                    if (item.connectionId == (std::int64_t) id && item.status == Drak_HidManager::statusFree)
-                        return true;
-                return false;
-            }));
-        return unit;
+        return plugIdentifiedUnit (*backend, *link->getHolder().manager, id);
     }
 
     /** Sends the report and returns what the hub answered to it (empty: nothing). A report that

@@ -149,12 +149,45 @@ TEST_F (PresetFiles, ScanListsSubfoldersFirstThenByPathIgnoringCase)
     EXPECT_TRUE (none.isEmpty());
 }
 
+TEST_F (PresetFiles, ScanListsEachRealFolderOnce)
+{
+    const juce::MemoryBlock any ("x", 1);
+    const auto elsewhere = qvtest::makeTemporaryFolder ("qv_hub_presets_elsewhere");
+    ASSERT_TRUE (elsewhere.isDirectory());
+    elsewhere.getChildFile ("e.qvrp").replaceWithData (any.getData(), any.getSize());
+    write ("top.qvrp", any);
+    write ("sub/s.qvrp", any);
+
+    // Links back to the top and to the sub-folder (each would repeat the tree below it), and two
+    // to one folder outside.
+    for (const auto& [name, target] :
+         std::vector<std::pair<const char*, juce::File>> { { "back", folder },
+                                                           { "sub/up", folder },
+                                                           { "sub again", folder.getChildFile ("sub") },
+                                                           { "out 1", elsewhere },
+                                                           { "out 2", elsewhere } })
+        ASSERT_TRUE (target.createSymbolicLink (folder.getChildFile (name), false)) << name;
+
+    juce::Array<juce::File> found;
+    Drak_PluginInstance::findPresetFiles (folder, found);
+
+    juce::StringArray relative;
+    for (const auto& file : found)
+        relative.add (file.getRelativePathFrom (folder));
+
+    // "back" and "sub/up" lead to the top, listed already; "out 2" and "sub again" to folders
+    // listed through "out 1" and "sub".
+    EXPECT_EQ (relative, juce::StringArray ({ "out 1/e.qvrp", "sub/s.qvrp", "top.qvrp" }));
+    elsewhere.deleteRecursively();
+}
+
 TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
 {
     auto& params = hub.getDrakParamsManager();
     params.setNonAutomatableValue (nullptr, Drak_ParamId::screenBrightness, 21);
     params.setNonAutomatableValue (nullptr, Drak_ParamId::levelConfigName (0), "Kick");
     params.setValue (nullptr, 0, 0.0f); // kept in the current snapshot, 0
+    params.setNonAutomatableValue (nullptr, 9, folder.getChildFile ("Selected then.qvrp").getFullPathName());
     ASSERT_TRUE (hub.savePresetFile (folder.getChildFile ("Drums")));
 
     Drak_PluginInstance other;
@@ -178,6 +211,9 @@ TEST_F (PresetFiles, SavedPresetLoadsIntoAnotherHub)
         other.getDrakParamsManager().getNonAutomatableValue (Drak_ParamId::levelConfigName (0)).toString(),
         "Kick");
     EXPECT_EQ (other.getDrakParamsManager().getValue (0), 0.0f);
+    // The selection is the loaded file, not the one stored in it.
+    EXPECT_EQ (otherParams.getNonAutomatableValue (9).toString(),
+               folder.getChildFile ("Drums.qvrp").getFullPathName());
     // The load's own batch ends once the loaded values are in place.
     EXPECT_EQ (calls, juce::StringArray ({ "begin", "begin", "end", "end" }));
     EXPECT_EQ (brightnessAtLastEnd, 21);

@@ -1,6 +1,9 @@
 #include "Drak_ScreenView.h"
 
+#include "hub/gui/screens/QVTL_DorrScr.h"
 #include "hub/gui/screens/QVTL_IntroScr.h"
+#include "hub/gui/screens/QVTL_KmtrScr.h"
+#include "hub/gui/screens/QVTL_LevelsScr.h"
 #include "hub/gui/screens/QVTL_MetroScr.h"
 #include "hub/gui/screens/QVTL_MsgScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
@@ -22,6 +25,12 @@ std::unique_ptr<juce::Component>
             return std::make_unique<QVTL_IntroScr> (processor, screenIndex);
         case ScreenType::metronome:
             return std::make_unique<QVTL_MetroScr> (processor, screenIndex);
+        case ScreenType::kMeter:
+            return std::make_unique<QVTL_KmtrScr> (processor, screenIndex);
+        case ScreenType::levels:
+            return std::make_unique<QVTL_LevelsScr> (editor, screenIndex);
+        case ScreenType::ledBar:
+            return std::make_unique<QVTL_DorrScr> (editor, screenIndex);
         case ScreenType::message:
             return std::make_unique<QVTL_MsgScr> (editor.getParamsManager());
         case ScreenType::service:
@@ -29,8 +38,6 @@ std::unique_ptr<juce::Component>
 
         case ScreenType::singleVu: // the view builds the single VU itself
         case ScreenType::clock:
-        case ScreenType::kMeter:
-        case ScreenType::levels:
         case ScreenType::loudnessVariant0:
         case ScreenType::loudnessVariant1:
         case ScreenType::loudnessVariant2:
@@ -40,7 +47,6 @@ std::unique_ptr<juce::Component>
         case ScreenType::correlation10:
         case ScreenType::correlation3:
         case ScreenType::quadVu:
-        case ScreenType::ledBar:
             break;
     }
 

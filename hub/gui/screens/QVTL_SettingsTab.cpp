@@ -91,6 +91,16 @@ void QVTL_SettingsTab::mouseExited (const juce::MouseEvent& e)
 void QVTL_SettingsTab::tabClicked()
 {
     panelOpen = button.getToggleState();
+
+    // An opening panel covers whatever came to the front since (a slot's node name, its remove
+    // button); the tab stays above it to close it again.
+    if (panelOpen)
+        for (auto* c : { &panel, static_cast<juce::Component*> (&button) })
+        {
+            c->setAlwaysOnTop (false);
+            c->setAlwaysOnTop (true);
+        }
+
     slide (animator, panel, panelOpen ? inside (panel) : outside (panel));
 
     if (onPanelToggled)

@@ -124,6 +124,13 @@ void Drak_HidManagerLink::releaseBridges()
     detachAndDelete (std::move (live));
 }
 
+bool Drak_HidManagerLink::isOwnBridge (const void* deviceListener) const noexcept
+{
+    // Compared as the listener the manager keeps, not as the wrapper's own address.
+    const juce::HidDevice::Listener* live = liveBridge.get();
+    return live != nullptr && static_cast<const void*> (live) == deviceListener;
+}
+
 void Drak_HidManagerLink::detachAndDelete (std::unique_ptr<QvtlHidBridgeWrapper> bridge)
 {
     // Also when its unit is long gone: an entry still listing it must not outlive it.

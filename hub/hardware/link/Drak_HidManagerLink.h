@@ -36,6 +36,7 @@ public:
 
     AutoConnectResult autoConnect (std::int64_t chosenConnectionId) override;
     void releaseBridges() override;
+    bool isOwnBridge (const void* deviceListener) const noexcept override;
 
     Drak_HidManager::Holder& getHolder() const noexcept { return holder; }
 

@@ -1,0 +1,158 @@
+#include "QVTL_DorrScr.h"
+
+#include "hub/gui/meters/MeterSlotHolder.h"
+#include "hub/params/Drak_ParamIds.h"
+#include "hub/processor/Drak_ParamsManager.h"
+#include "hub/processor/Drak_PluginInstance.h"
+#include "shared_names/ScreenType.h"
+
+namespace
+{
+namespace ParamId = Drak_ParamId;
+constexpr juce::uint32 screenColour = 0xff1b1919;
+} // namespace
+
+QVTL_DorrScr::QVTL_DorrScr (Drak_EditorServices& editor, int side)
+    : Drak_ScreenInterface (juce::qv::toInt (juce::qv::ScreenType::ledBar))
+    , DragAndDropTarget_Meter (editor.getProcessor(),
+                               juce::qv::meterSlotHolderOf (ParamId::ledBarSlot.of (side)))
+    , rightSide (side > 0)
+    , nameId (ParamId::ledBarConfigName.of (rightSide ? 1 : 0))
+    , colourId (ParamId::ledBarConfigRgb.of (rightSide ? 1 : 0))
+    , typeId (ParamId::ledBarType.of (rightSide ? 1 : 0))
+    , meter (editor.getProcessor(), rightSide ? 1 : 0)
+    , panel (*this, editor)
+{
+    setName ("Dorrough window");
+    meter.setName ("METERS");
+    addAndMakeVisible (meter);
+    setMouseOverState (isMouseOver (true));
+
+    typeButtons.onChosen = [this] (int type) { params.setNonAutomatableValue (this, typeId, type); };
+    typeButtons.addTo (*this);
+
+    panel.useToggleArrangement (tab.button);
+    tab.addTo (*this);
+    meter.addMouseListener (this, true);
+
+    // the drop target hears the name and the colour already
+    typeRegistration = params.addNonAutomatableParamListener (this, typeId);
+}
+
+QVTL_DorrScr::~QVTL_DorrScr() { typeRegistration.reset(); }
+
+void QVTL_DorrScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
+{
+    renderPreview (*this, target, thumbnailArea);
+}
+
+void QVTL_DorrScr::paint (juce::Graphics& g) { g.fillAll (juce::Colour (screenColour)); }
+
+void QVTL_DorrScr::resized()
+{
+    DragAndDropTarget_Meter::resized();
+
+    tab.layOut (getWidth(), getHeight());
+    meter.setBounds (17, 92, 766, 296);
+    typeButtons.layOut();
+}
+
+void QVTL_DorrScr::mouseMove (const juce::MouseEvent& e)
+{
+    DragAndDropTarget_Meter::mouseMove (e);
+    tab.mouseMoved();
+}
+
+void QVTL_DorrScr::mouseEnter (const juce::MouseEvent& e)
+{
+    DragAndDropTarget_Meter::mouseEnter (e);
+    tab.mouseEntered();
+}
+
+void QVTL_DorrScr::mouseExit (const juce::MouseEvent& e)
+{
+    DragAndDropTarget_Meter::mouseExit (e);
+    tab.mouseExited (e);
+}
+
+void QVTL_DorrScr::parameterHook (int index, const juce::var& value)
+{
+    // a type outside 0..4 leaves the buttons as they are
+    if (index == typeId)
+        typeButtons.select ((int) value);
+}
+
+//==============================================================================
+QVTL_DorrScr::SettingsPanel::ColourSwatchButton::ColourSwatchButton (juce::QvParamsManager& manager, int id)
+    : params (manager), colourParamId (id)
+{
+}
+
+void QVTL_DorrScr::SettingsPanel::ColourSwatchButton::colourPicked (juce::uint32 rgb)
+{
+    // nobody is left out: the panel's own listener shows the colour as the parameter keeps it
+    params.setNonAutomatableValue (nullptr, colourParamId, (int) rgb);
+}
+
+//==============================================================================
+QVTL_DorrScr::SettingsPanel::SettingsPanel (QVTL_DorrScr& screenToUse, Drak_EditorServices& editorToUse)
+    : QVTL_SettingsPanelFrame (screenToUse, &editorToUse.getParamsManager(), Look::cardInOutline)
+    , colourSwatch (editorToUse.getParamsManager(), screenToUse.colourId)
+    , screen (screenToUse)
+    , editor (editorToUse)
+{
+    title = "Dorrough";
+    cornerSize = 10.0f;
+
+    typeSwitch.setLabels ({ "40A", "40B", "40C", "280D", "280E" });
+    typeSwitch.onChange = [this]
+    { params->setNonAutomatableValue (this, screen.typeId, typeSwitch.getSelectedIndex()); };
+    colourSwatch.swatch.onMouseDownFunc = [this]
+    { editor.openColourPicker (&colourSwatch, colourSwatch.getKeptColour()); };
+
+    addAndMakeVisible (typeSwitch);
+    addAndMakeVisible (colourSwatch);
+    rows.push_back ({ "Type", &typeSwitch, 2.0f });
+    rows.push_back ({ "Colour", &colourSwatch, 2.0f });
+
+    typeRegistration = params->addNonAutomatableParamListener (this, screen.typeId);
+    colourRegistration = params->addNonAutomatableParamListener (this, screen.colourId);
+}
+
+QVTL_DorrScr::SettingsPanel::~SettingsPanel()
+{
+    typeRegistration.reset();
+    colourRegistration.reset();
+}
+
+void QVTL_DorrScr::SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
+{
+    if (index == screen.typeId)
+    {
+        typeSwitch.selectedIndex = juce::jlimit (-1, numTypes - 1, (int) value);
+        typeSwitch.repaint();
+    }
+    else if (index == screen.colourId)
+    {
+        colourSwatch.showColour ((juce::uint32) (int) value);
+    }
+}
+
+void QVTL_DorrScr::SettingsPanel::resized()
+{
+    const auto w = getWidth();
+
+    cornerSize = 5.0f;
+    rebuildOutline();
+    titleBar = { 180.0f, 60.0f, (float) w - 360.0f, 40.0f };
+    labelColumn = 190.0f;
+
+    typeSwitch.setBounds (w - 190 - 50 * numTypes, 110, 50 * numTypes, 40);
+    colourSwatch.setBounds (juce::roundToInt (titleBar.getRight() - 50.0f - 10.0f),
+                            typeSwitch.getBottom() + 10,
+                            50,
+                            40);
+
+    // the card ends 10 px below the swatch
+    card = { 170.0f, 10.0f, (float) w - 340.0f, (float) colourSwatch.getBottom() };
+}

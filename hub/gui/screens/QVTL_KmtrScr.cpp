@@ -1,0 +1,258 @@
+#include "QVTL_KmtrScr.h"
+
+#include "QVTL_CaptionScr.h"
+
+#include "hub/gui/meters/MeterSlotHolder.h"
+#include "hub/params/Drak_ParamIds.h"
+#include "hub/processor/Drak_ParamsManager.h"
+#include "hub/processor/Drak_PluginInstance.h"
+#include "shared_names/ScreenType.h"
+
+namespace
+{
+namespace ParamId = Drak_ParamId;
+
+QVTL_KmtrScr::Ids idsOf (int side)
+{
+    return { ParamId::kMeterSlot.of (side),        ParamId::kMeterMode.of (side),
+             ParamId::kMeterScaleColour.of (side), ParamId::kMeterShowOvers.of (side),
+             ParamId::kMeterShowPeaks.of (side),   ParamId::kMeterShowDbfs.of (side),
+             ParamId::kMeterItur.of (side) };
+}
+
+// where the mark's centre lies relative to its left edge and to the screen's top
+constexpr int markCentreX = QVTL_KmtrScr::markOffset + QVTL_KmtrScr::markWidth / 2;
+constexpr int markCentreY = QVTL_KmtrScr::markY + QVTL_KmtrScr::markHeight / 2;
+} // namespace
+
+//==============================================================================
+QVTL_KmtrScr::QVTL_KmtrScr (Drak_PluginInstance& hub, int side)
+    : Drak_ScreenInterface (juce::qv::toInt (juce::qv::ScreenType::kMeter))
+    , DragAndDropTarget_Meter (hub, juce::qv::meterSlotHolderOf (ParamId::kMeterSlot.of (side)))
+    , rightSide (side > 0)
+    , ids (idsOf (rightSide ? 1 : 0))
+    , meter (hub, rightSide ? 1 : 0)
+    , panel (*this, hub.getDrakParamsManager())
+{
+    meter.setName ("METERS");
+    addAndMakeVisible (meter);
+    setMouseOverState (isMouseOver (true));
+
+    modeButtons.onChosen = [this] (int mode)
+    {
+        // the meter hears the mode first and moves its scale; the mark follows it then
+        params.setNonAutomatableValue (this, ids.mode, mode);
+        applyMode (mode);
+    };
+    modeButtons.addTo (*this);
+
+    addAndMakeVisible (mark);
+
+    panel.useToggleArrangement (tab.button);
+    tab.addTo (*this);
+    meter.addMouseListener (this, true);
+
+    screenRegistrations = { params.addNonAutomatableParamListener (this, ids.mode),
+                            params.addNonAutomatableParamListener (this, ids.showDbfs) };
+}
+
+QVTL_KmtrScr::~QVTL_KmtrScr()
+{
+    for (auto& r : screenRegistrations)
+        r.reset();
+}
+
+//==============================================================================
+int QVTL_KmtrScr::markPosition (const K_MeterDbToDimensionTranslator& translator, int mode) noexcept
+{
+    const auto range = translator.getRangeDb();
+    const auto reference = -translator.getFullScaleDb();
+    const auto offset = mode == 0 ? -8.0f : (mode == 1 ? -6.0f : 0.0f);
+    return juce::roundToInt ((juce::jlimit (-range, 0.0f, reference + offset) + range) * translator.length
+                             / range);
+}
+
+juce::String QVTL_KmtrScr::markText (int mode)
+{
+    switch (mode)
+    {
+        case 0:
+            return "77";
+        case 1:
+            return "79";
+        case 2:
+            return "85";
+        default:
+            return {};
+    }
+}
+
+void QVTL_KmtrScr::applyMode (int mode)
+{
+    mark.setCentrePosition (markCentreX + markPosition (meter.getTranslator(), mode), markCentreY);
+    mark.setTextForMode (mode);
+}
+
+//==============================================================================
+void QVTL_KmtrScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
+{
+    renderPreview (*this, target, thumbnailArea);
+}
+
+void QVTL_KmtrScr::paint (juce::Graphics& g) { g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour)); }
+
+void QVTL_KmtrScr::resized()
+{
+    DragAndDropTarget_Meter::resized();
+
+    const auto w = getWidth(), h = getHeight();
+    tab.layOut (w, h);
+    meter.setBounds (17, 92, 766, 296);
+    modeButtons.layOut();
+
+    // an id outside the table reads as -1, which places the mark as K-20 does
+    const auto mode = (int) params.getNonAutomatableValue (ids.mode);
+    mark.setBounds (markOffset + markPosition (meter.getTranslator(), mode), markY, markWidth, markHeight);
+}
+
+void QVTL_KmtrScr::mouseMove (const juce::MouseEvent& e)
+{
+    DragAndDropTarget_Meter::mouseMove (e);
+    tab.mouseMoved();
+}
+
+void QVTL_KmtrScr::mouseEnter (const juce::MouseEvent& e)
+{
+    DragAndDropTarget_Meter::mouseEnter (e);
+    tab.mouseEntered();
+}
+
+void QVTL_KmtrScr::mouseExit (const juce::MouseEvent& e)
+{
+    DragAndDropTarget_Meter::mouseExit (e);
+    tab.mouseExited (e);
+}
+
+void QVTL_KmtrScr::parameterHook (int index, const juce::var& value)
+{
+    if (index == ids.mode)
+    {
+        const auto mode = (int) value;
+        applyMode (mode);
+        modeButtons.select (mode == 0 || mode == 1 ? mode : 2);
+    }
+    else if (index == ids.showDbfs)
+    {
+        mark.setVisible ((bool) value);
+    }
+}
+
+//==============================================================================
+void QVTL_KmtrScr::Mark20dB::setTextForMode (int mode)
+{
+    if (const auto t = markText (mode); t.isNotEmpty())
+        text = t;
+
+    repaint();
+}
+
+void QVTL_KmtrScr::Mark20dB::resized() { scale = (float) getWidth() / 30.0f; }
+
+void QVTL_KmtrScr::Mark20dB::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour));
+    g.setColour (juce::Colour (0xffffff00));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f * scale);
+    g.setColour (juce::Colour (QVTL_CaptionScr::backgroundColour));
+    g.setFont (juce::Font (16.0f * scale));
+    g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
+}
+
+//==============================================================================
+namespace
+{
+struct SwitchRow
+{
+    int positions;
+    juce::StringArray labels;
+    const char* text;
+    float widthDivisor;
+};
+
+const SwitchRow kMeterRows[QVTL_KmtrScr::KMeter_SettingsPanel::numSwitches] = {
+    { 1, { "ok" }, "Show peaks", 2.0f },          { 3, { "short", "long", "inf" }, "Peak hold time", 2.0f },
+    { 2, { "ITU-R", "RMS" }, "Averaging", 1.5f }, { 1, { "ok" }, "Show OVER counter", 1.75f },
+    { 1, { "ok" }, "Show -20 dBFS mark", 2.0f },  { 1, { "ok" }, "Use standard colors", 2.0f },
+};
+} // namespace
+
+QVTL_KmtrScr::KMeter_SettingsPanel::KMeter_SettingsPanel (QVTL_KmtrScr& screen, Drak_ParamsManager& manager)
+    : QVTL_SettingsPanelFrame (screen, &manager, Look::cardInOutline)
+    , paramIds { screen.ids.showPeaks, ParamId::kMeterPeakHoldTime, screen.ids.averaging,
+                 screen.ids.showOvers, screen.ids.showDbfs,         screen.ids.standardColours }
+{
+    title = "K-meter";
+
+    for (int k = 0; k < numSwitches; ++k)
+    {
+        const auto& row = kMeterRows[k];
+        auto& s = *(switches[(size_t) k] = std::make_unique<QVTL_SettingsSwitch> (row.positions));
+        s.setLabels (row.labels);
+        s.onChange = [this, k]
+        { params->setNonAutomatableValue (this, paramIds[(size_t) k], valueOf (*switches[(size_t) k])); };
+        addAndMakeVisible (s);
+        rows.push_back ({ row.text, &s, row.widthDivisor });
+    }
+
+    for (int k = 0; k < numSwitches; ++k)
+        registrations[(size_t) k] = params->addNonAutomatableParamListener (this, paramIds[(size_t) k]);
+}
+
+QVTL_KmtrScr::KMeter_SettingsPanel::~KMeter_SettingsPanel()
+{
+    for (auto it = registrations.rbegin(); it != registrations.rend(); ++it)
+        it->reset();
+}
+
+int QVTL_KmtrScr::KMeter_SettingsPanel::valueOf (const QVTL_SettingsSwitch& s) noexcept
+{
+    if (s.getNumPositions() < 2)
+        return s.getSelectedIndex() == 0 ? 1 : 0;
+
+    return s.getSelectedIndex();
+}
+
+void QVTL_KmtrScr::KMeter_SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
+{
+    for (int k = 0; k < numSwitches; ++k)
+    {
+        if (paramIds[(size_t) k] != index)
+            continue;
+
+        auto& s = *switches[(size_t) k];
+        const auto n = s.getNumPositions();
+        s.selectedIndex = n < 2 ? ((bool) value ? 0 : -1) : juce::jlimit (-1, n - 1, (int) value);
+        s.repaint();
+    }
+}
+
+void QVTL_KmtrScr::KMeter_SettingsPanel::resized()
+{
+    const auto w = getWidth();
+
+    cornerSize = 5.0f;
+    rebuildOutline();
+    titleBar = { 180.0f, 60.0f, (float) w - 360.0f, 40.0f };
+    labelColumn = 190.0f;
+
+    auto y = 110;
+    for (auto& s : switches)
+    {
+        const auto width = 50 * s->getNumPositions();
+        s->setBounds (w - 190 - width, y, width, 40);
+        y = s->getBottom() + 10;
+    }
+
+    // the card ends 10 px below the last switch
+    card = { 170.0f, 10.0f, (float) w - 340.0f, (float) switches.back()->getBottom() };
+}

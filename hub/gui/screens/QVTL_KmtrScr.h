@@ -1,0 +1,131 @@
+#pragma once
+
+#include "Drak_ScreenInterface.h"
+#include "QVTL_ScreenModeButtons.h"
+#include "QVTL_SettingsPanelFrame.h"
+#include "QVTL_SettingsTab.h"
+
+#include "gui_toolkit/QVTL_SettingsSwitch.h"
+#include "hub/gui/meters/DragAndDropTarget_Meter.h"
+#include "hub/gui/meters/QVTL_KMeterComponent.h"
+
+#include <array>
+
+class Drak_ParamsManager;
+
+/** The K-meter screen (type 3) of one side: the K-meter with its bars, diodes and ruler, a yellow
+    mark where -20 dBFS lies on the ruler, the buttons "K-12", "K-14" and "K-20", and the settings
+    tab that slides in the panel with the meter's six switches.
+
+    The whole screen is the drop target of the side's K-meter slot (405 or 406); the meter follows
+    the slot, choosing the hub's own measurement or the bound node's by itself. The screen writes
+    only the K mode; it follows the mode and the mark's switch from wherever they change.
+
+    Thread contract: message thread only.
+*/
+class QVTL_KmtrScr
+    : public Drak_ScreenInterface
+    , public DragAndDropTarget_Meter
+{
+public:
+    /** The yellow badge under the ruler that marks -20 dBFS: the K-meter reading that level ("77",
+        "79" or "85") drawn dark on a rounded yellow face, scaled with its width (designed 30 wide).
+        A mode outside 0..2 leaves its text as it is. Message thread only. */
+    class Mark20dB : public juce::Component
+    {
+    public:
+        Mark20dB() = default;
+
+        void setTextForMode (int mode);
+        const juce::String& getText() const noexcept { return text; }
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+    private:
+        juce::String text { "77" };
+        float scale = 1.0f;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Mark20dB)
+    };
+
+    /** The K-meter's settings: "Show peaks", "Peak hold time" (short, long, inf; one value for both
+        screens), "Averaging" (ITU-R, RMS), "Show OVER counter", "Show -20 dBFS mark" and "Use
+        standard colors". Each switch writes its parameter as an integer (a one-position switch 1 on,
+        0 off; the others their index) and follows it from wherever it changes, without writing back.
+
+        Layout for the panel's size w x h: switches right-aligned at w - 190, 50 px per position and
+        40 high, from y 110 down, 10 apart; the card from (170, 10) to 10 px below the last switch,
+        w - 340 wide; the title bar (180, 60, w - 360, 40).
+
+        Thread contract: message thread only.
+    */
+    class KMeter_SettingsPanel : public QVTL_SettingsPanelFrame
+    {
+    public:
+        static constexpr int numSwitches = 6;
+
+        KMeter_SettingsPanel (QVTL_KmtrScr& screen, Drak_ParamsManager& params);
+        ~KMeter_SettingsPanel() override;
+
+        void resized() override;
+        void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
+
+        /** The switch's value as its parameter takes it. */
+        static int valueOf (const QVTL_SettingsSwitch& s) noexcept;
+
+        QVTL_SettingsSwitch& getSwitch (int k) noexcept { return *switches[(size_t) k]; }
+        int getParamId (int k) const noexcept { return paramIds[(size_t) k]; }
+
+    private:
+        std::array<std::unique_ptr<QVTL_SettingsSwitch>, numSwitches> switches;
+        std::array<int, numSwitches> paramIds {};
+        std::array<juce::QvParamsManager::NonAutomatableListenerHandle, numSwitches> registrations;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KMeter_SettingsPanel)
+    };
+
+    static constexpr int markY = 254, markWidth = 30, markHeight = 20;
+    /** The mark's left edge lies this far right of the screen's edge plus its position. */
+    static constexpr int markOffset = 53;
+
+    QVTL_KmtrScr (Drak_PluginInstance& processor, int side);
+    ~QVTL_KmtrScr() override;
+
+    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void parameterHook (int index, const juce::var& value) override;
+
+    /** Where -20 dBFS lies along the scale (pixels from its start) on the translator's scale,
+        with the offset from the reference taken from the mode being applied (any mode outside
+        0..2 counts as K-20). */
+    static int markPosition (const K_MeterDbToDimensionTranslator& translator, int mode) noexcept;
+
+    /** "77", "79", "85" for K-12, K-14, K-20; empty for any other mode. */
+    static juce::String markText (int mode);
+
+    struct Ids
+    {
+        int slot, mode, standardColours, showOvers, showPeaks, showDbfs, averaging;
+    };
+
+    const bool rightSide;
+    const Ids ids;
+    QVTL_KMeterComponent meter;
+    QVTL_ScreenModeButtons modeButtons { { "K-12", "K-14", "K-20" }, 444 };
+    Mark20dB mark;
+    juce::QvVBlankComponentAnimator animator;
+    KMeter_SettingsPanel panel;
+    QVTL_SettingsTab tab { *this, panel, animator };
+
+private:
+    void applyMode (int mode);
+
+    std::array<juce::QvParamsManager::NonAutomatableListenerHandle, 2> screenRegistrations;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVTL_KmtrScr)
+};

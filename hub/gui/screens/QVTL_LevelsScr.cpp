@@ -1,0 +1,346 @@
+#include "QVTL_LevelsScr.h"
+
+#include "QVTL_CaptionScr.h"
+
+#include "hub/node_link/Drak_NodesManager.h"
+#include "hub/params/Drak_ParamIds.h"
+#include "hub/processor/Drak_ParamsManager.h"
+#include "hub/processor/Drak_PluginInstance.h"
+#include "shared_names/ScreenType.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+namespace ParamId = Drak_ParamId;
+constexpr int numTracks = QVTL_LevelsScr::numTracks;
+} // namespace
+
+QVTL_LevelsScr::TrackIds QVTL_LevelsScr::TrackIds::of (int side, int track) noexcept
+{
+    const auto s = side != 0 ? 1 : 0;
+    const auto bar = s * numTracks + track; // the bars count on across both screens
+    return { ParamId::levelsSlots.of (s).at (track),
+             ParamId::levelConfigName (bar),
+             ParamId::levelConfigRgb (bar),
+             ParamId::levelConfigScaleLabel (bar),
+             ParamId::levelConfigRms (bar) };
+}
+
+//==============================================================================
+QVTL_LevelsScr::QVTL_LevelsScr (Drak_EditorServices& editorToUse, int screenSide)
+    : Drak_ScreenInterface (juce::qv::toInt (juce::qv::ScreenType::levels))
+    , side (screenSide != 0 ? 1 : 0)
+    , editor (editorToUse)
+    , params (editorToUse.getParamsManager())
+    , registry (editorToUse.getProcessor().getNodesManager())
+    , levels (editorToUse.getProcessor(), side)
+    , panel (*this, editorToUse)
+    , scaleBottomId (TrackIds::of (side, numTracks - 1).scaleLabel)
+{
+    levels.setName ("METERS");
+    addAndMakeVisible (levels);
+
+    resetButton.setName ("RESET ALL CLIPS");
+    resetButton.setComponentID ("ResetClip");
+    resetButton.setClickingTogglesState (false);
+    resetButton.onClick = [this] { resetAllClips(); };
+    // transparent and hidden until the pointer comes near: it takes no click unseen
+    resetButton.setAlpha (0.0f);
+    resetButton.setAlwaysOnTop (true);
+    addChildComponent (resetButton);
+
+    panel.useToggleArrangement (tab.button);
+    tab.addTo (*this);
+    levels.addMouseListener (this, true);
+    resetButton.addMouseListener (this, true);
+
+    animator.addActionListener (this);
+
+    registrations.push_back (params.addNonAutomatableParamListener (this, scaleBottomId));
+    for (int track = 0; track < numTracks; ++track)
+        registrations.push_back (
+            params.addNonAutomatableParamListener (this, TrackIds::of (side, track).slot));
+}
+
+QVTL_LevelsScr::~QVTL_LevelsScr()
+{
+    animator.removeActionListener (this);
+    registrations.clear();
+}
+
+//==============================================================================
+void QVTL_LevelsScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
+{
+    renderPreview (*this, target, thumbnailArea);
+}
+
+void QVTL_LevelsScr::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour));
+}
+
+void QVTL_LevelsScr::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    tab.layOut (w, h);
+    resetButton.setBounds ((w - 190) / 2, h - 140, 190, 40);
+    levels.setBounds (15, 15, 770, 450);
+}
+
+void QVTL_LevelsScr::visibilityChanged() { refreshAttachment.update(); }
+
+void QVTL_LevelsScr::refresh()
+{
+    levels.refresh();
+    repaint();
+}
+
+//==============================================================================
+void QVTL_LevelsScr::mouseMove (const juce::MouseEvent& e)
+{
+    tab.mouseMoved();
+
+    const auto near =
+        resetButton.getBounds().expanded (resetReach).contains (e.getEventRelativeTo (this).getPosition());
+    if (near != resetShown)
+        fadeReset (near);
+}
+
+void QVTL_LevelsScr::mouseEnter (const juce::MouseEvent&) { tab.mouseEntered(); }
+
+void QVTL_LevelsScr::mouseExit (const juce::MouseEvent& e)
+{
+    // leaving the screen for one of its children is no leaving
+    if (getLocalBounds().contains (e.getEventRelativeTo (this).getPosition()))
+        return;
+
+    tab.mouseExited (e);
+
+    if (resetShown)
+        fadeReset (false);
+}
+
+void QVTL_LevelsScr::fadeReset (bool show)
+{
+    resetShown = show;
+    QVTL_SettingsTab::slide (animator, resetButton, resetButton.getBounds(), show ? 1.0f : 0.0f);
+}
+
+void QVTL_LevelsScr::actionListenerCallback (const juce::String& message)
+{
+    // the fade-in shows the button again at its start
+    if (! resetShown && message == "AnimEnd: " + resetButton.getComponentID())
+        resetButton.setVisible (false);
+}
+
+void QVTL_LevelsScr::resetAllClips()
+{
+    // the change is the request: each trigger flips, and every listener of it clears its bar
+    for (int track = 0; track < numTracks; ++track)
+    {
+        const auto id = ParamId::levelReset.of (side).at (track);
+        params.setNonAutomatableValue (nullptr, id, ! (bool) params.getNonAutomatableValue (id));
+    }
+}
+
+void QVTL_LevelsScr::nonAutomatableParamValueChanged (int index, const juce::var& value)
+{
+    if (index == scaleBottomId)
+    {
+        levels.setScaleRange ((int) std::llabs ((long long) (int) value));
+        return;
+    }
+
+    const auto& slots = ParamId::levelsSlots.of (side);
+    if (slots.contains (index))
+        levels.setInternalMeterSlot (index - slots.first, registry.slotBindsHub (value));
+}
+
+//==============================================================================
+QVTL_LevelsScr::LEVEL_SettingsPanel::ColourSwatchButton::ColourSwatchButton (
+    Drak_NodesManager& nodes,
+    const juce::NodeEntry& trackEntry)
+    : registry (nodes), entry (trackEntry)
+{
+}
+
+void QVTL_LevelsScr::LEVEL_SettingsPanel::ColourSwatchButton::colourPicked (juce::uint32 rgb)
+{
+    // a track without a node passes id 0, which names no node
+    registry.setNodeColour (entry.nodeId, rgb | 0xff000000u);
+}
+
+//==============================================================================
+QVTL_LevelsScr::LEVEL_SettingsPanel::LEVEL_SettingsPanel (QVTL_LevelsScr& screenToUse,
+                                                          Drak_EditorServices& editorToUse)
+    : QVTL_SettingsPanelFrame (screenToUse, &editorToUse.getParamsManager(), Look::cardInOutline)
+    , screen (screenToUse)
+    , editor (editorToUse)
+{
+    title = "LEVELS";
+    labelColumn = 90.0f;
+
+    for (int track = 0; track < numTracks; ++track)
+        tracks[(size_t) track] = TrackIds::of (screenToUse.side, track);
+
+    for (int track = 0; track < numTracks; ++track)
+    {
+        auto& row = *(nameRows[(size_t) track] = std::make_unique<QVTL_SettingsTextEditor> (track));
+        row.label.setColour (juce::Label::textColourId, juce::Colour (0xffe6dac6));
+        row.label.setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xffd8d8d8));
+        for (const auto id : { juce::Label::backgroundColourId,
+                               juce::Label::outlineColourId,
+                               juce::Label::backgroundWhenEditingColourId,
+                               juce::Label::outlineWhenEditingColourId })
+            row.label.setColour (id, juce::Colour (0x00000000));
+        row.label.setEditable (true, false, true);
+        row.label.setText (DragAndDropTarget_Meter::placeholderText, juce::dontSendNotification);
+        row.onTextChange = [this, track]
+        {
+            params->setNonAutomatableValue (this,
+                                            tracks[(size_t) track].name,
+                                            nameRows[(size_t) track]->getCurrentText());
+        };
+        row.setEnabled (false);
+        addAndMakeVisible (row);
+
+        auto& swatch =
+            *(swatches[(size_t) track] =
+                  std::make_unique<ColourSwatchButton> (screenToUse.registry, entries[(size_t) track]));
+        swatch.swatch.onMouseDownFunc = [this, &swatch]
+        { editor.openColourPicker (&swatch, swatch.getKeptColour()); };
+        addAndMakeVisible (swatch);
+    }
+
+    scaleSwitch.setLabels ({ "21", "42", "84" });
+    typeSwitch.setLabels ({ "peak", "RMS" });
+    scaleSwitch.onChange = [this] { writeScaleLabels(); };
+    typeSwitch.onChange = [this]
+    {
+        const auto rms = typeSwitch.getSelectedIndex() == 1;
+        for (const auto& t : tracks)
+            params->setNonAutomatableValue (this, t.rms, rms);
+    };
+    addAndMakeVisible (scaleSwitch);
+    addAndMakeVisible (typeSwitch);
+    rows.push_back ({ "Meter scale on dB", &scaleSwitch, 2.0f });
+    rows.push_back ({ "Vertical meter type", &typeSwitch, 1.5f });
+
+    registrations.push_back (params->addNonAutomatableParamListener (this, tracks.front().rms));
+    registrations.push_back (params->addNonAutomatableParamListener (this, tracks.back().scaleLabel));
+    for (int TrackIds::*field : { &TrackIds::name, &TrackIds::colour, &TrackIds::slot })
+        for (const auto& t : tracks)
+            registrations.push_back (params->addNonAutomatableParamListener (this, t.*field));
+}
+
+QVTL_LevelsScr::LEVEL_SettingsPanel::~LEVEL_SettingsPanel() { registrations.clear(); }
+
+std::array<int, QVTL_LevelsScr::numTracks>
+    QVTL_LevelsScr::LEVEL_SettingsPanel::scaleLabelsFor (int choice) noexcept
+{
+    const auto step = choice == 0 ? 3 : (choice == 1 ? 6 : 12);
+    std::array<int, numTracks> labels {};
+    for (int track = 0; track < numTracks; ++track)
+        labels[(size_t) track] = -step * track;
+    return labels;
+}
+
+void QVTL_LevelsScr::LEVEL_SettingsPanel::writeScaleLabels()
+{
+    // A label that already holds its value is left alone: another panel of the side (the shown
+    // screen's and a preview's) hears the last label and writes the eight again, so writing
+    // unchanged values too would pass them back and forth without end.
+    const auto labels = scaleLabelsFor (scaleSwitch.getSelectedIndex());
+    for (int track = 0; track < numTracks; ++track)
+    {
+        const auto id = tracks[(size_t) track].scaleLabel;
+        const auto current = params->getNonAutomatableValue (id);
+        if (! current.isInt() || (int) current != labels[(size_t) track])
+            params->setNonAutomatableValue (this, id, labels[(size_t) track]);
+    }
+}
+
+int QVTL_LevelsScr::LEVEL_SettingsPanel::trackOf (int index, int TrackIds::*field) const noexcept
+{
+    for (int track = 0; track < numTracks; ++track)
+        if (tracks[(size_t) track].*field == index)
+            return track;
+    return -1;
+}
+
+void QVTL_LevelsScr::LEVEL_SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
+{
+    if (const auto track = trackOf (index, &TrackIds::name); track >= 0)
+    {
+        const auto text = value.toString().substring (0, 8);
+        nameRows[(size_t) track]->label.setText (text, juce::dontSendNotification);
+        screen.levels.setTrackName (track, text);
+    }
+    else if (const auto colourTrack = trackOf (index, &TrackIds::colour); colourTrack >= 0)
+    {
+        const auto colour = (juce::uint32) (int) value | 0xff000000u;
+        entries[(size_t) colourTrack].colour = colour;
+        swatches[(size_t) colourTrack]->showColour (colour);
+        screen.levels.setTrackColour (colourTrack, juce::Colour (colour));
+    }
+    else if (index == tracks.front().rms)
+    {
+        typeSwitch.selectedIndex = (bool) value ? 1 : 0;
+        typeSwitch.repaint();
+    }
+    else if (index == tracks.back().scaleLabel)
+    {
+        // the switch's handler writes all eight labels for the range chosen
+        const auto range = std::llabs ((long long) (int) value);
+        scaleSwitch.setSelectedIndex (range == 42 ? 1 : (range == 21 ? 0 : 2), true);
+    }
+    else if (const auto slotTrack = trackOf (index, &TrackIds::slot); slotTrack >= 0)
+    {
+        // anything but an entry reads as the unbound one
+        entries[(size_t) slotTrack] = juce::NodeEntry::fromVar (value);
+        nameRows[(size_t) slotTrack]->setEnabled (entries[(size_t) slotTrack].namesNode());
+    }
+}
+
+void QVTL_LevelsScr::LEVEL_SettingsPanel::resized()
+{
+    const auto w = getWidth();
+
+    cornerSize = 5.0f;
+    rebuildOutline();
+    titleBar = { 80.0f, 60.0f, (float) w - 160.0f, 40.0f };
+    labelColumn = 90.0f;
+
+    scaleSwitch.setBounds (w - 90 - 150, 109, 150, 40);
+    typeSwitch.setBounds (w - 90 - 100, scaleSwitch.getBottom() + 9, 100, 40);
+
+    const auto columnWidth = juce::roundToInt ((float) (w - 2 * 90 - 35) * 0.125f);
+    const auto pitch = columnWidth + 5;
+    for (int track = 0; track < numTracks; ++track)
+    {
+        auto& row = *nameRows[(size_t) track];
+        row.setBounds (90 + track * pitch, typeSwitch.getBottom() + 70, columnWidth, 40);
+        swatches[(size_t) track]->setBounds (row.getX(), row.getBottom() + 4, columnWidth, 40);
+    }
+
+    // the card ends 10 px below the swatches
+    card = { 70.0f, 10.0f, (float) w - 140.0f, (float) swatches.front()->getBottom() };
+}
+
+void QVTL_LevelsScr::LEVEL_SettingsPanel::paint (juce::Graphics& g)
+{
+    QVTL_SettingsPanelFrame::paint (g);
+
+    // the columns' heading, with no control of its own
+    g.setColour (juce::Colour (textColour));
+    g.setFont (juce::Font (textHeight));
+    g.drawText (tracksLabel,
+                (int) labelColumn,
+                typeSwitch.getBottom() + 30,
+                juce::roundToInt ((float) getWidth() / 1.5f),
+                typeSwitch.getHeight(),
+                juce::Justification::centredLeft,
+                true);
+}
