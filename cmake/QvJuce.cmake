@@ -96,6 +96,12 @@ qv_add_juce_library(qv_juce_hosting
 # built only for the targets that link it (the host tests), never for a plain build of the rest
 set_target_properties(qv_juce_hosting PROPERTIES EXCLUDE_FROM_ALL ON)
 
+# JUCE 7.0.5's GIF reader starts each data block by copying the two bytes before its buffer (an
+# index of -2); the X11 dragging-hand cursor is such a GIF. The read is JUCE's and harmless, but the
+# undefined-behaviour sanitizer stops on it: JUCE's graphics sources go without the bounds check.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp"
+    PROPERTIES COMPILE_OPTIONS -fno-sanitize=bounds)
+
 # Meters must see NaN and infinity: fast-math is never allowed anywhere in the tree.
 foreach(flag IN ITEMS CMAKE_CXX_FLAGS CMAKE_C_FLAGS CMAKE_CXX_FLAGS_RELEASE CMAKE_C_FLAGS_RELEASE)
     if("${${flag}}" MATCHES "fast-math|-Ofast")

@@ -175,6 +175,10 @@ public:
     juce::String getNodeLabel (int nodeId);
     juce::uint32 getNodeColour (int nodeId);
 
+    /** The screen's meter-slot bindings as last applied: slot parameter id -> node id (0 where no
+        node is bound). A copy, so the caller may change bindings while walking it. */
+    std::map<int, juce::uint32> getSlotBindings (int screen) const;
+
     /** Whether the hub uses the node: for its own id, whether any meter slot reads the hub's own
         measurement; for a node, whether any pipeline reads its slot. */
     bool isNodeBound (int slot, juce::uint32 nodeId) const;

@@ -36,6 +36,18 @@ int Drak_NodesManager::vuSlotParamId (int screen, int vuIndex) noexcept
     return juce::isPositiveAndBelow (vuIndex, cells.count) ? cells.at (vuIndex) : -1;
 }
 
+std::map<int, juce::uint32> Drak_NodesManager::getSlotBindings (int screen) const
+{
+    const auto side = screenIndex (screen) == 0 ? node_link::Screen::left : node_link::Screen::right;
+
+    std::map<int, juce::uint32> bindings;
+    for (const auto& row : node_link::meterSlots)
+        if (row.screen == side)
+            bindings[row.paramId] = screenSlots[slotIndexOf (row.paramId)].nodeId;
+
+    return bindings;
+}
+
 juce::NodeEntry Drak_NodesManager::entryOfParam (int paramId) const
 {
     return juce::NodeEntry::fromVar (params.getNonAutomatableValue (paramId));

@@ -50,11 +50,11 @@ using Tile = ViewFixture;
 
 TEST_F (Tile, DescribesItsTypeAndShowsItsText)
 {
-    DragAndDropSource_Meter vu (editor, 512, 14, "VU METER");
+    DragAndDropSource_Meter vu (services, 512, 14, "VU METER");
     EXPECT_EQ (vu.createDragDescription(), bytes ({ 0x21, 0x52, 0x54, 0x4d, 14, 0, 0, 0, 0, 2, 0, 0 }));
     EXPECT_EQ (vu.getNameLabel().getText(), "VU METER");
 
-    DragAndDropSource_Meter clock (editor, 1, 1, "");
+    DragAndDropSource_Meter clock (services, 1, 1, "");
     const auto entry = DragDropEntry_Meter::fromVar (clock.createDragDescription());
     ASSERT_TRUE (entry.has_value());
     EXPECT_EQ (entry->screenType, 1);
@@ -69,7 +69,7 @@ TEST_F (Tile, OnlyTilesAreTakenAndOnlyValidEntriesReported)
     std::vector<DragDropEntry_Meter> reported;
     target.onItemDropped = [&] (DragDropEntry_Meter e) { reported.push_back (e); };
 
-    DragAndDropSource_Meter tile (editor, 32, 9, "SPECTRUM");
+    DragAndDropSource_Meter tile (services, 32, 9, "SPECTRUM");
     juce::Component other;
     using Details = juce::DragAndDropTarget::SourceDetails;
     const auto description = tile.createDragDescription();

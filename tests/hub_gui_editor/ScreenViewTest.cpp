@@ -54,18 +54,12 @@ TEST_F (ScreenView, ADropPushesTheTypeItsTileStandsFor)
     };
 
     auto& v = makeView();
-    DragAndDropSource_Meter source (editor, 1, 1, "CLOCK");
+    DragAndDropSource_Meter source (services, 1, 1, "CLOCK");
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        // back to the quad first: leaving a single VU otherwise waits for its flight home
-        set (ParamId::vuVariant.left, 4);
-        set (ParamId::vuVariant.right, 4);
-        showList ({ 0, 2 });
-        set (ParamId::lufsVariant.left, c.lufsVariant);
-        set (ParamId::correlationVariant.left, c.corrVariant);
-        set (ParamId::vuVariant.left, c.vuVariant);
+        showMetronomeWithVariants (c.lufsVariant, c.corrVariant, c.vuVariant);
         ASSERT_EQ ((int) get (ParamId::screenMeterType.left), 2);
 
         v.itemDragEnter (Details (c.description, &source, {}));

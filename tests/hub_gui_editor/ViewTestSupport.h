@@ -59,6 +59,18 @@ protected:
     /** Shows the list on the left screen, as a preset would. */
     void showList (std::initializer_list<int> types) { set (ParamId::screenMeterTypes.left, list (types)); }
 
+    /** The left screen shows the metronome, with the variants a tile drop reads. */
+    void showMetronomeWithVariants (int lufsVariant, int correlationVariant, int vuVariant)
+    {
+        // back to the quad first: leaving a single VU otherwise waits for its flight home
+        set (ParamId::vuVariant.left, 4);
+        set (ParamId::vuVariant.right, 4);
+        showList ({ 0, 2 });
+        set (ParamId::lufsVariant.left, lufsVariant);
+        set (ParamId::correlationVariant.left, correlationVariant);
+        set (ParamId::vuVariant.left, vuVariant);
+    }
+
     Drak_ScreenInterface* shownScreen() const { return Drak_ScreenView::interfaceOf (view->getScreen()); }
 
     /** Runs every preview timer the view has pending. */

@@ -1,12 +1,90 @@
 #include "DragAndDropSource_Meter.h"
 
+#include "QvTilePictures.h"
+
+#include "hub/gui/screens/Drak_EditorServices.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
-#include "hub/processor/Drak_PluginEditor.h"
+#include "shared_names/ScreenType.h"
 
 #include <cmath>
 
-DragAndDropSource_Meter::DragAndDropSource_Meter (Drak_PluginEditor& owner,
+namespace
+{
+using juce::qv::ScreenType;
+
+struct TilePicture
+{
+    juce::int64 cacheKey;
+    const char* png;
+    int pngSize;
+};
+
+/** One picture per kind of screen: the loudness variants, the correlation resolutions and the two
+    VU screens share theirs. */
+std::optional<TilePicture> tilePictureFor (int screenType) noexcept
+{
+    if (! juce::qv::isScreenType (screenType))
+        return std::nullopt;
+
+    switch (juce::qv::toScreenType (screenType))
+    {
+        case ScreenType::clock:
+            return TilePicture { 0x7654321098765432,
+                                 QvTilePictures::clock_png,
+                                 QvTilePictures::clock_pngSize };
+        case ScreenType::kMeter:
+            return TilePicture { 0x7890123456789012,
+                                 QvTilePictures::kmeter_png,
+                                 QvTilePictures::kmeter_pngSize };
+        case ScreenType::levels:
+            return TilePicture { 0x6789012345678901,
+                                 QvTilePictures::levels_png,
+                                 QvTilePictures::levels_pngSize };
+        case ScreenType::loudnessVariant0:
+        case ScreenType::loudnessVariant1:
+        case ScreenType::loudnessVariant2:
+        case ScreenType::loudnessVariant3:
+            return TilePicture { (juce::int64) 0x8901234567890123,
+                                 QvTilePictures::loudness_png,
+                                 QvTilePictures::loudness_pngSize };
+        case ScreenType::spectrum:
+            return TilePicture { (juce::int64) 0x9012345678901234,
+                                 QvTilePictures::spectrum_png,
+                                 QvTilePictures::spectrum_pngSize };
+        case ScreenType::correlation30:
+        case ScreenType::correlation10:
+        case ScreenType::correlation3:
+            return TilePicture { (juce::int64) 0x9876543210987654,
+                                 QvTilePictures::correlation_png,
+                                 QvTilePictures::correlation_pngSize };
+        case ScreenType::singleVu:
+        case ScreenType::quadVu:
+            return TilePicture { (juce::int64) 0x8765432109876543,
+                                 QvTilePictures::vu_png,
+                                 QvTilePictures::vu_pngSize };
+        case ScreenType::ledBar:
+            return TilePicture { (juce::int64) 0xabcdeffedcbaabcd,
+                                 QvTilePictures::ledbar_png,
+                                 QvTilePictures::ledbar_pngSize };
+        case ScreenType::intro:
+        case ScreenType::metronome:
+        case ScreenType::message:
+        case ScreenType::service:
+            break;
+    }
+
+    return std::nullopt;
+}
+
+/** The picture's height and width for a tile height: 70 by 116 in a tile 86 high. */
+int pictureHeightFor (int tileHeight) { return juce::roundToInt (tileHeight * 70.0 / 86.0); }
+int pictureWidthFor (int pictureHeight) { return juce::roundToInt (116.0 * pictureHeight / 70.0); }
+
+juce::Font tileFont() { return juce::Font (12.0f); }
+} // namespace
+
+DragAndDropSource_Meter::DragAndDropSource_Meter (Drak_EditorServices& owner,
                                                   juce::uint16 meterTypes,
                                                   int screenType,
                                                   const juce::String& text)
@@ -20,6 +98,39 @@ DragAndDropSource_Meter::DragAndDropSource_Meter (Drak_PluginEditor& owner,
     nameLabel.setInterceptsMouseClicks (false, false);
 
     setRepaintsOnMouseActivity (true);
+}
+
+std::optional<juce::int64> DragAndDropSource_Meter::pictureKeyFor (int screenType) noexcept
+{
+    if (const auto p = tilePictureFor (screenType))
+        return p->cacheKey;
+    return std::nullopt;
+}
+
+juce::Image DragAndDropSource_Meter::pictureFor (int screenType, int width, int height)
+{
+    const auto source = tilePictureFor (screenType);
+    if (! source)
+        return {};
+
+    auto cached = juce::ImageCache::getFromHashCode (source->cacheKey);
+    if (cached.isValid())
+        return cached;
+
+    const auto decoded = juce::ImageFileFormat::loadFrom (source->png, (size_t) source->pngSize);
+    if (! decoded.isValid() || width <= 0 || height <= 0)
+        return {};
+
+    // twice the laid-out size, so the picture stays sharp when the editor is scaled up
+    juce::Image picture (juce::Image::ARGB, 2 * width, 2 * height, true);
+    {
+        juce::Graphics g (picture);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (decoded, picture.getBounds().toFloat());
+    }
+
+    juce::ImageCache::addImageToCache (picture, source->cacheKey);
+    return picture;
 }
 
 juce::var DragAndDropSource_Meter::createDragDescription() const
@@ -38,13 +149,65 @@ void DragAndDropSource_Meter::paint (juce::Graphics& g)
 
 void DragAndDropSource_Meter::resized()
 {
-    nameLabel.setBounds (getLocalBounds());
+    const auto w = getWidth(), h = getHeight();
+    const auto l = pictureHeightFor (h);
+    const auto m = pictureWidthFor (l);
+
+    if (h > 10 && picture.isNull())
+        picture = pictureFor (mScreenType, m, l);
+
+    // half the text's width against the room the picture and its margins leave
+    const auto font = tileFont();
+    const auto textWidth = (int) std::ceil (font.getStringWidthFloat (nameLabel.getText()));
+    textFits = textWidth / 2 < w - 2 * juce::roundToInt ((h - l) / 2.0) - m;
+    nameLabel.setFont (font);
+
+    arrange (textFits);
+    updateBackground();
+    repaint();
+}
+
+void DragAndDropSource_Meter::moved()
+{
+    updateBackground();
+    repaint();
+}
+
+void DragAndDropSource_Meter::arrange (bool showText)
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto l = pictureHeightFor (h);
+    const auto m = pictureWidthFor (l);
+    const auto f = juce::roundToInt ((h - l) / 2.0);
+
+    if (! showText)
+    {
+        removeChildComponent (&nameLabel);
+        nameLabel.setVisible (false);
+        pictureArea = { w / 2 - m / 2, h / 2 - l / 2, m, l };
+        return;
+    }
+
+    addAndMakeVisible (nameLabel);
+    nameLabel.setJustificationType (juce::Justification::centredLeft);
+    nameLabel.setBounds (f, juce::roundToInt (h / 4.0), w - (m + 2 * f), juce::roundToInt (h / 2.0));
+    pictureArea = { juce::roundToInt (w - (m + f)), f, m, l };
+}
+
+void DragAndDropSource_Meter::updateBackground()
+{
+    // one gradient across the whole palette, each tile showing its part of it
+    const auto* parent = getParentComponent();
+    const auto parentWidth = (float) (parent != nullptr ? parent->getWidth() : getWidth());
+    const auto parentHeight = (float) (parent != nullptr ? parent->getHeight() : getHeight());
+    const auto x = (float) getX(), y = (float) getY();
+
     background = juce::ColourGradient (juce::Colour (0xff3d3a39),
-                                       0.0f,
-                                       (float) getHeight(),
+                                       -x,
+                                       parentHeight - y,
                                        juce::Colour (0xff292423),
-                                       (float) getWidth(),
-                                       0.0f,
+                                       parentWidth - x,
+                                       -y,
                                        true);
 }
 
