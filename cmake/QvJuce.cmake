@@ -86,11 +86,15 @@ qv_add_juce_library(qv_juce_gui
     MODULES ${QV_JUCE_GUI_MODULES}
     DEPS qv_juce_core juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     DEFINITIONS JUCE_PLUGINHOST_VST3=0 JUCE_PLUGINHOST_LV2=0 JUCE_PLUGINHOST_VST=0)
+# The name under which the standalone hub, the one user of JUCE's audio devices, shows up in JACK.
+target_compile_definitions(qv_juce_gui PRIVATE "JUCE_JACK_CLIENT_NAME=\"QV Dialrack\"")
 
 qv_add_juce_library(qv_juce_hosting
     MODULES ${QV_JUCE_GUI_MODULES}
     DEPS qv_juce_core juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=0)
+# built only for the targets that link it (the host tests), never for a plain build of the rest
+set_target_properties(qv_juce_hosting PROPERTIES EXCLUDE_FROM_ALL ON)
 
 # JUCE 7.0.5's GIF reader starts each data block by copying the two bytes before its buffer (an
 # index of -2); the X11 dragging-hand cursor is such a GIF. The read is JUCE's and harmless, but the
@@ -106,3 +110,4 @@ foreach(flag IN ITEMS CMAKE_CXX_FLAGS CMAKE_C_FLAGS CMAKE_CXX_FLAGS_RELEASE CMAK
 endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/QvVst3Wrapper.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/QvLv2Wrapper.cmake)

@@ -28,13 +28,19 @@ set(_qv_checked [=[
                 size -= privateDataSize + jucePrivDataIdentifierSize + sizeof (uint64);
 ]=])
 
-string(FIND "${_qv_wrapper}" "${_qv_unchecked}" _qv_found)
-if(_qv_found EQUAL -1)
-    message(FATAL_ERROR "The VST3 wrapper of this JUCE version differs from 7.0.5's: the state "
-                        "trailer check in cmake/QvVst3Wrapper.cmake must be redone for it.")
-endif()
+# Replaces the unchecked lines by the checked ones in the text held by text_var; stops configuring,
+# naming the check, when this JUCE's text does not hold them.
+function(_qv_replace_checked text_var unchecked checked check_name)
+    string(FIND "${${text_var}}" "${unchecked}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "A plug-in wrapper of this JUCE version differs from 7.0.5's: ${check_name} "
+                            "in cmake/ must be redone for it.")
+    endif()
+    string(REPLACE "${unchecked}" "${checked}" replaced "${${text_var}}")
+    set(${text_var} "${replaced}" PARENT_SCOPE)
+endfunction()
 
-string(REPLACE "${_qv_unchecked}" "${_qv_checked}" _qv_wrapper "${_qv_wrapper}")
+_qv_replace_checked(_qv_wrapper "${_qv_unchecked}" "${_qv_checked}" "the VST3 state trailer check")
 # the copy lives elsewhere, so the wrapper's relative includes become module includes
 string(REPLACE "#include \"../utility/" "#include <juce_audio_plugin_client/utility/" _qv_wrapper "${_qv_wrapper}")
 string(REGEX REPLACE "(#include <juce_audio_plugin_client/utility/[A-Za-z_]+\\.h)\"" "\\1>" _qv_wrapper "${_qv_wrapper}")

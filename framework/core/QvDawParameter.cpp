@@ -38,8 +38,19 @@ float QvDawParameter::getValue() const { return value.load(); }
 
 void QvDawParameter::setValue (float newNormalisedValue)
 {
-    if (value.exchange (newNormalisedValue) == newNormalisedValue)
+    const auto held = toHeldValue (newNormalisedValue);
+    const auto changed = value.exchange (held) != held;
+
+    // Only the host's last value counts: one that sent a step after a value between the steps
+    // sees what it sent.
+    const auto correction = held != newNormalisedValue;
+    const auto correctionWasPending = hostCorrectionPending.exchange (correction, std::memory_order_relaxed);
+
+    if (! changed && ! correction && ! correctionWasPending)
         return;
+
+    if (changed)
+        managerUpdatePending.store (true, std::memory_order_relaxed);
 
     // Posting a message locks the message queue and writes to it: only the message thread does;
     // any other host thread, the audio thread included, raises a flag for the delivery timer.
@@ -56,7 +67,17 @@ void QvDawParameter::setValue (float newNormalisedValue)
 void QvDawParameter::deliverRealtimeValue()
 {
     if (offThreadChangePending.exchange (false, std::memory_order_acquire))
-        handleAsyncUpdate();
+        deliverPending();
+}
+
+void QvDawParameter::deliverPending()
+{
+    // The host hears the held value through the wrapper, which tells it as an edit of the plug-in.
+    if (hostCorrectionPending.exchange (false, std::memory_order_acq_rel))
+        sendValueChangedMessageToListeners (value.load());
+
+    if (managerUpdatePending.exchange (false, std::memory_order_acq_rel) && manager != nullptr)
+        manager->setValue (this, paramIndex, getPlainValue());
 }
 
 float QvDawParameter::getDefaultValue() const { return defaultValue; }
@@ -109,11 +130,7 @@ void QvDawParameter::setGestureFromManager (bool starting)
         endChangeGesture();
 }
 
-void QvDawParameter::handleAsyncUpdate()
-{
-    if (manager != nullptr)
-        manager->setValue (this, paramIndex, getPlainValue());
-}
+void QvDawParameter::handleAsyncUpdate() { deliverPending(); }
 
 void QvDawParameter::onAutomatableParamValueChanged (int, float plainValue)
 {
@@ -160,5 +177,10 @@ float QvDawParameterChoice::getValueForText (const String& text) const
 
 //==============================================================================
 bool QvDawParameterBool::isBoolean() const { return true; }
+
+float QvDawParameterBool::toHeldValue (float normalisedValue) const noexcept
+{
+    return normalisedValue >= 0.5f ? 1.0f : 0.0f;
+}
 
 } // namespace juce

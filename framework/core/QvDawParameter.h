@@ -43,7 +43,10 @@ public:
     ~QvDawParameter() override;
 
     float getValue() const override;
-    /** From the host: an equal value is dropped, a new one reaches the manager asynchronously. */
+    /** From the host: an equal value is dropped, a new one reaches the manager asynchronously. A
+        value the parameter cannot hold (between a switch's two steps) is held as the nearest one
+        it can, and the host is told that value on the message thread, so what it reads, saves
+        and restores agree. */
     void setValue (float newNormalisedValue) override;
     float getDefaultValue() const override;
     String getName (int maximumStringLength) const override;
@@ -85,10 +88,16 @@ protected:
 
     float plainToNormalised (double plainValue) const;
 
+    /** The normalised value the parameter holds for one a host sent; every value by default. */
+    virtual float toHeldValue (float normalisedValue) const noexcept { return normalisedValue; }
+
 private:
     void deliverRealtimeValue() override;
+    void deliverPending();
 
     std::atomic<bool> offThreadChangePending { false };
+    std::atomic<bool> managerUpdatePending { false };
+    std::atomic<bool> hostCorrectionPending { false };
     std::shared_ptr<RealtimeDelivery> realtimeDelivery;
 
     JUCE_DECLARE_NON_COPYABLE (QvDawParameter)
@@ -119,13 +128,17 @@ protected:
 };
 
 //==============================================================================
-/** A two-choice parameter that the host sees as boolean. */
+/** A two-choice parameter that the host sees as boolean: a switch of two steps, which holds
+    only 0 and 1 (a value from 0.5 up is on). */
 class QvDawParameterBool : public QvDawParameterChoice
 {
 public:
     using QvDawParameterChoice::QvDawParameterChoice;
 
     bool isBoolean() const override;
+
+protected:
+    float toHeldValue (float normalisedValue) const noexcept override;
 };
 
 } // namespace juce

@@ -47,8 +47,12 @@ void RealtimeDelivery::timerCallback()
     if (! anyPending.exchange (false, std::memory_order_acquire))
         return;
 
-    // A delivery may end the last target, and with it this object.
-    const auto keepAlive = shared_from_this();
+    // A delivery may end the last target, and with it this object; one whose last holder is
+    // already letting it go delivers nothing.
+    const auto keepAlive = weak_from_this().lock();
+    if (keepAlive == nullptr)
+        return;
+
     const ScopedLock sl (lock);
 
     for (int i = 0; i < targets.size(); ++i)

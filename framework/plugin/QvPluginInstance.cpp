@@ -24,6 +24,8 @@ QvPluginInstance::QvPluginInstance (std::unique_ptr<QvParamsManager> manager,
 
 QvPluginInstance::~QvPluginInstance()
 {
+    // a processor that did not begin its destruction itself is at least held from here on
+    beginDestruction();
     masterReference.clear();
 
     {
@@ -132,13 +134,31 @@ const String QvPluginInstance::getProgramName (int) { return "Default"; }
 
 void QvPluginInstance::changeProgramName (int, const String&) {}
 
-void QvPluginInstance::getStateInformation (MemoryBlock&) {}
+void QvPluginInstance::getStateInformation (MemoryBlock& destData)
+{
+    const QvHostCallLock lock;
+    saveState (destData);
+}
 
-void QvPluginInstance::getCurrentProgramStateInformation (MemoryBlock&) {}
+void QvPluginInstance::getCurrentProgramStateInformation (MemoryBlock& destData)
+{
+    getStateInformation (destData);
+}
 
-void QvPluginInstance::setStateInformation (const void*, int) {}
+void QvPluginInstance::setStateInformation (const void* data, int sizeInBytes)
+{
+    const QvHostCallLock lock;
+    loadState (data, sizeInBytes);
+}
 
-void QvPluginInstance::setCurrentProgramStateInformation (const void*, int) {}
+void QvPluginInstance::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+}
+
+void QvPluginInstance::saveState (MemoryBlock&) {}
+
+void QvPluginInstance::loadState (const void*, int) {}
 
 void QvPluginInstance::clearOutputChannelsAboveMainInput (AudioBuffer<float>& buffer) const noexcept
 {

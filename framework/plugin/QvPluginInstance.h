@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/core/QvParamsManager.h"
+#include "framework/plugin/QvHostCallLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -8,6 +9,16 @@
 
 namespace juce
 {
+namespace detail
+{
+    /** The first base of QvPluginInstance, so that its lock is the last thing a processor's
+        destruction gives up. */
+    struct QvDestructionLock
+    {
+        QvHostCallLock destructionLock { QvHostCallLock::Start::unlocked };
+    };
+} // namespace detail
+
 /** The processor base of every plug-in of the suite. It owns the plug-in's parameter manager,
     publishes the manager's automatable parameters to the host (automatable index i becomes host
     parameter i), names the product and offers a message-thread notification that processing has
@@ -15,9 +26,15 @@ namespace juce
 
     Thread contract: sendPreparedToPlay may be called from any thread and returns at once; the
     listeners always run on the message thread under preparedListenersLock, which registration
-    also takes. Everything else follows JUCE's AudioProcessor rules.
+    also takes. The state calls and the destruction may come from a host thread while the
+    plug-in's message thread runs (every Linux wrapper has one): both hold the message thread
+    between two messages meanwhile (QvHostCallLock), so no timer, asynchronous update or
+    parameter delivery of the plug-in runs on what they rewrite or free. Everything else follows
+    JUCE's AudioProcessor rules.
 */
-class QvPluginInstance : public AudioProcessor
+class QvPluginInstance
+    : private detail::QvDestructionLock
+    , public AudioProcessor
 {
 public:
     class AudioPrepareListener
@@ -74,12 +91,21 @@ public:
     const String getProgramName (int index) override;
     void changeProgramName (int index, const String& newName) override;
 
-    void getStateInformation (MemoryBlock& destData) override;
-    void getCurrentProgramStateInformation (MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+    /** The one state of the plug-in (saveState and loadState), under the host-call lock. */
+    void getStateInformation (MemoryBlock& destData) final;
+    void getCurrentProgramStateInformation (MemoryBlock& destData) final;
+    void setStateInformation (const void* data, int sizeInBytes) final;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) final;
 
 protected:
+    /** The state calls of a concrete processor; the base's save nothing and load nothing. */
+    virtual void saveState (MemoryBlock& destData);
+    virtual void loadState (const void* data, int sizeInBytes);
+
+    /** The first statement of every concrete processor's destructor: holds the message thread
+        from there until the base is gone (a destruction on the message thread holds nothing). */
+    void beginDestruction() { destructionLock.acquire(); }
+
     /** The buses of every plug-in of the suite: input "Input" (stereo, enabled), output "Output"
         (stereo, enabled), input "Sidechain" (stereo, disabled by default; never read). */
     static BusesProperties makeBusesProperties();

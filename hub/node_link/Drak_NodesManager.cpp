@@ -375,6 +375,7 @@ void Drak_NodesManager::timerCallback()
         return;
     }
 
+    followSegment();
     reader.writeHubHeartbeat();
 
     const SegmentReadHold hold (*this);
@@ -410,6 +411,50 @@ void Drak_NodesManager::runReconnectPhase()
     }
 
     reconnectPhase = (reconnectPhase + 1) % 6;
+}
+
+void Drak_NodesManager::followSegment()
+{
+    switch (reader.checkSegment())
+    {
+        case Shm_Capture::SegmentCheck::sound:
+            // The bindings of a lost segment are looked for once its successor holds: the nodes
+            // follow it within a second, and a recall is given 11 s from here.
+            if (restorePending)
+                recallSavedBindings();
+            return;
+
+        case Shm_Capture::SegmentCheck::notAttached:
+            openSharedMemory (false);
+            return;
+
+        case Shm_Capture::SegmentCheck::lost:
+            break;
+    }
+
+    // Removed, replaced, shrunk or overwritten: as a link refresh does, in one tick. Bindings kept
+    // aside by an earlier loss stay as they are, whether their recall has started or not, so a
+    // damage that goes on for longer than a recall waits loses none of them.
+    if (! restorePending)
+    {
+        std::map<int, juce::uint32> recalling;
+        for (const auto& [paramId, recaller] : recallers)
+            recalling[paramId] = (juce::uint32) recaller->getSavedEntry().nodeId;
+        recallers.clear();
+
+        snapshotNodeBindings();
+        for (const auto& [paramId, nodeId] : recalling)
+            if (savedBindings[paramId] == 0)
+                savedBindings[paramId] = nodeId;
+
+        restorePending = true;
+    }
+
+    std::unique_lock lock (getSegmentLock());
+    reader.abandonSegment();
+    segmentOpen = false;
+    worker.clearPipelines();
+    openSharedMemoryLocked (true);
 }
 
 void Drak_NodesManager::setNodeListCallback (NodeListCallback callback)

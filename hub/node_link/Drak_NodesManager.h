@@ -357,6 +357,9 @@ private:
     void initSlotTables();
     void openSharedMemoryLocked (bool forceReopen);
     void runReconnectPhase();
+    /** The tick's check that the segment under the name is still the one mapped, sound; a lost
+        one is replaced (or another hub's found) at once and the bindings found again in it. */
+    void followSegment();
 
     juce::NodeEntry makeOwnEntry() const;
     void pushChangedEntry (const juce::NodeEntry& entry);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -102,7 +103,24 @@ QvSharedMemoryReader::QvSharedMemoryReader (ShmSecondsClock secondsClock)
 QvSharedMemoryReader::~QvSharedMemoryReader()
 {
     std::unique_lock tables (tableLock);
+
+    // The last process to leave removes the segment, so a later hub finds nothing to clean up.
+    // Nodes still attached keep it: the heartbeat 0 tells the last of them that no hub beats here
+    // any more (another hub still attached writes it again within a second), and a hub that
+    // starts meanwhile takes the segment over as it is.
+    auto* segment = header.load();
+    const auto sound = segment != nullptr && ! mappingGuard.hasFaulted();
+    const auto last = sound && shmLoad (segment->header.attachCount) == 1u;
+
+    if (last)
+        shmStore (segment->header.closed, 1u);
+    else if (sound)
+        shmStore (segment->header.hubHeartbeat, 0u);
+
     detachLocked();
+
+    if (last && nameIsAllowed())
+        unlinkIfStillNamed();
 }
 
 void QvSharedMemoryReader::setSegmentName (const String& name)
@@ -124,7 +142,11 @@ void QvSharedMemoryReader::detachLocked()
 
     if (mappedAddress != nullptr)
     {
-        shmDecrementToZero (static_cast<Shm_Segment*> (mappedAddress)->header.attachCount);
+        // zero pages after a fault: the count lives in the object that is gone
+        if (! mappingGuard.hasFaulted())
+            shmDecrementToZero (static_cast<Shm_Segment*> (mappedAddress)->header.attachCount);
+
+        mappingGuard.release();
         munmap (mappedAddress, mappedLength);
         mappedAddress = nullptr;
     }
@@ -147,6 +169,18 @@ bool QvSharedMemoryReader::mapDescriptor (int newDescriptor)
         return false;
     }
 
+    struct stat info
+    {
+    };
+    if (fstat (newDescriptor, &info) == 0)
+    {
+        mappedDevice = info.st_dev;
+        mappedInode = info.st_ino;
+    }
+
+    // guarded before the first touch: the object may shrink at any time
+    mappingGuard.guard (address, ShmFormat::totalSize);
+
     auto* segment = static_cast<Shm_Segment*> (address);
     shmFetchAdd (segment->header.attachCount, 1u);
 
@@ -155,6 +189,37 @@ bool QvSharedMemoryReader::mapDescriptor (int newDescriptor)
     mappedLength = ShmFormat::totalSize;
     header.store (segment, std::memory_order_release);
     return true;
+}
+
+void QvSharedMemoryReader::unlinkIfStillNamed() const
+{
+    const auto name = segmentName.toRawUTF8();
+    const auto fd = shm_open (name, O_RDONLY, 0);
+    if (fd < 0)
+        return;
+
+    struct stat info
+    {
+    };
+    const auto same = fstat (fd, &info) == 0 && info.st_dev == mappedDevice && info.st_ino == mappedInode;
+    close (fd);
+
+    if (same)
+        shm_unlink (name);
+}
+
+bool QvSharedMemoryReader::isLiveForeignLayout (const Shm_Segment& segment) const
+{
+    // Another build's hub keeps its segment while it beats: only a hub removes a live segment,
+    // and only one that cannot be a live hub's (anything but our magic, or a dead heartbeat).
+    char magic[4];
+    shmCopyIn (magic, segment.header.magic, sizeof (magic));
+
+    return std::memcmp (magic, ShmFormat::magic, sizeof (magic)) == 0
+           && shmLoad (segment.header.version) != ShmFormat::layoutVersion
+           && ! ShmSeconds::isBehindBy (clock(),
+                                        shmLoad (segment.header.hubHeartbeat),
+                                        ShmFormat::hubHeartbeatDeadSeconds);
 }
 
 int QvSharedMemoryReader::openDescriptor (bool allowRecreate)
@@ -242,7 +307,22 @@ bool QvSharedMemoryReader::openSegment (bool forceReopen)
         {
             shmStore (segment.header.closed, 1u);
             detachLocked();
-            shm_unlink (segmentName.toRawUTF8());
+            unlinkIfStillNamed();
+            continue;
+        }
+
+        if (! ShmSlotOps::isValidLayout (segment.header))
+        {
+            // a live hub of another build keeps its segment; we stay without one meanwhile
+            if (isLiveForeignLayout (segment))
+            {
+                detachLocked();
+                return false;
+            }
+
+            // anything else under our name that is not a sound segment is replaced
+            detachLocked();
+            unlinkIfStillNamed();
             continue;
         }
 
@@ -284,38 +364,90 @@ void QvSharedMemoryReader::validateExistingSegment()
 
     if (ShmSlotOps::isValidLayout (segment.header))
     {
-        if (ShmSeconds::isBehindBy (clock(),
-                                    shmLoad (segment.header.hubHeartbeat),
-                                    ShmFormat::hubHeartbeatDeadSeconds))
+        // heartbeat 0: the last hub left it to its nodes, and this one takes it over
+        const auto beat = shmLoad (segment.header.hubHeartbeat);
+        if (beat != 0 && ShmSeconds::isBehindBy (clock(), beat, ShmFormat::hubHeartbeatDeadSeconds))
         {
             shmStore (segment.header.closed, 1u);
             detachLocked();
-            shm_unlink (name);
+            unlinkIfStillNamed();
         }
         return;
     }
 
-    // Another version's layout is removed so a matching hub can create ours; a segment that is
-    // still being initialised (or was never finished) is left for the open to judge.
+    // Another version's layout is removed so a matching hub can create ours, unless its hub still
+    // beats; a segment that is still being initialised (or was never finished) is left for the
+    // open to judge.
     const auto finished = shmLoad (segment.header.initState) == ShmFormat::initStateReady;
     const auto otherVersion = shmLoad (segment.header.version) != ShmFormat::layoutVersion;
+    const auto live = isLiveForeignLayout (segment);
     detachLocked();
 
-    if (finished && otherVersion)
-        shm_unlink (name);
+    if (finished && otherVersion && ! live)
+        unlinkIfStillNamed();
 }
 
 void QvSharedMemoryReader::resetSegment()
 {
     std::unique_lock tables (tableLock);
 
-    if (auto* segment = header.load())
+    auto* segment = header.load();
+    if (segment != nullptr)
         shmStore (segment->header.closed, 1u);
 
     detachLocked();
 
-    if (nameIsAllowed())
+    if (! nameIsAllowed())
+        return;
+
+    // another hub may have put a new segment under the name meanwhile: that one stays
+    if (segment != nullptr)
+        unlinkIfStillNamed();
+    else
         shm_unlink (segmentName.toRawUTF8());
+}
+
+QvSharedMemoryReader::SegmentCheck QvSharedMemoryReader::checkSegment() const
+{
+    std::shared_lock tables (tableLock);
+
+    const auto* segment = header.load();
+    if (segment == nullptr)
+        return SegmentCheck::notAttached;
+
+    struct stat own
+    {
+    };
+    if (mappingGuard.hasFaulted() || fstat (descriptor, &own) != 0 || own.st_size < ShmFormat::totalSize
+        || ! ShmSlotOps::isValidLayout (segment->header) || shmLoad (segment->header.closed) != 0)
+        return SegmentCheck::lost;
+
+    const auto named = shm_open (segmentName.toRawUTF8(), O_RDONLY, 0);
+    if (named < 0)
+        return SegmentCheck::lost;
+
+    struct stat underName
+    {
+    };
+    const auto same =
+        fstat (named, &underName) == 0 && underName.st_dev == own.st_dev && underName.st_ino == own.st_ino;
+    close (named);
+
+    return same ? SegmentCheck::sound : SegmentCheck::lost;
+}
+
+void QvSharedMemoryReader::abandonSegment()
+{
+    std::unique_lock tables (tableLock);
+
+    if (auto* segment = header.load(); segment != nullptr && ! mappingGuard.hasFaulted())
+        shmStore (segment->header.closed, 1u);
+
+    const auto wasMapped = mappedAddress != nullptr;
+    detachLocked();
+
+    if (wasMapped && nameIsAllowed())
+        unlinkIfStillNamed();
 }
 
 //==============================================================================

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/SharedMappingGuard.h"
 #include "shm_format/ShmLayout.h"
 #include "shm_format/ShmSeconds.h"
 
 #include <juce_core/juce_core.h>
+
+#include <sys/types.h>
 
 #include <array>
 #include <memory>
@@ -28,7 +31,10 @@ namespace juce
     - Lock order: segmentLock, then the table lock, then a request record's mutex.
 
     Nothing read from the segment is trusted: slot and entry indices are range-checked, labels
-    bounded, and a read that the node tears eight times leaves the previous result in place.
+    bounded, and a read that the node tears eight times leaves the previous result in place. Any
+    process of the user may also remove, replace, shrink or overwrite the segment: the mapping is
+    guarded against the fault a shrunk object raises (SharedMappingGuard), and checkSegment tells
+    the registry when its name no longer names a sound mapping, so that it opens a new one.
 */
 class QvSharedMemoryReader
 {
@@ -71,15 +77,32 @@ public:
     String getSegmentName() const;
 
     /** The check of an existing segment when the registry starts: a valid one whose hub heartbeat
-        is 3 s or more old is reset; an invalid one is dropped, and its name removed when its layout
-        version differs. An open must follow. */
+        is 3 s or more old (a hub that died) is reset, one with heartbeat 0 (its last hub left it to
+        its nodes) kept; an invalid one is dropped, and its name removed when its layout version
+        differs and no hub of that version still beats in it. An open must follow. */
     void validateExistingSegment();
 
     /** Creates or opens, maps, and runs the initialisation handshake. Returns whether attached. */
     bool openSegment (bool forceReopen);
 
-    /** Marks the segment closed, detaches and removes its name (even when nothing is mapped). */
+    /** Marks the segment closed, detaches and removes its name when the name still names it
+        (with nothing mapped, removes the name). */
     void resetSegment();
+
+    enum class SegmentCheck
+    {
+        sound,
+        notAttached,
+        lost // removed, replaced under the name, shrunk, its layout overwritten, or marked closed
+    };
+
+    /** Whether the mapping is still the segment under the name, whole and valid (a few system
+        calls; the registry asks once a tick). */
+    SegmentCheck checkSegment() const;
+
+    /** Lets a lost segment go: marks it closed where it can still be written, so that its nodes
+        leave it, detaches, and removes the name when it still names that object. An open follows. */
+    void abandonSegment();
 
     bool isAttached() const noexcept { return header.load (std::memory_order_acquire) != nullptr; }
 
@@ -173,6 +196,9 @@ private:
     int openDescriptor (bool allowRecreate);
     bool mapDescriptor (int descriptor);
     void detachLocked();
+    /** Removes the name when it still names the object that was mapped last. */
+    void unlinkIfStillNamed() const;
+    bool isLiveForeignLayout (const Shm_Segment& segment) const;
     bool waitUntilReady (Shm_Segment& segment) const;
     uint32 generateInstanceIdLocked (uint32 excludedId) const;
 
@@ -187,6 +213,9 @@ private:
     void* mappedAddress = nullptr;
     size_t mappedLength = 0;
     int descriptor = -1;
+    dev_t mappedDevice = 0; // the object mapped last, kept after the detach
+    ino_t mappedInode = 0;
+    qv::platform::SharedMappingGuard mappingGuard;
     String segmentName;
     int initialisationWaitMs = 1000;
 

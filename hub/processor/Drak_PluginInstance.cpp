@@ -88,6 +88,8 @@ Drak_PluginInstance::Drak_PluginInstance()
 
 Drak_PluginInstance::~Drak_PluginInstance()
 {
+    beginDestruction();
+
     // The bridge first: detaching it may restart the auto-connect timer.
     if (hardwareLink != nullptr)
         hardwareLink->releaseBridges();
@@ -276,7 +278,7 @@ void Drak_PluginInstance::restoreInstanceIdentity (const juce::String& label, ju
 }
 
 //==============================================================================
-void Drak_PluginInstance::getStateInformation (juce::MemoryBlock& destData)
+void Drak_PluginInstance::saveState (juce::MemoryBlock& destData)
 {
     // the own colour as the registry reports it for the hub's id: always opaque
     const Drak_HubState::Identity identity { paramsManager->getInstanceId(),
@@ -286,12 +288,7 @@ void Drak_PluginInstance::getStateInformation (juce::MemoryBlock& destData)
     destData = Drak_HubState::toBinary (Drak_HubState::createTree (*paramsManager, identity));
 }
 
-void Drak_PluginInstance::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
-{
-    getStateInformation (destData);
-}
-
-void Drak_PluginInstance::setStateInformation (const void* data, int sizeInBytes)
+void Drak_PluginInstance::loadState (const void* data, int sizeInBytes)
 {
     beginHardwareBatch();
 
@@ -299,11 +296,6 @@ void Drak_PluginInstance::setStateInformation (const void* data, int sizeInBytes
         paramsManager->loadStateFromData (data, (size_t) sizeInBytes);
 
     endHardwareBatch();
-}
-
-void Drak_PluginInstance::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
-{
-    setStateInformation (data, sizeInBytes);
 }
 
 void Drak_PluginInstance::beginHardwareBatch()

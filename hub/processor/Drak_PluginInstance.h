@@ -190,13 +190,6 @@ public:
     int getNumOpenEditors() const noexcept { return openEditors.size(); }
 
     //==============================================================================
-    /** The host state: written on the host's thread from plain copies of the values; restored on
-        any thread, bracketed for the hardware link (Drak_ParamsManager::loadStateFromData). */
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
-
     //==============================================================================
     // Preset files: the host state in a file of its own. Message thread.
     static constexpr const char* presetExtension = ".qvrp";
@@ -303,6 +296,13 @@ public:
         identifier it then stores; several free units post "showDeviceSelector". The timer stays
         stopped once a bridge is attached, and ticks every second otherwise. */
     void timerCallback (int timerId) override;
+
+protected:
+    /** The host state: written on the host's thread from plain copies of the values; restored on
+        any thread, bracketed for the hardware link (Drak_ParamsManager::loadStateFromData). The
+        base holds the message thread meanwhile. */
+    void saveState (juce::MemoryBlock& destData) override;
+    void loadState (const void* data, int sizeInBytes) override;
 
 private:
     friend struct Drak_PluginInstanceTestAccess;

@@ -1,6 +1,7 @@
 #include "QvSettingsFile.h"
 
 #include "AtomicFileWrite.h"
+#include "framework/core/QvStateStream.h"
 
 namespace juce
 {
@@ -77,10 +78,15 @@ void QvSettingsFile::loadFromFile()
     if (filePath.isEmpty())
         return;
 
+    // The file comes from outside like a host state: its size is checked before a byte is read,
+    // and its bytes go through the same checked reader.
     const File file (filePath);
-    FileInputStream in (file);
+    MemoryBlock bytes;
+    const auto size = file.getSize();
+    const auto readable = size > 0 && size <= (int64) maxFileBytes && file.loadFileAsData (bytes)
+                          && bytes.getSize() == (size_t) size;
 
-    auto loaded = in.openedOk() ? ValueTree::readFromStream (in) : ValueTree();
+    const auto loaded = readable ? QvStateStream::readTree (bytes.getData(), bytes.getSize()) : ValueTree();
 
     if (loaded.isValid() && loaded.hasType (treeType))
     {
@@ -89,7 +95,10 @@ void QvSettingsFile::loadFromFile()
     }
 
     // An unreadable or foreign file must not turn into an invalid tree that every later save
-    // would write back; keep what is in memory, or start afresh.
+    // would write back; keep what is in memory, or start afresh with the defaults.
+    Logger::writeToLog ("QV Dialrack: the settings file " + filePath
+                        + " could not be read; the settings start from their defaults.");
+
     if (! tree.isValid())
         tree = ValueTree (treeType);
 }

@@ -42,8 +42,13 @@ public:
         still pending is written first, so a change made by another hub instance is not lost. */
     void attach();
 
-    /** Replaces the tree by the file's tree. A file that cannot be read, is not a tree or is a
-        tree of another type leaves a valid tree in place (the current one, else an empty one). */
+    /** Far above the few hundred bytes the settings take; a larger file is not read at all. */
+    static constexpr size_t maxFileBytes = 64 * 1024;
+
+    /** Replaces the tree by the file's tree, read through the checked state reader
+        (QvStateStream). A file that cannot be read, is empty or larger than maxFileBytes, is not
+        one well-formed tree within the reader's bounds or is a tree of another type leaves a valid
+        tree in place (the current one, else an empty one: the defaults) and logs a warning. */
     void loadFromFile();
 
     /** Writes the tree now. Nothing happens without a path or with an invalid tree. Returns true

@@ -229,7 +229,9 @@ void DrakNode_ShmWriter::timerCallback()
         return;
     }
 
-    if (shmLoad (accessor.getSegment()->header.closed) != 0)
+    // closed by its hub, or lost to a process that damaged or replaced it: the node follows the
+    // name to the next segment a hub makes ready
+    if (shmLoad (accessor.getSegment()->header.closed) != 0 || accessor.isLost())
     {
         ownLabelCountdown = ownLabelTicks;
         leaveClosedSegment();

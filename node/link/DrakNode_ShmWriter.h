@@ -19,8 +19,9 @@ class DrakNodePluginInstance;
 /** The node's link to the hub. It attaches to the hub's segment, holds a slot under the node's
     identity, keeps the slot's label, colour, stereo flag and heartbeat current, applies the hub's
     live requests to the per-meter writers and the node's parameters, and sets parameter 57 to the
-    meter types the hub wants measured. When the hub closes the segment it leaves its slot and
-    takes a new one, with the same identity and requests, once a new segment is ready.
+    meter types the hub wants measured. When the hub closes the segment, or the segment is lost
+    (damaged, or another object under its name), it leaves its slot and takes a new one, with the
+    same identity and requests, once a segment is ready under the name.
 
     It is a listener of parameters 55 (label), 56 (colour) and 62 (stereo) and a 100 ms timer.
     Each tick checks that the slot still carries this node's identity; a slot the hub cleared or

@@ -1,5 +1,6 @@
 #include "QvSharedMemorySegment.h"
 
+#include "shm_format/ShmSeconds.h"
 #include "shm_format/ShmSlotOps.h"
 
 #include <fcntl.h>
@@ -80,6 +81,9 @@ bool QvSharedMemorySegment::attach()
         return false;
     }
 
+    // guarded before the first touch: the object may shrink at any time
+    mappingGuard.guard (address, (size_t) ShmFormat::totalSize);
+
     auto* segment = static_cast<Shm_Segment*> (address);
     shmFetchAdd (segment->header.attachCount, 1u);
 
@@ -95,22 +99,42 @@ bool QvSharedMemorySegment::attach()
         return true;
     }
 
-    // A hub still initialising (state 0 or 1) keeps its segment; another layout version loses its
-    // name so that a hub of this version makes a new one.
-    const auto otherVersion = shmLoad (segment->header.version) != ShmFormat::layoutVersion;
+    // Not ours to judge: a hub still initialising, another build's hub (an update installed while
+    // a host runs) or a damaged segment, which a hub of this build replaces.
     shmDecrementToZero (segment->header.attachCount);
     unmap();
-    if (otherVersion)
-        unlinkIfStillOurs();
     return false;
 }
 
 void QvSharedMemorySegment::release() noexcept
 {
-    if (auto* segment = header.exchange (nullptr, std::memory_order_acq_rel))
+    if (auto* segment = header.exchange (nullptr, std::memory_order_acq_rel);
+        segment != nullptr && ! mappingGuard.hasFaulted())
         shmDecrementToZero (segment->header.attachCount);
 
     unmap();
+}
+
+bool QvSharedMemorySegment::isLost() const
+{
+    const auto* segment = getSegment();
+    if (segment == nullptr)
+        return false;
+
+    struct stat own
+    {
+    };
+    if (mappingGuard.hasFaulted() || fstat (descriptor, &own) != 0
+        || own.st_size < (off_t) ShmFormat::totalSize || ! ShmSlotOps::isValidLayout (segment->header))
+        return true;
+
+    const auto fd = shm_open (name.toRawUTF8(), O_RDONLY, 0);
+    if (fd < 0)
+        return false;
+
+    const auto elsewhere = ! sameObject (fd, device, inode);
+    close (fd);
+    return elsewhere;
 }
 
 void QvSharedMemorySegment::detach() noexcept
@@ -122,18 +146,31 @@ void QvSharedMemorySegment::detach() noexcept
         return;
     }
 
-    // decided by the decrement itself, so two nodes leaving at once cannot both miss being last
+    if (mappingGuard.hasFaulted())
+    {
+        unmap();
+        return;
+    }
+
+    // Decided by the decrement itself, so two nodes leaving at once cannot both miss being last.
+    // A hub that still beats owns the segment whatever the count says.
     const auto last = shmDecrementToZero (segment->header.attachCount) == 1u;
-    if (last)
+    const auto hubGone = ShmSeconds::isBehindBy (ShmSeconds::now(),
+                                                 shmLoad (segment->header.hubHeartbeat),
+                                                 ShmFormat::hubHeartbeatDeadSeconds);
+    const auto remove = last && (hubGone || shmLoad (segment->header.closed) != 0);
+    if (remove)
         shmStore (segment->header.closed, 1u);
     unmap();
 
-    if (last)
+    if (remove)
         unlinkIfStillOurs();
 }
 
 void QvSharedMemorySegment::unmap() noexcept
 {
+    mappingGuard.release();
+
     if (mapping != nullptr)
         munmap (mapping, mappedLength);
 

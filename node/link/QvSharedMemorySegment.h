@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SharedMappingGuard.h"
 #include "shm_format/ShmLayout.h"
 
 #include <juce_core/juce_core.h>
@@ -9,14 +10,17 @@
 
 namespace juce
 {
-/** The node's mapping of the hub's segment. A node never creates the segment: it attaches to one
-    a hub made ready, and the process that detaches last marks it closed and removes its name.
+/** The node's mapping of the hub's segment. A node never creates, replaces or repairs the
+    segment: it attaches to one a hub made ready, and leaves it (see isLost) when the hub closed it,
+    it was damaged or another object took its name, to attach to what a hub puts there next. Only
+    a hub removes a segment whose hub still beats; a node that detaches last removes the name
+    only when the hub's heartbeat stopped, so nothing is left behind once everyone is gone.
 
     The object must be a regular file of this user, at least as large as the layout, and hold a
-    ready layout of this version; anything else is refused and left unmapped. A segment of another
-    layout version also loses its name, so a hub of this version can make a fresh one. A name is
-    only ever removed while it still names the object this accessor mapped (same device and
-    inode): a hub may have put a new segment under it in the meantime.
+    ready layout of this version; anything else is refused, left unmapped and left alone. A name
+    is only ever removed while it still names the object this accessor mapped (same device and
+    inode). The mapping is guarded against the fault of an object that another process shrinks
+    (qv::platform::SharedMappingGuard): a touch past its end reads zeros, and isLost says so.
 
     Thread contract: attach, release and destruction on the message thread; getSegment on any
     thread (an acquire load). The caller makes sure no other thread uses the mapping while it is
@@ -41,6 +45,12 @@ public:
     /** Whether a segment exists under the name (a cheap probe before attaching again). */
     bool nameExists() const;
 
+    /** True when the mapped segment is no longer one to stay on: it lost its pages (shrunk), its
+        layout was overwritten, or the name now names another object. A removed name alone is not
+        a loss (the hub that beats in the mapping makes a new segment, and closes this one). A few
+        system calls. */
+    bool isLost() const;
+
     /** The mapping, or null while not attached. */
     Shm_Segment* getSegment() const noexcept { return header.load (std::memory_order_acquire); }
     bool isAttached() const noexcept { return getSegment() != nullptr; }
@@ -64,6 +74,7 @@ private:
     void unlinkIfStillOurs() const noexcept;
 
     std::atomic<Shm_Segment*> header { nullptr };
+    qv::platform::SharedMappingGuard mappingGuard;
     void* mapping = nullptr;
     size_t mappedLength = 0;
     int descriptor = -1;

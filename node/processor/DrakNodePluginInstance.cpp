@@ -105,6 +105,7 @@ DrakNodePluginInstance::DrakNodePluginInstance()
 
 DrakNodePluginInstance::~DrakNodePluginInstance()
 {
+    beginDestruction();
     removeCommandListener (paramsManager);
     parameterListeners.clear();
 
@@ -437,22 +438,9 @@ void DrakNodePluginInstance::removeOpenEditor (juce::AudioProcessorEditor* edito
 void DrakNodePluginInstance::commandFallback (std::unique_ptr<juce::QvCommand>&) {}
 
 //==============================================================================
-void DrakNodePluginInstance::getStateInformation (juce::MemoryBlock& destData)
-{
-    paramsManager->saveState (destData);
-}
+void DrakNodePluginInstance::saveState (juce::MemoryBlock& destData) { paramsManager->saveState (destData); }
 
-void DrakNodePluginInstance::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
-{
-    paramsManager->saveState (destData);
-}
-
-void DrakNodePluginInstance::setStateInformation (const void* data, int sizeInBytes)
-{
-    paramsManager->loadState (data, sizeInBytes);
-}
-
-void DrakNodePluginInstance::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+void DrakNodePluginInstance::loadState (const void* data, int sizeInBytes)
 {
     paramsManager->loadState (data, sizeInBytes);
 }

@@ -78,11 +78,6 @@ public:
     void removeOpenEditor (juce::AudioProcessorEditor* editor);
     int getNumOpenEditors() const noexcept { return openEditors.size(); }
 
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
-
     void updateTrackProperties (const TrackProperties& properties) override;
 
     /** The node has no presets and no device chooser: every command ends here and does nothing. */
@@ -113,6 +108,11 @@ public:
     /** The requested meter-type set (parameter 57 shifted down), as processBlock reads it. */
     std::uint16_t getRequestedTypes() const noexcept { return requestedTypes.load(); }
     int getLufsPlayState() const noexcept { return lufsPlayState.load(); }
+
+protected:
+    /** The host state (DrakNodeParamsManager), under the base's host-call lock. */
+    void saveState (juce::MemoryBlock& destData) override;
+    void loadState (const void* data, int sizeInBytes) override;
 
 private:
     using RealtimeHandOver = juce::ThreadBarierNonAutomatableParameter::RealtimeHandOver;

@@ -93,3 +93,44 @@ qv_run_ctest()
         "${run_ctest[@]}"
     fi
 }
+
+# Runs the standalone hub in the foreground until it ends (under Xvfb when there is no display) and
+# returns its exit status. Ctrl+C asks it to quit as closing its window does, so it shuts down
+# cleanly (its shared-memory segment goes with it) and the status is 0. Xvfb runs in a session of
+# its own: the terminal's Ctrl+C must not take the display away from a hub that is shutting down.
+qv_run_standalone()
+{
+    local standalone="$1"
+    local pidfile job status stopping=""
+    pidfile="$(mktemp)"
+
+    if [ -n "${DISPLAY:-}" ]; then
+        "$standalone" &
+        job=$!
+        echo "$job" > "$pidfile"
+    else
+        # shellcheck disable=SC2016 # expanded by the inner shell
+        setsid xvfb-run -a -s "-screen 0 1920x1080x24" sh -c 'echo $$ > "$0"; exec "$1"' "$pidfile" "$standalone" &
+        job=$!
+    fi
+
+    trap 'stopping=1; [ -s "$pidfile" ] && kill -INT "$(cat "$pidfile")" 2> /dev/null' INT TERM
+
+    # A trapped signal ends the wait early: wait again until the hub itself has ended.
+    while :; do
+        status=0
+        wait "$job" || status=$?
+        kill -0 "$job" 2> /dev/null || break
+    done
+
+    trap - INT TERM
+    rm -f "$pidfile"
+
+    if [ -n "$stopping" ]; then
+        # a Ctrl+C that came before the hub could take it over ended the hub by the signal itself
+        [ "$status" -eq 130 ] && status=0
+        echo "The standalone hub has stopped."
+    fi
+    return "$status"
+}
+

@@ -79,6 +79,40 @@ TEST_F (EngageTest, ValueForTextIsTheChoiceIndexAndUnknownTextGivesZero)
         EXPECT_EQ (engage.getValueForText (text), expected) << text;
 }
 
+// A host that sends a value between the steps reads, saves and restores the step the switch holds;
+// it is told that step (as an edit of the plug-in) unless its last value was a step itself.
+TEST_F (EngageTest, AValueBetweenTheStepsIsHeldAsTheNearerStepAndTheHostIsToldSo)
+{
+    struct Case
+    {
+        std::vector<float> sent;
+        float held;
+        std::vector<float> toldToHost;
+    };
+
+    const Case cases[] = {
+        { { 0.76f }, 1.0f, { 1.0f } },      { { 0.2f }, 0.0f, { 0.0f } },
+        { { 0.5f }, 1.0f, { 1.0f } },       { { 0.3f, 0.0f }, 0.0f, {} }, // the host's last value was a step
+        { { 0.0f, 0.9f }, 1.0f, { 1.0f } }, { { 1.0f }, 1.0f, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.sent.back());
+        engage.setValue (1.0f);
+        qvtest::pumpPending();
+        host.values.clear();
+
+        for (const auto value : c.sent)
+            engage.setValue (value);
+
+        EXPECT_EQ (engage.getValue(), c.held) << "read at once";
+        qvtest::pumpPending();
+        EXPECT_EQ (host.values, c.toldToHost);
+        EXPECT_EQ (manager.getValue (0), c.held);
+    }
+}
+
 TEST_F (EngageTest, HostSettingTheSameValueDoesNotReachTheManager)
 {
     engage.setValue (1.0f);

@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -156,6 +159,9 @@ public:
         pid = -1;
     }
 
+    /** True while the process runs (it has not crashed or ended). */
+    bool isRunning() const { return pid > 0 && waitpid (pid, nullptr, WNOHANG) == 0; }
+
 private:
     pid_t pid = -1;
 };
@@ -290,8 +296,8 @@ TEST (NodeLinkProcesses, AfterTheHubIsGoneANewOneWithItsStateGetsEveryNodeAndBin
     ASSERT_TRUE (hub->showsSine (MeterType::levels, nodes[1].nodeId, reading));
     const auto state = hub->probe->getChunk (false);
 
-    // the hub goes without resetting the segment, as a crashed host leaves it; a new one starting
-    // 3 s later finds it stale and makes a new one
+    // the hub goes while its nodes still hold the segment (it leaves it to them, no hub beating
+    // there); a new one starting later takes it over as it is
     hub.reset();
     uint32_t lastBeat = 0;
     withSegment ([&] (const Shm_Segment& s) { lastBeat = shmLoad (s.header.hubHeartbeat); });
@@ -320,4 +326,98 @@ TEST (NodeLinkProcesses, AfterTheHubIsGoneANewOneWithItsStateGetsEveryNodeAndBin
 
     EXPECT_TRUE (hub->showsSine (MeterType::levels, nodes[1].nodeId, reading))
         << "read " << reading.value << " from node " << reading.boundNodeId;
+}
+
+/** The segment under its name is one a hub keeps: a ready layout of this version, not closed,
+    whose hub beats. */
+bool segmentIsSound()
+{
+    bool sound = false;
+    withSegment (
+        [&] (const Shm_Segment& s)
+        {
+            sound = shmLoad (s.header.initState) == ShmFormat::initStateReady
+                    && std::memcmp (s.header.magic, ShmFormat::magic, sizeof (ShmFormat::magic)) == 0
+                    && shmLoad (s.header.version) == ShmFormat::layoutVersion
+                    && shmLoad (s.header.totalSize) == (uint32_t) ShmFormat::totalSize
+                    && shmLoad (s.header.closed) == 0 && shmLoad (s.header.hubHeartbeat) + 3 > nowSeconds();
+        });
+    return sound;
+}
+
+// Another process of the user removes, replaces, shrinks and overwrites the segment while a hub and
+// two nodes run: none of them crashes or hangs, and once the damage ends the hub makes (or finds)
+// a sound segment again, the nodes follow it and the hub's binding reads its node again, within 5 s.
+TEST (NodeLinkProcesses, AfterAnotherProcessDamagedTheSegmentEverythingComesBackWithinFiveSeconds)
+{
+    Hub hub;
+    ASSERT_NE (hub.probe, nullptr);
+    const auto before = nodeSlots();
+    NodeProcess first, second;
+    const auto nodes = waitForNodes (2, before);
+    ASSERT_EQ (nodes.size(), 2u);
+
+    hub.bind (MeterType::levels, nodes[1]);
+    qvprobe::NodeReading reading;
+    ASSERT_TRUE (hub.showsSine (MeterType::levels, nodes[1].nodeId, reading));
+
+    // the hub keeps processing throughout, as a host's audio thread does
+    std::atomic<bool> stopAudio { false };
+    std::thread audio (
+        [&]
+        {
+            std::vector<float> left (480), right (480), outLeft (480), outRight (480);
+            while (! stopAudio)
+            {
+                float* inputs[] = { left.data(), right.data() };
+                float* outputs[] = { outLeft.data(), outRight.data() };
+                hub.probe->processReplacing (inputs, 2, outputs, 2, 480);
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        });
+
+    for (const auto seed : { 1, 2 })
+    {
+        SCOPED_TRACE ("damage seed " + std::to_string (seed));
+        const auto vandal = fork();
+        if (vandal == 0)
+        {
+            const auto seedText = std::to_string (seed);
+            execl (QV_SEGMENT_VANDAL,
+                   QV_SEGMENT_VANDAL,
+                   ShmFormat::segmentName,
+                   "6",
+                   seedText.c_str(),
+                   (char*) nullptr);
+            _exit (127);
+        }
+
+        int status = 0;
+        ASSERT_EQ (waitpid (vandal, &status, 0), vandal);
+        ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << status;
+
+        const auto damageEnded = std::chrono::steady_clock::now();
+        const auto secondsSince = [&]
+        { return std::chrono::duration<double> (std::chrono::steady_clock::now() - damageEnded).count(); };
+
+        EXPECT_TRUE (first.isRunning() && second.isRunning()) << "a node process ended";
+
+        EXPECT_TRUE (waitFor (
+            [&]
+            { return segmentIsSound() && slotOf (nodes[0].nodeId) >= 0 && slotOf (nodes[1].nodeId) >= 0; },
+            5000))
+            << "sound segment " << segmentIsSound() << ", node slots " << slotOf (nodes[0].nodeId) << " and "
+            << slotOf (nodes[1].nodeId);
+
+        EXPECT_TRUE (hub.showsSine (MeterType::levels, nodes[1].nodeId, reading, 5000))
+            << "read " << reading.value << " from node " << reading.boundNodeId << " in slot "
+            << reading.boundSlot;
+        const auto recovered = secondsSince();
+        EXPECT_LE (recovered, 5.5);
+        std::cout << "damage seed " << seed << ": sound, both nodes listed and the hub reading its node "
+                  << recovered << " s after the damage ended" << std::endl;
+    }
+
+    stopAudio = true;
+    audio.join();
 }

@@ -262,4 +262,44 @@ TEST (StateFuzz, DamagedHubStatesThroughVst2)
     Vst2Access access (*plugin);
     fuzz (access, 1);
 }
+//==============================================================================
+// A state far beyond what the hub ever saves (a damaged or planted session of tens of megabytes):
+// refused whole, by its size, in every format.
+juce::MemoryBlock farTooLargeState (const juce::MemoryBlock& valid)
+{
+    auto large = valid;
+    large.setSize (64 * 1024 * 1024, true);
+    return large;
+}
+
+void expectRefusedWhole (StateAccess& access)
+{
+    const auto before = access.read();
+    access.write (farTooLargeState (before));
+    EXPECT_EQ (access.read(), before);
+}
+
+TEST (StateFuzz, AStateFarOverTheSizeLimitIsRefusedWholeThroughVst3)
+{
+    auto hosted = loadJuceHosted (hubPlugin, Format::vst3);
+    ASSERT_NE (hosted.instance, nullptr);
+    Vst3Access access (*hosted.instance);
+    expectRefusedWhole (access);
+}
+
+TEST (StateFuzz, AStateFarOverTheSizeLimitIsRefusedWholeThroughLv2)
+{
+    auto hosted = loadJuceHosted (hubPlugin, Format::lv2);
+    ASSERT_NE (hosted.instance, nullptr);
+    Lv2Access access (*hosted.instance);
+    expectRefusedWhole (access);
+}
+
+TEST (StateFuzz, AStateFarOverTheSizeLimitIsRefusedWholeThroughVst2)
+{
+    auto plugin = loadVst2 (hubPlugin);
+    ASSERT_NE (plugin, nullptr);
+    Vst2Access access (*plugin);
+    expectRefusedWhole (access);
+}
 } // namespace

@@ -150,8 +150,11 @@ TEST_F (DelayedRemoval, ARegistryGoneWhileARemovalIsPendingIsNeverTouched)
     registry->scheduleDelayedPipelineRemoval (kMeter, false, false);
     registry.reset();
 
-    // fired, its deletion still queued when the registry goes
+    // fired, its deletion still queued when the registry goes (the last to leave, it took its
+    // segment along: the node comes again in the new one)
     build();
+    remap();
+    nodeAt (4, 0x444);
     bind (kMeter, 0x444);
     registry->scheduleDelayedPipelineRemoval (kMeter, false, false);
     ASSERT_TRUE (Access::fireRemoval (*registry, kMeter));

@@ -355,16 +355,33 @@ int mappingsOf (const char* name)
     return count;
 }
 
-TEST_F (NodeRegistry, ARegistryGoneLeavesTheSegmentInPlaceAndUnmapped)
+// A hub that goes leaves nothing a later hub must clean up: alone it removes the segment; with
+// nodes still attached it leaves it to them, saying that no hub beats there any more (the last
+// node then removes it, or a new hub takes it over as it is).
+TEST_F (NodeRegistry, ARegistryGoneRemovesTheSegmentUnlessNodesStillHoldIt)
 {
-    build();
-    registry->setProcessingEnabled (true);
-    ASSERT_EQ (mappingsOf (segment.c_str()), 1);
+    for (const bool nodeAttached : { false, true })
+    {
+        SCOPED_TRACE (nodeAttached ? "a node attached" : "alone");
+        build();
+        registry->setProcessingEnabled (true);
+        ASSERT_EQ (mappingsOf (segment.c_str()), 1);
+        auto& segmentMapping = remap(); // the test's own view, as a node process maps it
+        if (nodeAttached)
+            shmFetchAdd (segmentMapping->header.attachCount, 1u);
 
-    registry.reset();
-    EXPECT_EQ (mappingsOf (segment.c_str()), 0);
-    EXPECT_TRUE (shmtest::segmentExists (segment.c_str()));
-    EXPECT_EQ (shmLoad (raw()->header.closed), 0u);
-    EXPECT_EQ (shmLoad (raw()->header.attachCount), 0u);
+        registry.reset();
+        EXPECT_EQ (mappingsOf (segment.c_str()) - 1, 0) << "the registry's mapping is gone";
+        EXPECT_EQ (shmtest::segmentExists (segment.c_str()), nodeAttached);
+        EXPECT_EQ (shmLoad (segmentMapping->header.closed), nodeAttached ? 0u : 1u);
+        EXPECT_EQ (shmLoad (segmentMapping->header.attachCount), nodeAttached ? 1u : 0u);
+        if (nodeAttached)
+        {
+            EXPECT_EQ (shmLoad (segmentMapping->header.hubHeartbeat), 0u);
+        }
+
+        mapping.reset();
+        shm_unlink (segment.c_str());
+    }
 }
 } // namespace

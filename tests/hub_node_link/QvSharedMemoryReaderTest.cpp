@@ -189,21 +189,25 @@ TEST_F (QvSharedMemoryReaderTest, ValidationResetsASegmentWhoseHubStoppedBeating
     }
 }
 
-TEST_F (QvSharedMemoryReaderTest, ValidationRemovesOnlyFinishedSegmentsOfAnotherVersion)
+TEST_F (QvSharedMemoryReaderTest, ValidationRemovesOnlyFinishedSegmentsOfAnotherVersionWhoseHubStopped)
 {
     struct Case
     {
-        uint32_t state, version;
+        uint32_t state, version, heartbeatAge;
         bool removed;
     };
 
-    for (const auto c :
-         { Case { 2, 7, true }, Case { 2, 8, false }, Case { 1, 8, false }, Case { 0, 0, false } })
+    // another build's hub that still beats keeps its segment
+    for (const auto c : { Case { 2, 7, 10, true },
+                          Case { 2, 7, 0, false },
+                          Case { 2, 8, 0, false },
+                          Case { 1, 8, 0, false },
+                          Case { 0, 0, 0, false } })
     {
         ScopedSegmentName caseName;
         RawMapping old (caseName.c_str(), true);
         ASSERT_TRUE (old);
-        makeReady (*old, seconds.now);
+        makeReady (*old, seconds.now - c.heartbeatAge);
         old->header.version = c.version;
         old->header.initState = c.state;
 
@@ -213,7 +217,8 @@ TEST_F (QvSharedMemoryReaderTest, ValidationRemovesOnlyFinishedSegmentsOfAnother
         reader.validateExistingSegment();
 
         const auto validAndAlive = c.state == 2 && c.version == 8;
-        EXPECT_EQ (segmentExists (caseName.c_str()), ! c.removed) << c.state << "/" << c.version;
+        EXPECT_EQ (segmentExists (caseName.c_str()), ! c.removed)
+            << c.state << "/" << c.version << "/" << c.heartbeatAge;
         EXPECT_EQ (old->header.attachCount, validAndAlive ? 1u : 0u) << "only a usable segment stays mapped";
         EXPECT_EQ (reader.isAttached(), validAndAlive);
     }

@@ -166,4 +166,33 @@ inline void load (Drak_PluginInstance& hub, const juce::ValueTree& tree)
 {
     load (hub, Drak_HubState::toBinary (tree));
 }
+
+/** A hub whose every saved parameter, snapshot and identity differs from a fresh one. */
+struct ChangedHub
+{
+    ChangedHub()
+    {
+        auto& params = hub.getDrakParamsManager();
+        params.registryHooks.getInstanceId = [] { return (juce::int32) 0x8badf00d; };
+
+        for (int id = 0; id < Drak_ParamsManager::numParameters; ++id)
+            if (Drak_ParamsManager::isSavedInState (id) && ! Drak_ParamsManager::isSettingsFileParameter (id))
+                params.setNonAutomatableValue (nullptr, id, nonDefaultValue (id));
+
+        // a screen showing the single VU is saved with type 13 in its list
+        params.setNonAutomatableValue (nullptr,
+                                       Drak_ParamId::screenMeterTypes.right,
+                                       juce::Array<juce::var> { 0, 13 });
+
+        // legal values of "ENGAGE"; the current snapshot (0) holds what "ENGAGE" shows
+        for (int n = 0; n < Drak_ParamsManager::numSnapshots; ++n)
+            params.getSnapshots().set (n, n % 3 == 0 ? 0.0f : 1.0f);
+        params.setValue (nullptr, 0, 0.0f);
+
+        hub.setInstanceLabel ("Mix Bus");
+        hub.setInstanceColour (0x80123456u);
+    }
+
+    Drak_PluginInstance hub;
+};
 } // namespace qvtest

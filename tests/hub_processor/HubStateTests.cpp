@@ -19,35 +19,6 @@ bool restoresAtDefault (int id)
     return false;
 }
 
-/** A hub whose every saved parameter, snapshot and identity differs from a fresh one. */
-struct ChangedHub
-{
-    ChangedHub()
-    {
-        auto& params = hub.getDrakParamsManager();
-        params.registryHooks.getInstanceId = [] { return (juce::int32) 0x8badf00d; };
-
-        for (int id = 0; id < Drak_ParamsManager::numParameters; ++id)
-            if (Drak_ParamsManager::isSavedInState (id) && ! Drak_ParamsManager::isSettingsFileParameter (id))
-                params.setNonAutomatableValue (nullptr, id, nonDefaultValue (id));
-
-        // a screen showing the single VU is saved with type 13 in its list
-        params.setNonAutomatableValue (nullptr,
-                                       Drak_ParamId::screenMeterTypes.right,
-                                       juce::Array<juce::var> { 0, 13 });
-
-        // legal values of "ENGAGE"; the current snapshot (0) holds what "ENGAGE" shows
-        for (int n = 0; n < Drak_ParamsManager::numSnapshots; ++n)
-            params.getSnapshots().set (n, n % 3 == 0 ? 0.0f : 1.0f);
-        params.setValue (nullptr, 0, 0.0f);
-
-        hub.setInstanceLabel ("Mix Bus");
-        hub.setInstanceColour (0x80123456u);
-    }
-
-    Drak_PluginInstance hub;
-};
-
 struct RecordedBinding
 {
     int paramId;
@@ -687,9 +658,13 @@ TEST (HubState, ALoadOffTheMessageThreadIsVisibleAtOnce)
     source.getDrakParamsManager().setNonAutomatableValue (nullptr, Drak_ParamId::levelConfigName (0), "Kick");
     const auto sourceState = stateOf (source);
 
-    std::thread other ([&] { hub.setStateInformation (sourceState.getData(), (int) sourceState.getSize()); });
-    other.join(); // the message thread has not run meanwhile
-    EXPECT_EQ (stateOf (hub), sourceState) << "another hub's state does not read back at once";
+    runOnHostThread (
+        [&]
+        {
+            hub.setStateInformation (sourceState.getData(), (int) sourceState.getSize());
+            EXPECT_EQ (stateOf (hub), sourceState) << "another hub's state does not read back at once";
+        },
+        true);
 
     StateCalls calls;
     calls.setEngage = [engage] (float v) { engage->setValue (v); };
@@ -734,12 +709,15 @@ TEST (HubState, ALoadOffTheMessageThreadLeavesListenersAndBindingsToIt)
         ++numBindings;
     };
 
-    std::thread host ([&] { load (restored, bytes); });
-    host.join(); // the message thread has not run meanwhile
-
-    EXPECT_EQ (numBindings, 0);
-    EXPECT_EQ (restored.getParameters()[0]->getValue(), expected.snapshots[0]);
-    EXPECT_EQ (params.getSnapshots().getAll(), expected.snapshots);
+    runOnHostThread (
+        [&]
+        {
+            load (restored, bytes);
+            EXPECT_EQ (numBindings, 0);
+            EXPECT_EQ (restored.getParameters()[0]->getValue(), expected.snapshots[0]);
+            EXPECT_EQ (params.getSnapshots().getAll(), expected.snapshots);
+        },
+        true);
 
     ASSERT_TRUE (waitForStateLoad (params));
     listening.reset();
@@ -822,8 +800,7 @@ TEST (HubState, ALaterLoadOnTheMessageThreadWinsOverAnEarlierOneStillOnItsWay)
     const auto older = stateWithSnapshotZero (0.0, 10);
     const auto newer = stateWithSnapshotZero (1.0, 20);
 
-    std::thread host ([&] { load (hub, older); });
-    host.join();
+    runOnHostThread ([&] { load (hub, older); }, true);
     load (hub, newer);
     ASSERT_TRUE (waitForStateLoad (params));
 

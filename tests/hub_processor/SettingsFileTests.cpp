@@ -140,9 +140,39 @@ TEST_F (SettingsFile, AnUnreadableOrForeignFileStartsAFreshTree)
     juce::MemoryOutputStream foreignBytes;
     foreign.writeToStream (foreignBytes);
 
+    // Settings trees that JUCE's plain reader would take (in part, or after a very long loop): a
+    // stored size of 2.0 must never reach the parameter.
+    const auto settingsBytes = [] (const juce::String& padding)
+    {
+        juce::ValueTree stored ("Dialrack");
+        stored.setProperty ("EDITOR_SIZE", 2.0, nullptr);
+        if (padding.isNotEmpty())
+            stored.setProperty ("PADDING", padding, nullptr);
+        juce::MemoryOutputStream out;
+        stored.writeToStream (out);
+        return out.getMemoryBlock();
+    };
+
+    auto trailing = settingsBytes ({});
+    trailing.append ("\x05junk", 5);
+
+    // the tree's property count, read as 0x7fffffff, runs far past its bytes
+    juce::MemoryBlock countPastTheEnd;
+    {
+        juce::MemoryOutputStream out (countPastTheEnd, false);
+        out.writeString ("Dialrack");
+        out.writeCompressedInt (0x7fffffff);
+        out.writeString ("EDITOR_SIZE");
+        juce::var (2.0).writeToStream (out);
+    }
+
     const std::pair<const char*, juce::MemoryBlock> cases[] = {
         { "garbage", juce::MemoryBlock (garbage, sizeof (garbage)) },
         { "foreign tree", foreignBytes.getMemoryBlock() },
+        { "bytes after the tree", trailing },
+        { "a count past the end", countPastTheEnd },
+        { "larger than a settings file may be",
+          settingsBytes (juce::String::repeatedString ("x", (int) juce::QvSettingsFile::maxFileBytes)) },
     };
 
     for (const auto& [name, bytes] : cases)

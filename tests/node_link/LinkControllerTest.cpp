@@ -270,6 +270,80 @@ TEST_F (ControllerTest, AClosedSegmentIsLeftAndTheNextOneGetsTheSameIdentityAndR
     EXPECT_TRUE (link->getSavedRequestWords().empty());
 }
 
+// Another process of the user damaged or replaced the segment without closing it: the node leaves
+// it, never removes what is under the name, and follows to the segment a hub puts there next.
+TEST_F (ControllerTest, ASegmentLostToAnotherProcessIsLeftAndTheNextOneUnderTheNameFollowed)
+{
+    enum class Damage
+    {
+        replaced,
+        shrunk,
+        headerOverwritten
+    };
+
+    for (const auto damage : { Damage::replaced, Damage::shrunk, Damage::headerOverwritten })
+    {
+        SCOPED_TRACE ((int) damage);
+        const auto s = connectedSlot();
+        const auto id = link->getCurrentNodeId();
+        writeRequest (s, 0, 0x00020002, seconds.now, {}, 0x4b0b);
+        tick();
+
+        switch (damage)
+        {
+            case Damage::replaced:
+            {
+                // a hub made a new one under the name, the old one left as it was
+                shm_unlink (name.c_str());
+                std::unique_lock<std::shared_mutex> lock (hub.getSegmentLock());
+                ASSERT_TRUE (hub.openSegment (true));
+                break;
+            }
+
+            case Damage::shrunk:
+            {
+                const auto fd = shm_open (name.c_str(), O_RDWR, 0);
+                ASSERT_EQ (ftruncate (fd, 64), 0);
+                close (fd);
+                break;
+            }
+
+            case Damage::headerOverwritten:
+                std::memset (segment().header.magic, 0x5a, sizeof (segment().header.magic));
+                break;
+        }
+
+        const auto underName = shmtest::inodeOf (name.c_str());
+        tick(); // leaves
+        EXPECT_FALSE (link->getSlotHandle()->getSegmentAccessor().isAttached());
+        EXPECT_EQ (shmtest::inodeOf (name.c_str()), underName) << "the node removed nothing";
+
+        if (damage != Damage::replaced)
+        {
+            tick(); // what is there is no segment to attach to
+            EXPECT_FALSE (link->getSlotHandle()->getSegmentAccessor().isAttached());
+
+            // the hub replaces it
+            std::unique_lock<std::shared_mutex> lock (hub.getSegmentLock());
+            hub.abandonSegment();
+            ASSERT_TRUE (hub.openSegment (true));
+        }
+
+        tick(); // attaches
+        tick(); // claims
+        const auto again = link->getSlotHandle()->getClaimedSlot();
+        ASSERT_GE (again, 0);
+        EXPECT_EQ (slot (again).nodeId, id);
+        if (damage != Damage::shrunk) // a shrunk object's slots are lost with it: the hub asks anew
+        {
+            EXPECT_EQ (slot (again).requests[0].requester, 0x4b0bu) << "the hub's request kept";
+        }
+
+        link = std::make_unique<DrakNode_ShmWriter> (node.params, seconds.clock());
+        resetHub();
+    }
+}
+
 TEST_F (ControllerTest, ASlotTheHubClearedIsDroppedAndClaimedAgain)
 {
     const auto s = connectedSlot();
@@ -375,6 +449,7 @@ TEST_F (LinkTest, TrackNamesArriveWhileAHostThreadLoadsStatesThatReconnect)
 
     std::atomic<bool> stop { false };
     std::atomic<int> loads { 0 };
+    std::atomic<bool> finished { false };
     std::thread host (
         [&]
         {
@@ -383,12 +458,19 @@ TEST_F (LinkTest, TrackNamesArriveWhileAHostThreadLoadsStatesThatReconnect)
                 node.setStateInformation (state.getData(), (int) state.getSize());
                 loads.fetch_add (1);
             }
+            finished.store (true);
         });
 
+    // the host's loads hold the message thread between messages: keep it dispatching
     for (int round = 0; round < 5000 || loads.load() < 200; ++round)
+    {
         node.updateTrackProperties ({ "Track " + juce::String (round), {} });
+        if (round % 16 == 0)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
 
     stop.store (true);
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return finished.load(); }));
     host.join();
     qvtest::pumpPending();
 

@@ -49,7 +49,8 @@ TEST_F (LinkTest, AttachRefusesWhatIsNotAReadySegmentOfThisVersion)
         { "one byte short", true, { ShmFormat::totalSize - 1 }, true },
         { "hub still initialising", true, { ShmFormat::totalSize, ShmFormat::initStateInitialising }, true },
         { "new, not initialised", true, { ShmFormat::totalSize, ShmFormat::initStateNew }, true },
-        { "layout version 7", true, { ShmFormat::totalSize, ShmFormat::initStateReady, 7 }, false },
+        // another build's hub may still beat in it: only a hub removes a segment
+        { "layout version 7", true, { ShmFormat::totalSize, ShmFormat::initStateReady, 7 }, true },
     };
 
     for (const auto& c : cases)
@@ -135,12 +136,12 @@ TEST_F (LinkTest, ANameThatNowNamesAnotherSegmentIsNotRemoved)
     EXPECT_TRUE (segmentExists (name.c_str()));
     EXPECT_EQ (inodeOf (name.c_str()), newInode);
 
-    // and for a refused version the same holds: only the object it opened loses its name
+    // and a refused version keeps its name: a node never removes what it cannot judge
     RawMapping current (name.c_str());
     shmStore (current->header.version, 7u);
     Segment refused;
     EXPECT_FALSE (refused.attach());
-    EXPECT_FALSE (segmentExists (name.c_str()));
+    EXPECT_EQ (inodeOf (name.c_str()), newInode);
 }
 
 TEST_F (LinkTest, ReleaseLeavesTheNameAndAttachesAgainLater)

@@ -469,6 +469,7 @@ TEST (NodeProcessor, AHostThreadSavesAndLoadsWhileTheLabelChanges)
 
     std::atomic<bool> stop { false };
     std::atomic<int> saves { 0 };
+    std::atomic<bool> finished { false };
     std::thread host (
         [&]
         {
@@ -479,6 +480,7 @@ TEST (NodeProcessor, AHostThreadSavesAndLoadsWhileTheLabelChanges)
                 node.setStateInformation (state.getData(), (int) state.getSize());
                 saves.fetch_add (1);
             }
+            finished.store (true);
         });
 
     for (int round = 0; round < 100; ++round)
@@ -487,12 +489,13 @@ TEST (NodeProcessor, AHostThreadSavesAndLoadsWhileTheLabelChanges)
             { "Track " + juce::String (round), juce::Colour (0xFF102030u + (juce::uint32) round) });
         qvtest::pumpPending();
 
+        // the host's state calls hold the message thread between messages: keep it dispatching
         const int seen = saves.load();
-        while (saves.load() < seen + 1)
-            std::this_thread::yield();
+        ASSERT_TRUE (qvtest::pumpUntil ([&] { return saves.load() >= seen + 1; }));
     }
 
     stop.store (true);
+    EXPECT_TRUE (qvtest::pumpUntil ([&] { return finished.load(); }));
     host.join();
 
     EXPECT_TRUE (qvtest::pumpUntil (

@@ -10,12 +10,38 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace qvtest
 {
+/** Runs the call on a thread of its own, as a host thread, while the calling (message) thread
+    pumps: the plug-in holds the message thread during its state calls and needs it dispatching.
+    With holdMessageThread the whole call runs inside one message-manager lock, and the pumping
+    stops once the lock is taken: the message thread runs nothing between the call's first and
+    last statement, and what the call left queued is still queued when this returns. */
+inline void runOnHostThread (const std::function<void()>& call, bool holdMessageThread = false)
+{
+    std::atomic<bool> started { false }, done { false };
+    std::thread host (
+        [&]
+        {
+            {
+                std::unique_ptr<juce::MessageManagerLock> hold;
+                if (holdMessageThread)
+                    hold = std::make_unique<juce::MessageManagerLock>();
+                started = true;
+                call();
+            }
+            done = true;
+        });
+
+    pumpUntil ([&] { return holdMessageThread ? started.load() : done.load(); }, 60000);
+    host.join();
+}
+
 /** The state calls of a plug-in; setEngage and getEngage stay empty for one without ENGAGE. */
 struct StateCalls
 {
