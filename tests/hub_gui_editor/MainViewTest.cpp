@@ -120,6 +120,8 @@ TEST_F (MainView, HandsVariantChangesToItsViews)
     {
         SCOPED_TRACE (c.what);
         set (ParamId::singleVuNodeEntry, c.entry);
+        // the views fly their VU cells for real: each case starts with the animator idle
+        v.getAnimator().cancelAllAnimations();
         v.calls.clear();
         v.nonAutomatableParamValueChanged (c.param, c.variant);
         EXPECT_EQ (v.calls, c.expected);

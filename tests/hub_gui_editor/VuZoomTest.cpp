@@ -1,11 +1,11 @@
-// The VU zoom in a band of two screen views: a stereo cell going alone on both screens and coming
+// The VU zoom in the editor's main view: a stereo cell going alone on both screens and coming
 // back, a style change while the partner is shown, and the side's screen type following what the
 // window shows after every transition, animated or not.
 
 #include "QvGuiTestHarness.h"
 #include "ViewTestSupport.h"
 
-#include "hub/gui/screens/Drak_VuClickMarker.h"
+#include "hub/gui/editor/Drak_MainView.h"
 #include "hub/gui/screens/QVTL_VuScr.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/NodeEntry.h"
@@ -15,70 +15,21 @@ namespace
 using namespace viewtest;
 using namespace qvtest::gui;
 
-/** The band that holds both views, as the editor's main view does: the left view at (114, 48),
-    the right at (1030, 48), and the variants handed to the views (the quad to both; a cell to
-    its side, and to the other side too for a stereo node), animated unless a state is loading
-    or the shared animator is busy. */
+/** The editor's main view, the band that holds both views: the left view at (114, 48), the right
+    at (1030, 48), and the variants handed to the views (the quad to both; a cell to its side, and
+    to the other side too for a stereo node), animated unless a state is loading or the shared
+    animator is busy. */
 struct Band
-    : juce::Component
-    , Drak_VuClickMarker
-    , juce::QvParamsManager::NonAutomatableParamListener
 {
-    Band (Drak_PluginEditor& editor, Drak_ParamsManager& p) : params (p)
+    explicit Band (Drak_MainView& m) : main (m), animator (m.getAnimator()), mVuClickScreen (m.mVuClickScreen)
     {
-        setBounds (0, 0, 1942, 632);
-        for (int side : { 0, 1 })
-        {
-            auto& view = *(views[(size_t) side] = std::make_unique<Drak_ScreenView> (editor, side, animator));
-            animator.addActionListener (&view);
-            view.setBounds (side == 0 ? 114 : 1030, 48, 800, 480);
-            addAndMakeVisible (view);
-        }
-        for (int side : { 0, 1 })
-            handles.push_back (
-                params.addNonAutomatableParamListener (this, Drak_ParamId::vuVariant.of (side), true));
     }
 
-    ~Band() override
-    {
-        handles.clear();
-        animator.cancelAllAnimations();
-        for (auto& view : views)
-            animator.removeActionListener (view.get());
-        // views first: a flying cell is a child of the band
-        for (auto& view : views)
-            view.reset();
-    }
+    Drak_ScreenView& view (int side) { return main.getView (side); }
 
-    void nonAutomatableParamValueChanged (int index, const juce::var& value) override
-    {
-        const auto side = Drak_ParamId::screenOf (Drak_ParamId::vuVariant, index);
-        const auto v = (int) value;
-        const auto animate = ! loading && animator.getTasks().isEmpty();
-
-        if (v == 4)
-        {
-            for (auto& view : views)
-                view->showVuVariant (4, animate, mVuClickScreen);
-            return;
-        }
-
-        const auto entry = params.getNonAutomatableValue (Drak_ParamId::singleVuNodeEntry);
-        if (! juce::NodeEntry::holdsNode (entry))
-            return;
-
-        views[(size_t) side]->showVuVariant (v, animate, mVuClickScreen);
-        if (juce::NodeEntry::fromVar (entry).isStereo == 1)
-            views[(size_t) (1 - side)]->showVuVariant (v, animate, mVuClickScreen);
-    }
-
-    Drak_ScreenView& view (int side) { return *views[(size_t) side]; }
-
-    Drak_ParamsManager& params;
-    juce::QvVBlankComponentAnimator animator;
-    std::array<std::unique_ptr<Drak_ScreenView>, 2> views;
-    std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> handles;
-    bool loading = false;
+    Drak_MainView& main;
+    juce::QvVBlankComponentAnimator& animator;
+    int& mVuClickScreen;
 };
 
 QVTL_VuScr* vu (juce::Component* c) { return dynamic_cast<QVTL_VuScr*> (c); }
@@ -98,7 +49,8 @@ protected:
         set (ParamId::quadVuSlots.left.at (2), e.toVar());
         set (ParamId::screenMeterTypes.left, list ({ 0, 14 }));
         set (ParamId::screenMeterTypes.right, list ({ 0, 4, 14 }));
-        band = std::make_unique<Band> (editor, params);
+        band = std::make_unique<Band> (editor.getMainView());
+        qvtest::pumpPending();
     }
 
     void TearDown() override
@@ -150,7 +102,7 @@ TEST_F (VuZoom, AStereoCellGoesAloneOnBothScreensAndComesBack)
     EXPECT_EQ (partner->getChannelSide(), 1);
     EXPECT_EQ (partner->getRecord (2), leftQuad->getRecord (2));
     auto& partnerCell = *partner->mCells[2];
-    EXPECT_EQ (partnerCell.getParentComponent(), band.get());
+    EXPECT_EQ (partnerCell.getParentComponent(), &band->main);
     auto* partnerFlight = band->animator.findTask (&partnerCell);
     ASSERT_NE (partnerFlight, nullptr);
     const auto quadPlace = partner->mCellZoomBounds[2];
@@ -172,7 +124,7 @@ TEST_F (VuZoom, AStereoCellGoesAloneOnBothScreensAndComesBack)
     juce::Point<float> nearest;
     EXPECT_GT (chord.getDistanceFromPoint (path[path.size() / 2].toFloat(), nearest), 10.0f)
         << "a curved path";
-    auto plot = render (*band);
+    auto plot = render (band->main);
     {
         juce::Graphics g (plot);
         for (const auto* points : { &path, &ownPath })
@@ -201,7 +153,7 @@ TEST_F (VuZoom, AStereoCellGoesAloneOnBothScreensAndComesBack)
     EXPECT_EQ (right.getAlternateScreen(), rightQuad) << "the replaced quad waits";
     EXPECT_FALSE (rightQuad->isVisible());
     EXPECT_FALSE (leftQuad->mViewAnimating);
-    writeRender (render (*band), "vu_zoom_split_stereo");
+    writeRender (render (band->main), "vu_zoom_split_stereo");
 
     // back: a click anywhere on the single form
     leftQuad->mouseDown (mouseEvent (*leftQuad, { 700.0f, 20.0f }));
@@ -293,9 +245,9 @@ TEST_F (VuZoom, WindowAndUnitAgreeOnTheSingleAndTheQuadWithoutAnimation)
 
     // a state load putting the variants back to 4: no cell stays alone under a 13
     EveryWrite writes (params);
-    band->loading = true;
+    params.beginStateLoad();
     set (ParamId::vuVariant.left, 4);
-    band->loading = false;
+    ASSERT_TRUE (qvtest::pumpUntil ([this] { return ! params.isStateLoading(); }));
     qvtest::pumpPending();
     EXPECT_EQ (typeOf (0), 14);
     EXPECT_EQ (typeOf (1), 14);
