@@ -17,6 +17,7 @@
 #include "hub/gui/meters/QVTL_LufsBasicComponent.h"
 #include "hub/gui/meters/QVTL_LufsComponent.h"
 #include "hub/gui/meters/QVTL_MbCorrComponent.h"
+#include "hub/gui/meters/QVTL_NeedleFaces.h"
 #include "hub/gui/meters/QVTL_PpmMeterComponent.h"
 #include "hub/gui/meters/QVTL_RtaComponent.h"
 #include "hub/gui/meters/QVTL_SCorrelChart.h"
@@ -232,21 +233,6 @@ void addClock (Drak_PluginInstance& hub, Scene& scene, juce::Component& parent, 
                                { params.setNonAutomatableValue (nullptr, ParamId::clockCounter.left, n); });
 }
 
-std::unique_ptr<QVTL_AnalogMeterInterface> makeFace (int style)
-{
-    switch (style)
-    {
-        case 0:
-            return std::make_unique<QVTL_PpmMeterComponent>();
-        case 1:
-            return std::make_unique<QVTL_Vu1MeterComponent>();
-        case 2:
-            return std::make_unique<QVTL_Vu2MeterComponent>();
-        default:
-            return std::make_unique<QVTL_DbfsMeterComponent>();
-    }
-}
-
 void feedFace (QVTL_AnalogMeterInterface& face, int n, float phase)
 {
     const float level = liveLevel (n, phase, -12.0f, 10.0f);
@@ -261,7 +247,7 @@ void feedFace (QVTL_AnalogMeterInterface& face, int n, float phase)
 /** One face at its own size, as a VU cell holds it. */
 void addFace (int style, Scene& scene, juce::Component& parent, juce::Point<int> at)
 {
-    auto face = makeFace (style);
+    auto face = QVTL_NeedleFaces::make (style);
     const auto h = juce::roundToInt (380.0f * face->getAspectRatio());
     auto& f = scene.add (parent, std::move (face), { at.x, at.y, 380, h });
     f.renderFace();
@@ -278,7 +264,7 @@ void addVuQuad (Scene& scene, juce::Component& parent, juce::Point<int> at)
     const float ys[] = { H / 3.25f - 24.0f, H - H / 3.25f + 25.0f };
     for (int cell = 0; cell < 4; ++cell)
     {
-        auto face = makeFace (2);
+        auto face = QVTL_NeedleFaces::make (2);
         const auto h = juce::roundToInt (380.0f * face->getAspectRatio());
         const float cx = (float) at.x + xs[cell % 2], cy = (float) at.y + ys[cell / 2];
         auto& f =

@@ -3,6 +3,7 @@
 #include "QvGuiTestHarness.h"
 #include "dsp_meter/MeterTypes.h"
 #include "hub/gui/meters/QVTL_DbfsMeterComponent.h"
+#include "hub/gui/meters/QVTL_NeedleFaces.h"
 #include "hub/gui/meters/QVTL_PpmMeterComponent.h"
 #include "hub/gui/meters/QVTL_Vu1MeterComponent.h"
 #include "hub/gui/meters/QVTL_Vu2MeterComponent.h"
@@ -18,18 +19,7 @@ constexpr vu::StyleId allStyles[] = { vu::ppm, vu::vu1, vu::vu2, vu::dbfs };
 /** The face of a VU style, as the VU screen picks it. */
 inline std::unique_ptr<QVTL_AnalogMeterInterface> makeFace (vu::StyleId style)
 {
-    switch (style)
-    {
-        case vu::ppm:
-            return std::make_unique<QVTL_PpmMeterComponent>();
-        case vu::vu1:
-            return std::make_unique<QVTL_Vu1MeterComponent>();
-        case vu::vu2:
-            return std::make_unique<QVTL_Vu2MeterComponent>();
-        case vu::dbfs:
-        default:
-            return std::make_unique<QVTL_DbfsMeterComponent>();
-    }
+    return QVTL_NeedleFaces::make (style);
 }
 
 inline const char* styleName (vu::StyleId style)

@@ -3,10 +3,7 @@
 #include "Drak_VuClickMarker.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
-#include "hub/gui/meters/QVTL_DbfsMeterComponent.h"
-#include "hub/gui/meters/QVTL_PpmMeterComponent.h"
-#include "hub/gui/meters/QVTL_Vu1MeterComponent.h"
-#include "hub/gui/meters/QVTL_Vu2MeterComponent.h"
+#include "hub/gui/meters/QVTL_NeedleFaces.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/ShmPipelines.h"
 #include "hub/params/Drak_ParamIds.h"
@@ -69,21 +66,6 @@ float QVTL_VuScr::referenceLevelOf (int style) noexcept
             return -22.0f;
         default:
             return -40.0f;
-    }
-}
-
-std::unique_ptr<QVTL_AnalogMeterInterface> QVTL_VuScr::makeFace (int style)
-{
-    switch (style)
-    {
-        case 0:
-            return std::make_unique<QVTL_PpmMeterComponent>();
-        case 1:
-            return std::make_unique<QVTL_Vu1MeterComponent>();
-        case 2:
-            return std::make_unique<QVTL_Vu2MeterComponent>();
-        default:
-            return std::make_unique<QVTL_DbfsMeterComponent>();
     }
 }
 
@@ -193,7 +175,7 @@ void QVTL_VuScr::buildCell (int i, QVTL_VuScr* partner)
                                                                         ParamId::vuConfigRgb (cellOnSide)));
     addAndMakeVisible (cell);
 
-    mFaces[(size_t) i] = makeFace (mStyle);
+    mFaces[(size_t) i] = QVTL_NeedleFaces::make (mStyle);
 
     const auto partnerRecord = partner != nullptr ? partner->getRecord (i) : nullptr;
     records[(size_t) i] = partnerRecord != nullptr ? partnerRecord : std::make_shared<Record>();

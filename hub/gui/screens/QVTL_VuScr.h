@@ -117,9 +117,6 @@ public:
     /** Where a node's needles rest: -22.5 dBFS for PPM, -22 for the VU faces, -40 for dBFS. */
     static float referenceLevelOf (int style) noexcept;
 
-    /** The face of a style (any style outside 0..2 is dBFS). */
-    static std::unique_ptr<QVTL_AnalogMeterInterface> makeFace (int style);
-
     /** The cell a variant selects: v for 0..3, 3 above, 0 below. */
     static int cellOfVariant (int variant) noexcept { return juce::jlimit (0, numCells - 1, variant); }
 
