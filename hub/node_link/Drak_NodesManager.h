@@ -382,7 +382,7 @@ private:
                               juce::uint16 meterTypeBit,
                               const juce::NodeEntry& entry,
                               bool connect);
-    void syncSiblingSlots (int screen, juce::uint16 meterTypeBit, int nodeId, int isStereo);
+    void syncSiblingSlots (int screen, juce::uint16 meterTypeBit, const juce::NodeEntry& bound);
     void clearDuplicateSlot (int screen, juce::uint16 meterTypeBit, int nodeId, int isStereo);
     void
         propagateScreenNode (int screen, int sourceParamId, const juce::NodeEntry& entry, int previousNodeId);

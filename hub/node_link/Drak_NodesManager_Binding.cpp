@@ -106,7 +106,7 @@ void Drak_NodesManager::applyMeterSlot (int paramId, const juce::var& value)
                 params.setNonAutomatableValue (nullptr, variantId, ParamId::quadVuVariant);
     }
 
-    syncSiblingSlots (s, bit, e.nodeId, e.isStereo);
+    syncSiblingSlots (s, bit, e);
 
     screenSlots[slotIndexOf (paramId)] = { newSlot, (juce::uint32) e.nodeId };
 
@@ -202,8 +202,11 @@ void Drak_NodesManager::connectSlotPipeline (int paramId,
     scheduleDelayedPipelineRemoval (paramId, false, keepRequest);
 }
 
-void Drak_NodesManager::syncSiblingSlots (int screen, juce::uint16 meterTypeBit, int nodeId, int isStereo)
+void Drak_NodesManager::syncSiblingSlots (int screen, juce::uint16 meterTypeBit, const juce::NodeEntry& bound)
 {
+    const auto nodeId = bound.nodeId;
+    const auto isStereo = bound.isStereo;
+
     if (meterTypeBit == MeterType::levels)
     {
         clearDuplicateSlot (screen, meterTypeBit, nodeId, isStereo);
@@ -213,16 +216,16 @@ void Drak_NodesManager::syncSiblingSlots (int screen, juce::uint16 meterTypeBit,
     if (meterTypeBit == MeterType::correlation30 || meterTypeBit == MeterType::correlation10
         || meterTypeBit == MeterType::correlation3)
     {
-        // the three resolutions of a screen show one node; a change of the 10-band slot carries the
-        // 3-band slot along through its own binding
-        auto follow = [this, screen, nodeId] (const ParamId::Pair& pair)
+        // the three resolutions of a screen show one node, the whole entry (its channel role
+        // too: a sibling keeping its old role would hand it back to the dropped slot through the
+        // screen's node); a change of the 10-band slot carries the 3-band slot along through its
+        // own binding
+        auto follow = [this, screen, &bound] (const ParamId::Pair& pair)
         {
-            auto sibling = entryOfParam (pair.of (screen));
-            if (sibling.nodeId == nodeId)
+            if (entryOfParam (pair.of (screen)).nodeId == bound.nodeId)
                 return false;
 
-            sibling.nodeId = nodeId;
-            setEntryOfParam (pair.of (screen), sibling, false);
+            setEntryOfParam (pair.of (screen), bound, false);
             return true;
         };
 

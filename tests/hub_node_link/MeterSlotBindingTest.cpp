@@ -87,14 +87,30 @@ TEST_F (MeterSlotBinding, ANodeMovesBetweenLevelSlotsWithoutReleasingItsRequest)
 TEST_F (MeterSlotBinding, TheCorrelationResolutionsOfAScreenFollowOneNode)
 {
     nodeAt (5, 0x555);
-    bindSlot (ParamId::correlation10Slot.right, 0x555);
+    nodeAt (6, 0x666);
+    const ParamId::Pair resolutions[] = { ParamId::correlation30Slot,
+                                          ParamId::correlation10Slot,
+                                          ParamId::correlation3Slot };
 
-    for (const auto& pair :
-         { ParamId::correlation30Slot, ParamId::correlation10Slot, ParamId::correlation3Slot })
+    // a stereo tab dropped on any resolution: all three hold the node as the dropped entry, its
+    // stereo role included, and so does every single-slot meter of the screen
+    for (const auto& dropped : resolutions)
     {
-        EXPECT_EQ (nodeIdOf (pair.right), 0x555) << pair.right;
-        EXPECT_EQ (registry->getPipeline (pair.right)->getBoundSlot(), 5);
-        EXPECT_EQ (nodeIdOf (pair.left), 0) << pair.left;
+        for (const auto nodeId : { 0x555, 0x666 })
+        {
+            SCOPED_TRACE (testing::Message() << "dropped on " << dropped.right << ", node " << nodeId);
+            const auto entry = nodeEntry (nodeId, 1, "Bus");
+            params.set (dropped.right, entry.toVar());
+
+            for (const auto& pair : resolutions)
+            {
+                EXPECT_EQ (juce::NodeEntry::fromVar (params.get (pair.right)), entry) << pair.right;
+                EXPECT_EQ (registry->getPipeline (pair.right)->getBoundSlot(), nodeId == 0x555 ? 5 : 6);
+                EXPECT_EQ (nodeIdOf (pair.left), 0) << pair.left;
+            }
+            EXPECT_EQ (juce::NodeEntry::fromVar (params.get (ParamId::kMeterSlot.right)).isStereo, 1);
+            EXPECT_EQ (juce::NodeEntry::fromVar (params.get (ParamId::screenNodeEntry.right)).isStereo, 1);
+        }
     }
 }
 
