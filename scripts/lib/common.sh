@@ -88,7 +88,9 @@ qv_run_ctest()
     shift
     local run_ctest=("$@" ctest --test-dir "$build" --output-on-failure -j "$(qv_jobs)" --timeout 600)
     if [ -z "${DISPLAY:-}" ]; then
-        xvfb-run -a -s "-screen 0 1920x1080x24" "${run_ctest[@]}"
+        # One server for every test: without -noreset it resets whenever its last client leaves,
+        # and a test connecting at that moment loses its connection (SIGPIPE).
+        xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "${run_ctest[@]}"
     else
         "${run_ctest[@]}"
     fi
