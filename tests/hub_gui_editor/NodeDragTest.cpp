@@ -48,12 +48,7 @@ TEST_F (NodeDrag, ATabDroppedOnAMeterSlotBindsItsNode)
     auto time = juce::Time::currentTimeMillis();
     const auto send = [&] (juce::Point<float> at, juce::ModifierKeys buttons)
     {
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                at,
-                                buttons,
-                                juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation,
-                                time += 20);
+        qvtest::gui::sendPointer (*peer, at, buttons, time += 20);
         qvtest::pumpPending();
     };
     const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);

@@ -223,6 +223,18 @@ MouseEvent
     return eventAt (component, pressedAt, position, modifiers, 1);
 }
 
+void sendPointer (ComponentPeer& peer, Point<float> position, ModifierKeys buttons, int64 timeMs)
+{
+    ModifierKeys::currentModifiers =
+        ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (buttons.getRawFlags());
+    peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse,
+                           position,
+                           buttons,
+                           MouseInputSource::defaultPressure,
+                           MouseInputSource::defaultOrientation,
+                           timeMs);
+}
+
 void click (Component& component, Point<float> position, ModifierKeys modifiers)
 {
     component.mouseDown (mouseEvent (component, position, modifiers));

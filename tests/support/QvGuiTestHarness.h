@@ -72,6 +72,15 @@ juce::MouseEvent dragEvent (juce::Component& component,
     gone. */
 void editLabel (juce::Label& label, const juce::String& text, bool commitWithReturn);
 
+/** A mouse event as a window's peer hears it from the desktop, at a point of the peer's
+    component. The buttons also become what the system knows as pressed, as a real press tells
+    it, so an event the display sends in between (a window mapped, the focus moved) carries the
+    same state. */
+void sendPointer (juce::ComponentPeer& peer,
+                  juce::Point<float> position,
+                  juce::ModifierKeys buttons,
+                  juce::int64 timeMs);
+
 /** Mouse down and up at one point of the component, handed straight to its handlers. */
 void click (juce::Component& component,
             juce::Point<float> position,
