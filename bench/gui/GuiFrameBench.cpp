@@ -2,13 +2,15 @@
 // each component at the size its screen gives it, and two screens side by side, drawn by JUCE's
 // software renderer at the window scales 1 and 2. One frame is the refresh step (read, smooth,
 // rebuild what changed) and the repaint of what the components asked to repaint, as a window
-// repaints it; a full repaint of everything is timed beside it. Besides the benchmark table,
-// each case prints
+// repaints it; a full repaint of everything is timed beside it. The case "window" is the hub's
+// editor window itself over a hub fed with moving audio, both screens live, its frame the screens'
+// own display-frame refresh. Besides the benchmark table, each case prints
 //     frame <case> scale <s>: <ms> ms (<share> % of a core at 60 Hz)
 //     full <case> scale <s>: <ms> ms (...)
 
 #include "gui_toolkit/QVTL_Colours.h"
 #include "gui_toolkit/QvTypefaceResolver.h"
+#include "hub/gui/editor/Drak_PluginEditor.h"
 #include "hub/gui/meters/QVTL_ClockComponent.h"
 #include "hub/gui/meters/QVTL_DbfsMeterComponent.h"
 #include "hub/gui/meters/QVTL_DorroughComponent.h"
@@ -23,9 +25,16 @@
 #include "hub/gui/meters/QVTL_SCorrelChart.h"
 #include "hub/gui/meters/QVTL_Vu1MeterComponent.h"
 #include "hub/gui/meters/QVTL_Vu2MeterComponent.h"
+#include "hub/gui/screens/QVTL_LevelsScr.h"
+#include "hub/gui/screens/QVTL_VuScr.h"
+#include "hub/node_link/Drak_NodesManager.h"
+#include "hub/node_link/NodeEntry.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
+#include "hub/processor/QvSettingsFile.h"
+#include "shared_names/MeterTypeBits.h"
+#include "shared_names/ScreenType.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +42,11 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
@@ -63,7 +76,11 @@ struct Scene
     std::unique_ptr<juce::Component> root = std::make_unique<juce::Component>();
     std::vector<std::unique_ptr<juce::Component>> owned;
     std::vector<std::function<void (int)>> refreshes;
+    // per frame, outside the timed part: what other threads do meanwhile (the host's audio)
+    std::vector<std::function<void (int)>> feeds;
     std::shared_ptr<int> frameNumber = std::make_shared<int> (0); // what the readers read
+    // what must go before the components (an editor leaving its processor); destroyed first
+    std::vector<std::shared_ptr<void>> sessions;
 
     template <typename C>
     C& add (juce::Component& parent, std::unique_ptr<C> c, juce::Rectangle<int> bounds)
@@ -80,6 +97,12 @@ struct Scene
         *frameNumber = n;
         for (auto& r : refreshes)
             r (n);
+    }
+
+    void feed (int n)
+    {
+        for (auto& f : feeds)
+            f (n);
     }
 };
 
@@ -278,6 +301,120 @@ void addVuQuad (Scene& scene, juce::Component& parent, juce::Point<int> at)
     }
 }
 
+//==============================================================================
+// The editor window: the hub's own editor as a host opens it, over the hub's processor playing
+// programme-like audio, the left screen the levels (its first bar bound to the hub), the right the
+// quad VU (every cell bound to the hub, one per channel role).
+
+constexpr double windowSampleRate = 48000.0;
+constexpr int windowFrameSamples = 800; // one display frame of audio at 60 Hz
+
+/** The editor and the hub's audio state for one run; the editor leaves the processor's list of
+    open editors before it goes, as a host closes it. */
+struct WindowSession
+{
+    explicit WindowSession (Drak_PluginInstance& h) : hub (h) {}
+    ~WindowSession()
+    {
+        if (editor != nullptr)
+            hub.editorBeingDeleted (editor.get());
+        editor.reset();
+        hub.releaseResources();
+    }
+
+    Drak_PluginInstance& hub;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+/** One display frame of audio: two tones whose levels swell and flutter apart, so every meter of
+    both screens moves each frame. */
+void playWindowFrame (Drak_PluginInstance& hub, juce::AudioBuffer<float>& block, int frame)
+{
+    const auto twoPi = juce::MathConstants<double>::twoPi;
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto gain = juce::Decibels::decibelsToGain (liveLevel (frame, (float) c, -18.0f, 12.0f));
+        const auto hz = c == 0 ? 997.0 : 441.0;
+        auto* out = block.getWritePointer (c);
+        for (int i = 0; i < windowFrameSamples; ++i)
+        {
+            const auto t = (double) ((long long) frame * windowFrameSamples + i) / windowSampleRate;
+            out[i] = gain * (float) std::sin (twoPi * hz * t);
+        }
+    }
+    juce::MidiBuffer midi;
+    hub.processBlock (block, midi);
+}
+
+void addWindow (Drak_PluginInstance& hub, Scene& scene, juce::Component& parent, juce::Point<int>)
+{
+    auto session = std::make_shared<WindowSession> (hub);
+    scene.sessions.push_back (session);
+
+    auto& registry = hub.getNodesManager();
+    registry.openSharedMemory (false);
+    hub.prepareToPlay (windowSampleRate, windowFrameSamples);
+
+    auto& params = hub.getDrakParamsManager();
+    const auto set = [&params] (int id, const juce::var& v)
+    { params.setNonAutomatableValue (nullptr, id, v); };
+    const auto types = [] (juce::qv::ScreenType shown)
+    {
+        // the list a user's picks leave: the intro first, the shown type last
+        return juce::var (juce::Array<juce::var> { 0, juce::qv::toInt (shown) });
+    };
+    const auto hubEntry = [&registry] (int role)
+    {
+        juce::NodeEntry e;
+        e.nodeId = (juce::int32) registry.getInstanceId();
+        e.isStereo = role;
+        e.setLabel ("Hub");
+        return e.toVar();
+    };
+
+    set (ParamId::screenMeterTypes.left, types (juce::qv::ScreenType::levels));
+    set (ParamId::screenMeterTypes.right, types (juce::qv::ScreenType::quadVu));
+    // a node shows in one bar of a side; the screen repaints whole each frame all the same
+    set (ParamId::levelsSlots.left.at (0), hubEntry (1));
+    const int roles[] = { 1, 0, 2, 3 }; // stereo (the louder channel), as it is, left, right
+    for (int cell = 0; cell < QVTL_VuScr::numCells; ++cell)
+        set (ParamId::quadVuSlots.right.at (cell), hubEntry (roles[cell]));
+
+    session->editor.reset (hub.createEditorIfNeeded());
+    auto* editor = dynamic_cast<Drak_PluginEditor*> (session->editor.get());
+    if (editor == nullptr)
+        throw std::runtime_error ("the hub made no editor window");
+    parent.setSize (editor->getWidth(), editor->getHeight());
+    parent.addAndMakeVisible (*editor);
+
+    // the views build their screens and the hub starts measuring for them on the message thread
+    auto block = std::make_shared<juce::AudioBuffer<float>> (2, windowFrameSamples);
+    const auto measuring = [&hub]
+    {
+        return (hub.getInternalMeterMask (0) & juce::qv::MeterType::levels) != 0
+               && (hub.getInternalMeterMask (1) & juce::qv::MeterType::vu) != 0;
+    };
+    for (int i = 0; i < 500 && ! measuring(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    for (int i = 0; i < 8; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    auto& main = editor->getMainView();
+    auto* levels = dynamic_cast<QVTL_LevelsScr*> (main.getView (0).getScreen());
+    auto* vu = dynamic_cast<QVTL_VuScr*> (main.getView (1).getScreen());
+    if (! measuring() || levels == nullptr || vu == nullptr || ! levels->isVisible() || ! vu->isVisible())
+        throw std::runtime_error ("the window shows no live levels and VU screens");
+
+    scene.feeds.push_back ([&hub, block] (int n) { playWindowFrame (hub, *block, n); });
+    // what each screen's display attachment calls once per display frame
+    scene.refreshes.push_back (
+        [levels, vu] (int)
+        {
+            levels->refresh();
+            vu->refresh();
+        });
+}
+
 using Builder = void (*) (Drak_PluginInstance&, Scene&, juce::Component&, juce::Point<int>);
 
 /** A case: one screen-sized backdrop per builder, side by side, or a component alone. */
@@ -335,6 +472,7 @@ const Case cases[] = {
     { "needle-dbfs", {}, nullptr, { 0, 0, 380, 228 }, 3 },
     { "spectrum+loudness", { addSpectrum, addLoudness } },
     { "vuquad+levels", { vuQuadScreen, addLevels } },
+    { "window", {}, addWindow, { 0, 0, Drak_PluginEditor::designWidth, 673 } },
 };
 
 /** Collects what the components ask to repaint, as a window's peer collects it. */
@@ -359,11 +497,33 @@ struct RepaintRecorder final : juce::CachedComponentImage
     juce::RectangleList<int> dirty;
 };
 
-/** JUCE's message thread and the embedded faces, made once for the whole run. */
+/** JUCE's message thread and the embedded faces, made once for the whole run. The hubs keep
+    their per-user settings in a folder of their own and open a segment named after the process,
+    so a run neither changes the user's settings nor meets a hub running on this machine. */
 struct GuiRuntime
 {
-    GuiRuntime() { juce::QvTypefaceResolver::install(); }
+    GuiRuntime()
+    {
+        juce::QvTypefaceResolver::install();
+        Drak_PluginEditor::install();
+        settingsFolder.createDirectory();
+        juce::QvSettingsFile::setLocationOverride (settingsFolder.getChildFile ("QV_Dialrack.qvs"));
+        Drak_NodesManager::setSegmentNameOverride (segmentName);
+    }
+
+    ~GuiRuntime()
+    {
+        juce::QvSettingsFile::deleteInstance();
+        juce::QvSettingsFile::setLocationOverride (juce::File());
+        settingsFolder.deleteRecursively();
+        Drak_NodesManager::setSegmentNameOverride ({});
+        shm_unlink (segmentName.toRawUTF8());
+    }
+
     juce::ScopedJuceInitialiser_GUI gui;
+    const juce::String segmentName = "/com.quorvane.bench.hub." + juce::String (getpid());
+    const juce::File settingsFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                          .getChildFile ("qv_bench_settings_" + juce::String (getpid()));
 };
 
 void paintFrames (benchmark::State& state)
@@ -374,7 +534,16 @@ void paintFrames (benchmark::State& state)
     const bool fullRepaint = state.range (2) != 0;
 
     Drak_PluginInstance hub;
-    auto scene = buildCase (hub, c);
+    Scene scene;
+    try
+    {
+        scene = buildCase (hub, c);
+    }
+    catch (const std::exception& e)
+    {
+        state.SkipWithError (e.what());
+        return;
+    }
     auto& root = *scene.root;
     root.setVisible (true); // so that repaints reach it
     juce::Image target (juce::Image::ARGB,
@@ -401,6 +570,13 @@ void paintFrames (benchmark::State& state)
 
     auto frame = [&]
     {
+        if (! scene.feeds.empty())
+        {
+            state.PauseTiming();
+            scene.feed (n);
+            state.ResumeTiming();
+        }
+
         if (fullRepaint)
         {
             scene.frame (n++);
@@ -420,6 +596,7 @@ void paintFrames (benchmark::State& state)
     // the first frames paint everything once, making what is cached per size and scale
     for (int i = 0; i < 3; ++i)
     {
+        scene.feed (n);
         scene.frame (n++);
         paint (nullptr);
     }

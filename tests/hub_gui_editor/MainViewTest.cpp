@@ -214,6 +214,50 @@ TEST_F (MainView, TheFramesOpeningsAreClearAndItsMetalIsOpaque)
         EXPECT_EQ (pixelAt (picture, p.x, p.y).getAlpha(), 0xff) << p.toString();
 }
 
+TEST_F (MainView, TheFrameShowsItsPictureAtEveryWidthAndDisplayScale)
+{
+    auto& mainView = openEditor().getMainView();
+    auto& frame = mainView.getFrame();
+
+    struct Case
+    {
+        int width;
+        float displayScale;
+    };
+
+    // the window's smallest, usual and largest widths, a double-density display, and back again:
+    // each paint shows the picture for what it draws at now, never one kept from before
+    const Case cases[] = { { 1224, 1.0f }, { 2448, 1.0f }, { 612, 1.0f }, { 1224, 2.0f }, { 1224, 1.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.width << " at " << c.displayScale);
+        mainView.setSize (c.width,
+                          scaled (Drak_MainView::frameHeight, c.width / (double) Drak_MainView::frameWidth));
+        const auto w = juce::roundToInt ((float) mainView.getWidth() * c.displayScale);
+        const auto h = juce::roundToInt ((float) mainView.getHeight() * c.displayScale);
+        const auto toDevice = frame.getTransform().scaled (c.displayScale);
+
+        const auto shown = draw (w,
+                                 h,
+                                 [&] (juce::Graphics& g)
+                                 {
+                                     g.addTransform (toDevice);
+                                     frame.paintEntireComponent (g, false);
+                                 });
+        const auto expected =
+            draw (w,
+                  h,
+                  [&] (juce::Graphics& g)
+                  {
+                      g.addTransform (toDevice);
+                      g.drawImageTransformed (frame.getPicture(), juce::AffineTransform::scale (0.5f));
+                  });
+        // a picture made for another size or scale differs in a fifth of the pixels or more; the
+        // right one only by its height's rounding to whole pixels (a few per cent of the grain)
+        EXPECT_LT (countDifferences (shown, expected, 6), w * h / 10);
+    }
+}
+
 TEST_F (MainView, PaintsTheWindowBackgroundAndShowsTheFrameAtItsScale)
 {
     auto& mainView = openEditor().getMainView();

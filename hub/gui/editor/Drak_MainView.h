@@ -6,6 +6,7 @@
 
 #include "framework/core/QvParamsManager.h"
 #include "gui_toolkit/QvVBlankComponentAnimator.h"
+#include "hub/gui/meters/QvScaledPicture.h"
 
 #include <vector>
 
@@ -30,7 +31,8 @@ class Drak_MainView
 {
 public:
     /** The unit's front over both views: a dark metal picture with transparent screen openings,
-        rendered once per process and shared through JUCE's image cache. It takes no clicks. */
+        rendered once per process and shared through JUCE's image cache, and shown through a copy
+        scaled to the pixels it is drawn at. It takes no clicks. */
     class MetalFrame : public juce::Component
     {
     public:
@@ -55,6 +57,7 @@ public:
 
     private:
         juce::Image picture;
+        juce::qv::QvScaledPicture shown; // the picture at the pixels it is shown at
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MetalFrame)
     };

@@ -81,8 +81,19 @@ juce::Image Drak_MainView::MetalFrame::getSharedPicture()
 
 void Drak_MainView::MetalFrame::paint (juce::Graphics& g)
 {
-    if (picture.isValid() && ! g.getClipBounds().isEmpty())
-        g.drawImageTransformed (picture, juce::AffineTransform::scale (0.5f));
+    if (! picture.isValid() || g.getClipBounds().isEmpty())
+        return;
+
+    // the screens repaint under the frame every display frame: the picture is scaled to the
+    // device pixels once per size and scale, and blitted
+    const auto area = getLocalBounds();
+    const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
+    if (! shown.fits (area, scale))
+        shown.render (area,
+                      scale,
+                      [this] (juce::Graphics& pg)
+                      { pg.drawImageTransformed (picture, juce::AffineTransform::scale (0.5f)); });
+    shown.draw (g, area);
 }
 
 juce::Image Drak_MainView::MetalFrame::renderPicture()
