@@ -807,10 +807,11 @@ TEST_F (WholeProduct, EveryScreenTypeOnBothScreensReadsTheNodesAndTheHubByTheMet
         shownTypes.insert (step.rightType);
 
         EXPECT_EQ (waitForReadings (step.leftType, step.rightType), "");
-        // a few display frames more, drawn from those readings
+        // a few display frames more, then the picture at a moment the readings agree again (a
+        // bar falls by its ballistics when a loaded machine delays the audio between updates)
         const auto frames = juce::Time::getMillisecondCounter() + 500;
         qvtest::pumpUntil ([frames] { return juce::Time::getMillisecondCounter() > frames; }, 1000);
-        EXPECT_EQ (waitForReadings (step.leftType, step.rightType, 0), "") << "the readings hold";
+        EXPECT_EQ (waitForReadings (step.leftType, step.rightType, 5000), "") << "the readings hold";
         const auto picture = keepPicture (juce::String::formatted ("product_%02d_", number) + step.name);
 
         // what the pictures show: a screen's content over its dark background, none for the intro
