@@ -374,7 +374,7 @@ void addWindow (Drak_PluginInstance& hub, Scene& scene, juce::Component& parent,
 
     set (ParamId::screenMeterTypes.left, types (juce::qv::ScreenType::levels));
     set (ParamId::screenMeterTypes.right, types (juce::qv::ScreenType::quadVu));
-    // a node shows in one bar of a side; the screen repaints whole each frame all the same
+    // a node shows in one bar of a side (the registry keeps it out of the others)
     set (ParamId::levelsSlots.left.at (0), hubEntry (1));
     const int roles[] = { 1, 0, 2, 3 }; // stereo (the louder channel), as it is, left, right
     for (int cell = 0; cell < QVTL_VuScr::numCells; ++cell)

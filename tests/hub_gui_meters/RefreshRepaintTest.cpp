@@ -14,43 +14,7 @@ namespace
 {
 namespace ParamId = Drak_ParamId;
 
-/** Collects the areas a component asks to repaint (its own and its children's), as a window
-    collects them. The component's cached image is used only when a parent paints it, so it
-    changes nothing else here. */
-struct RepaintLog final : juce::CachedComponentImage
-{
-    explicit RepaintLog (juce::Component& c) : owner (c)
-    {
-        owner.setVisible (true); // repaints of a hidden component go nowhere
-        owner.setCachedComponentImage (this);
-        areas.clear(); // the attaching repaints everything
-    }
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.add (owner.getLocalBounds());
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    juce::Component& owner;
-    juce::RectangleList<int> areas;
-};
-
-/** The log is owned by its component (as a cached image is); released before the component goes. */
-struct Logged
-{
-    explicit Logged (juce::Component& c) : log (new RepaintLog (c)) {}
-    ~Logged() { log->owner.setCachedComponentImage (nullptr); }
-    RepaintLog* operator->() const noexcept { return log; }
-    RepaintLog* log;
-};
+using qvtest::gui::Logged;
 
 class RefreshRepaint : public qvtest::HubMeterFixture
 {

@@ -108,6 +108,51 @@ TEST_F (VuScreen, SingleFormsBindOnlyTheirCellAndZoomToTheScreensWidth)
     EXPECT_EQ (outside.getEndCell(), 4);
 }
 
+TEST_F (VuScreen, ARefreshRepaintsOnlyWhereTheNeedlesWereAndAreAndThatIsAllThatChanged)
+{
+    // the shift's glide turns every needle a little each refresh, from the rest of the hub's
+    // engines as well as with a signal
+    for (int i = 0; i < 4; ++i)
+        set (ParamId::quadVuSlots.left.at (i), entry (hubId(), i % 2));
+    for (const auto style : { ppm, vu1, vu2 })
+    {
+        SCOPED_TRACE (style);
+        const auto shiftId = QVTL_VuScr::referenceShiftParamOf (style);
+        set (shiftId, 0);
+        auto& s = make (style);
+        for (int k = 0; k < 30; ++k) // the display smoothing settles on the rest
+            s.refresh();
+        const auto before = render (s);
+
+        set (shiftId, 6);
+        juce::RectangleList<int> repainted;
+        {
+            Logged log (s);
+            for (int k = 0; k < 15; ++k)
+                s.refresh();
+            repainted = log->areas;
+        }
+
+        double area = 0.0;
+        for (const auto& r : repainted)
+            area += (double) r.getWidth() * (double) r.getHeight();
+        EXPECT_GT (area, 0.0);
+        EXPECT_LT (area, 0.5 * 800.0 * 480.0) << "the needles' neighbourhood, not the screen";
+
+        // what a window shows: the old picture with the repainted areas drawn again, which is
+        // the screen as it is now
+        auto shown = before.createCopy();
+        {
+            juce::Graphics g (shown);
+            g.reduceClipRegion (repainted);
+            s.paintEntireComponent (g, false);
+        }
+        const auto now = render (s);
+        EXPECT_GT (countDifferences (before, now, 8), 50) << "the needles moved";
+        EXPECT_EQ (countDifferences (shown, now, 2), 0);
+    }
+}
+
 TEST_F (VuScreen, TheReferenceShiftGlidesOverFifteenRefreshes)
 {
     set (ParamId::vu1ReferenceShift, 0);

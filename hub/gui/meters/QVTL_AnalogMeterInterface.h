@@ -97,6 +97,11 @@ public:
         it for every other size. */
     static juce::int64 pictureCodeFor (juce::int64 styleCode, juce::Rectangle<int> picture) noexcept;
 
+    /** Where the moving parts are, in whole pixels of the face's own coordinates, with a margin
+        for their edges: what a refresh that moved them has to repaint (where they were and where
+        they are). */
+    virtual juce::RectangleList<int> getMovingRegion() const;
+
 protected:
     using Law = float (*) (float) noexcept;
 
@@ -116,9 +121,6 @@ protected:
     virtual void paintMovingParts (juce::Graphics& g) = 0;
     /** What lies over the needles, in the face's own coordinates: the frame, the bezel. */
     virtual void paintFront (juce::Graphics& g) = 0;
-    /** Where the moving parts are, in whole pixels of the face's own coordinates, with a margin
-        for their edges. */
-    virtual juce::RectangleList<int> getMovingRegion() const;
     /** True when the pictures cover the whole face (no transparent corners). */
     virtual bool hasOpaquePictures() const { return false; }
 

@@ -93,8 +93,9 @@ void QVTL_LevelsScr::visibilityChanged() { refreshAttachment.update(); }
 
 void QVTL_LevelsScr::refresh()
 {
+    // the bars repaint what changed in them; a whole repaint would redraw (and blend the
+    // frame's glass over) the whole opening every display frame
     levels.refresh();
-    repaint();
 }
 
 //==============================================================================

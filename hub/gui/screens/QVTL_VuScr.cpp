@@ -287,13 +287,21 @@ void QVTL_VuScr::refresh()
     hubEngineA.getEngine().setShift (t);
     hubEngineB.getEngine().setShift (t);
 
+    // Only what moved is drawn again: each face's moving parts where they were and where they
+    // are now. Both screens refresh every display frame under the frame's glass, so a whole
+    // repaint would redraw (and blend the glass over) both openings each time.
     const auto feed = [t] (QVTL_AnalogMeterInterface& face, const Record& r, int c)
     {
+        auto moved = face.getMovingRegion();
         face.setLevel (r.peak[c] + t);
         face.setHoldLevel (r.peakHold[c]);
         face.setPeakText (r.peakMax[c]);
         face.setRmsLevel (r.rms[c]);
         face.setRmsText (r.rmsMax[c]);
+        moved.add (face.getMovingRegion());
+
+        for (const auto& area : moved)
+            face.repaint (area);
     };
 
     if (partnered)
@@ -319,8 +327,6 @@ void QVTL_VuScr::refresh()
                 feed (*face, record, c);
         }
     }
-
-    repaint();
 }
 
 void QVTL_VuScr::resetTextValues()
@@ -349,13 +355,19 @@ void QVTL_VuScr::nonAutomatableParamValueChanged (int index, const juce::var& va
     {
         for (auto& face : mFaces)
             if (face != nullptr)
+            {
                 face->setShowHoldNeedle ((bool) value);
+                face->repaint();
+            }
     }
     else if (index == ParamId::dbfsShowRmsNeedle)
     {
         for (auto& face : mFaces)
             if (face != nullptr)
+            {
                 face->setShowRmsNeedle ((bool) value);
+                face->repaint();
+            }
     }
     else if (index == ParamId::dbfsShowTextValues)
     {
@@ -363,7 +375,10 @@ void QVTL_VuScr::nonAutomatableParamValueChanged (int index, const juce::var& va
 
         for (auto& face : mFaces)
             if (face != nullptr)
+            {
                 face->setShowTextValues (showTextValues);
+                face->repaint();
+            }
 
         if (! showTextValues && resetButton != nullptr)
         {
