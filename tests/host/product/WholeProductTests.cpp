@@ -11,6 +11,7 @@
 
 #include "QvGuiTestHarness.h"
 #include "QvMessagePump.h"
+#include "XWindowCapture.h"
 
 #include "dsp_meter/MeterTypes.h"
 #include "gui_toolkit/QvTypefaceResolver.h"
@@ -823,6 +824,32 @@ TEST_F (WholeProduct, EveryScreenTypeOnBothScreensReadsTheNodesAndTheHubByTheMet
                 EXPECT_LT (ink, 100) << "side " << side;
             else
                 EXPECT_GT (ink, 800) << "side " << side;
+        }
+
+        if (step.how == How::tile
+            && (step.leftType == toInt (ScreenType::levels) || step.leftType == toInt (ScreenType::quadVu)))
+        {
+            // The window as the display shows it, built up from the screens' own repaints of what
+            // moved, is the window drawn whole: nothing a refresh left out stays behind (the
+            // signals are steady, so bars and needles stand still by now).
+            auto* peer = editor().getPeer();
+            juce::Image onScreen;
+            qvtest::pumpUntil (
+                [&]
+                {
+                    onScreen = qvtest::x11::captureWindow (
+                        (unsigned long) (juce::pointer_sized_int) peer->getNativeHandle());
+                    return onScreen.isValid() && onScreen.getBounds() == picture.getBounds()
+                           && qvtest::gui::countDifferences (onScreen, picture, 12)
+                                  < picture.getWidth() * picture.getHeight() / 200;
+                },
+                5000);
+            ASSERT_TRUE (onScreen.isValid());
+            qvtest::gui::writeRender (onScreen,
+                                      juce::String::formatted ("product_%02d_", number) + step.name
+                                          + "_on_screen");
+            EXPECT_LT (qvtest::gui::countDifferences (onScreen, picture, 12),
+                       picture.getWidth() * picture.getHeight() / 200);
         }
 
         if (step.leftType == toInt (ScreenType::levels))
