@@ -345,6 +345,20 @@ void QVTL_VuScr::resetTextValues()
 }
 
 //==============================================================================
+template <typename Change>
+void QVTL_VuScr::changeFaces (Change&& change)
+{
+    // a refresh redraws only what moves, so what shows or hides parts of a face redraws it whole
+    for (auto& face : mFaces)
+    {
+        if (face != nullptr)
+        {
+            change (*face);
+            face->repaint();
+        }
+    }
+}
+
 void QVTL_VuScr::nonAutomatableParamValueChanged (int index, const juce::var& value)
 {
     if (index == shiftParamId && shiftParamId >= 0)
@@ -353,32 +367,16 @@ void QVTL_VuScr::nonAutomatableParamValueChanged (int index, const juce::var& va
     }
     else if (index == ParamId::dbfsShowHoldPeakNeedle)
     {
-        for (auto& face : mFaces)
-            if (face != nullptr)
-            {
-                face->setShowHoldNeedle ((bool) value);
-                face->repaint();
-            }
+        changeFaces ([&value] (QVTL_AnalogMeterInterface& face) { face.setShowHoldNeedle ((bool) value); });
     }
     else if (index == ParamId::dbfsShowRmsNeedle)
     {
-        for (auto& face : mFaces)
-            if (face != nullptr)
-            {
-                face->setShowRmsNeedle ((bool) value);
-                face->repaint();
-            }
+        changeFaces ([&value] (QVTL_AnalogMeterInterface& face) { face.setShowRmsNeedle ((bool) value); });
     }
     else if (index == ParamId::dbfsShowTextValues)
     {
         showTextValues = (bool) value;
-
-        for (auto& face : mFaces)
-            if (face != nullptr)
-            {
-                face->setShowTextValues (showTextValues);
-                face->repaint();
-            }
+        changeFaces ([this] (QVTL_AnalogMeterInterface& face) { face.setShowTextValues (showTextValues); });
 
         if (! showTextValues && resetButton != nullptr)
         {

@@ -158,6 +158,8 @@ private:
     void buildCell (int i, QVTL_VuScr* partner);
     void applySlot (int cell, const juce::var& value);
     void applyShiftValue (const juce::var& value);
+    template <typename Change>
+    void changeFaces (Change&& change);
     void clickCell (int cell, int newVariant);
     void fadeResetButton (bool in);
     bool overCellControls (const juce::MouseEvent& e, int cell) const;
