@@ -1,5 +1,6 @@
 #include "QvMainMenu.h"
 
+#include "QvRounding.h"
 #include "QvToolkitSymbols.h"
 
 namespace juce
@@ -21,8 +22,7 @@ namespace
         return b;
     }
 
-    // Half-way values go to the even neighbour.
-    int roundHalfEven (float v) noexcept { return (int) std::nearbyint (v); }
+    using qv::roundHalfEven;
 } // namespace
 
 QvMainMenu::QvMainMenu()

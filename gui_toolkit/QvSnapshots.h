@@ -88,6 +88,8 @@ public:
     QvSnapshots& getStrip() noexcept { return strip; }
 
     int stripState = 0; // 0 shown, 1 hidden (2 and 3 belong to a slide of its own)
+    /** Run by the owner after it has shown or hidden the strip; empty until the owner sets it. */
+    std::function<void()> changeCallback;
     int slideDurationMs = 350;
     int slideDelayMs = 200;
 

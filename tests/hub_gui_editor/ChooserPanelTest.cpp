@@ -67,6 +67,8 @@ TEST_F (Chooser, AShareFromOutsideMovesTheBarWithinItsLimits)
         { 0.9, 910 }, // three quarters less the bar: r(0.7434640 x 1224)
         { 0.1, 306 }, // a quarter
         { 0.5, 612 },
+        { 0.2520424723625183, 308 }, // exactly 308.5 in float: to the even neighbour
+        { 0.2528594732284546, 310 }, // exactly 309.5
         { "not a number", 306 },
         { std::numeric_limits<double>::quiet_NaN(), 367 }, // read as the default 0.3
     };

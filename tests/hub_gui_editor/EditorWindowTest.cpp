@@ -192,6 +192,11 @@ TEST_F (EditorWindow, TheSnapshotStripMovesTheMainViewAndTheChooserDown)
 {
     auto& ed = openEditor();
     ASSERT_EQ (ed.getSizeMode(), 2);
+    EXPECT_FALSE (ed.getSnapshotStrip().changeCallback) << "nothing set until an owner sets it";
+
+    // the strip's owner hears each change once the strip is in its new state
+    std::vector<int> statesHeard;
+    ed.getSnapshotStrip().changeCallback = [&] { statesHeard.push_back (ed.getSnapshotStrip().stripState); };
 
     set (ParamId::snapshotVisible, true);
     EXPECT_EQ (ed.getSizeMode(), 3);
@@ -206,6 +211,7 @@ TEST_F (EditorWindow, TheSnapshotStripMovesTheMainViewAndTheChooserDown)
     EXPECT_EQ (ed.getSnapshotStrip().stripState, 1);
     EXPECT_FALSE (ed.getSnapshotStrip().getStrip().isVisible());
     EXPECT_EQ (ed.getSnapshotStrip().getStrip().getY(), -100);
+    EXPECT_EQ (statesHeard, (std::vector<int> { 0, 1 }));
 }
 
 TEST_F (EditorWindow, MovingFromTheMenuBarIntoTheMainViewWritesThePointerFlagOffAndOnAgain)

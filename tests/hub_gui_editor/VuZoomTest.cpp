@@ -42,11 +42,7 @@ protected:
         ViewFixture::SetUp();
         hub.getNodesManager().openSharedMemory (false);
         set (ParamId::vuStyle, 1);
-        juce::NodeEntry e;
-        e.nodeId = 77;
-        e.isStereo = 1;
-        e.setLabel ("Bus");
-        set (ParamId::quadVuSlots.left.at (2), e.toVar());
+        bindStereoNode (ParamId::quadVuSlots.left.at (2), 77);
         set (ParamId::screenMeterTypes.left, list ({ 0, 14 }));
         set (ParamId::screenMeterTypes.right, list ({ 0, 4, 14 }));
         band = std::make_unique<Band> (editor.getMainView());
@@ -61,12 +57,23 @@ protected:
 
     int typeOf (int side) { return (int) get (ParamId::screenMeterType.of (side)); }
 
-    /** The left quad's cell 2 clicked, as a user clicks it. */
-    void clickLeftCell2()
+    void bindStereoNode (int slot, juce::int32 nodeId)
     {
-        auto* left = vu (band->view (0).getScreen());
-        ASSERT_NE (left, nullptr);
-        left->mouseDown (mouseEvent (*left, left->mCells[2]->getBounds().getCentre().toFloat()));
+        juce::NodeEntry e;
+        e.nodeId = nodeId;
+        e.isStereo = 1;
+        e.setLabel ("Bus");
+        set (slot, e.toVar());
+    }
+
+    /** The left quad's cell 2 clicked, as a user clicks it. */
+    void clickLeftCell2() { clickCell2 (0); }
+
+    void clickCell2 (int side)
+    {
+        auto* quad = vu (band->view (side).getScreen());
+        ASSERT_NE (quad, nullptr);
+        quad->mouseDown (mouseEvent (*quad, quad->mCells[2]->getBounds().getCentre().toFloat()));
     }
 
     std::unique_ptr<Band> band;
@@ -180,6 +187,77 @@ TEST_F (VuZoom, AStereoCellGoesAloneOnBothScreensAndComesBack)
     }
     EXPECT_EQ (cell.getBounds(), leftQuad->mCellZoomBounds[2]);
 }
+
+// A stereo cell split over both screens, then the partner's side given another type directly (a
+// dock pick, or a state load): that side shows the type, and the clicked side its quad again.
+class VuPartnerReplaced
+    : public VuZoom
+    , public testing::WithParamInterface<std::tuple<int, bool>>
+{
+};
+
+TEST_P (VuPartnerReplaced, BothSidesShowWhatTheirTypesSay)
+{
+    const auto [clicked, fromStateLoad] = GetParam();
+    const auto other = 1 - clicked;
+
+    bindStereoNode (ParamId::quadVuSlots.right.at (2), 78);
+    set (ParamId::screenMeterTypes.right, list ({ 0, 14 }));
+    qvtest::pumpPending();
+
+    auto* clickedQuad = vu (band->view (clicked).getScreen());
+    ASSERT_NE (clickedQuad, nullptr);
+    clickCell2 (clicked);
+    finishAll (band->animator);
+    qvtest::pumpPending();
+    ASSERT_EQ (typeOf (0), 13);
+    ASSERT_EQ (typeOf (1), 13);
+    ASSERT_EQ (vu (band->view (other).getScreen())->mScreenIndex, clicked) << "the partner";
+
+    if (fromStateLoad)
+        params.beginStateLoad();
+    params.setNonAutomatableValue (nullptr, ParamId::screenMeterType.of (other), 4);
+    if (fromStateLoad)
+    {
+        ASSERT_TRUE (qvtest::pumpUntil ([this] { return ! params.isStateLoading(); }));
+    }
+    finishAll (band->animator);
+    qvtest::pumpPending();
+
+    EXPECT_EQ ((int) get (ParamId::vuVariant.left), 4);
+    EXPECT_EQ ((int) get (ParamId::vuVariant.right), 4);
+    EXPECT_EQ (typeOf (clicked), 14);
+    EXPECT_EQ (typeOf (other), 4);
+
+    auto& clickedView = band->view (clicked);
+    EXPECT_EQ (clickedView.getScreen(), clickedQuad);
+    EXPECT_EQ (clickedView.getVuVariant(), 4);
+    EXPECT_EQ (clickedView.getAppliedType(), 14);
+    for (auto& c : clickedQuad->mCells)
+    {
+        EXPECT_TRUE (c->isVisible());
+        EXPECT_EQ (c->getParentComponent(), clickedQuad);
+    }
+    EXPECT_EQ (clickedQuad->mCells[2]->getBounds(), clickedQuad->mCellZoomBounds[2]);
+
+    auto& otherView = band->view (other);
+    auto* shown = Drak_ScreenView::interfaceOf (otherView.getScreen());
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->mScreenType, 4) << "the levels, not the quad the partner replaced";
+    EXPECT_TRUE (otherView.getScreen()->isVisible());
+    EXPECT_EQ (otherView.getAlternateScreen(), nullptr);
+    EXPECT_EQ (otherView.getAppliedType(), 4);
+    EXPECT_EQ (otherView.getVuVariant(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P (BothSides,
+                          VuPartnerReplaced,
+                          testing::Combine (testing::Values (0, 1), testing::Bool()),
+                          [] (const auto& test)
+                          {
+                              return std::string (std::get<0> (test.param) == 0 ? "LeftCell" : "RightCell")
+                                     + (std::get<1> (test.param) ? "ByStateLoad" : "ByDock");
+                          });
 
 TEST_F (VuZoom, AStyleChangeWithThePartnerShownRebuildsBothInTheNewStyle)
 {

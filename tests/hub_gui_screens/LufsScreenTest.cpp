@@ -183,9 +183,11 @@ TEST_F (LufsScreen, OnlyANewIntegrationTimeClearsTheReadouts)
     {
         SCOPED_TRACE (c.choice);
         fillReadouts();
+        s.propertySlider.valueToText (3723400.0f); // 01:02:03:4 elapsed
         set (ParamId::lufsIntegrationTime.left, c.choice);
         EXPECT_EQ (s.getIntegrationTimeMs(), c.ms);
         EXPECT_EQ (readoutsCleared(), c.clears);
+        EXPECT_EQ (s.propertySlider.getTimeParts() == (std::array<int, 4> {}), c.clears);
     }
 
     set (ParamId::lufsHoldAllWarnings.left, true);

@@ -1,5 +1,6 @@
 #include "Drak_ChooserPanel.h"
 
+#include "gui_toolkit/QvRounding.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
@@ -43,7 +44,7 @@ int Drak_ChooserPanel::barPositionFor (const juce::var& share)
     if (! std::isfinite (p))
         p = (float) defaultShare;
 
-    return juce::roundToInt (juce::jlimit (minimumShare, maximumShare, p) * (float) designWidth);
+    return juce::qv::roundHalfEven (juce::jlimit (minimumShare, maximumShare, p) * (float) designWidth);
 }
 
 void Drak_ChooserPanel::resized()

@@ -1,6 +1,7 @@
 #include "Drak_MenuBar.h"
 
 #include "gui_toolkit/QVTL_FlatSlider.h"
+#include "gui_toolkit/QvRounding.h"
 #include "gui_toolkit/QvToolkitSymbols.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
@@ -23,8 +24,7 @@ constexpr int listenedIds[] = { ParamId::isConnected,
                                 ParamId::meterChooserPanelOpened,
                                 ParamId::screenBrightness };
 
-// Half-way values go to the even neighbour.
-int roundHalfEven (double v) noexcept { return (int) std::nearbyint (v); }
+using juce::qv::roundHalfEven;
 } // namespace
 
 Drak_MenuBar::Drak_MenuBar (Drak_MenuBarHost& editorToUse)

@@ -2,6 +2,7 @@
 
 #include "Drak_PluginEditor_DrakChooser.h"
 #include "gui_toolkit/QVTL_Colours.h"
+#include "gui_toolkit/QvRounding.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
@@ -12,9 +13,7 @@
 namespace
 {
 namespace ParamId = Drak_ParamId;
-
-/** Lengths from a scale round to the nearest integer, halves to the even one. */
-int roundHalfEven (double x) { return (int) std::nearbyint (x); }
+using juce::qv::roundHalfEven;
 
 juce::AudioProcessorEditor* makeEditor (Drak_PluginInstance& processor, Drak_ParamsManager& params)
 {
@@ -371,6 +370,9 @@ void Drak_PluginEditor::showSnapshotStrip (bool shown)
     strip.setTopLeftPosition (0, shown ? 0 : -strip.getHeight());
     strip.setVisible (shown);
     snapshots.stripState = shown ? 0 : 1;
+
+    if (snapshots.changeCallback)
+        snapshots.changeCallback();
 }
 
 void Drak_PluginEditor::nonAutomatableParamValueChanged (int index, const juce::var& value)

@@ -347,6 +347,12 @@ void Drak_ScreenView::showVuVariant (int variant, bool animate, int partnerSide)
     const auto current = mVuVariant;
     auto settleWith = 0;
 
+    if (mReleasingPartner)
+    {
+        mVuVariant = variant;
+        return;
+    }
+
     if (variant == QVTL_VuScr::quadVariant && current != QVTL_VuScr::quadVariant)
         settleWith = returnToQuad (current, animate);
     else if (variant != QVTL_VuScr::quadVariant && current == QVTL_VuScr::quadVariant)
@@ -675,7 +681,17 @@ void Drak_ScreenView::applyScreenType (int type)
         return;
     }
 
+    // A partner of the other side's cell goes with the type written over it: both sides' cells
+    // return to their quads first, so the other side leaves its single form too.
+    if (auto* vu = vuOf (mScreen.get()); vu != nullptr && vu->mScreenIndex != mScreenIndex)
+        releaseVuVariants();
+
     discardScreen (mScreen);
+
+    // The screen a partner replaced comes back only for its own type: a type written directly (a
+    // dock pick, a state load) may name another one.
+    if (mAlternateScreen != nullptr && ! showsType (mAlternateScreen.get(), type))
+        discardScreen (mAlternateScreen);
 
     const auto takenOver = mAlternateScreen != nullptr;
     if (takenOver)
@@ -701,6 +717,25 @@ void Drak_ScreenView::applyScreenType (int type)
     // with no screen shown there is nothing to step back from
     setUnlinkEnabled (showsScreen);
     refreshThumbnails();
+}
+
+bool Drak_ScreenView::showsType (juce::Component* screen, int type)
+{
+    if (juce::qv::isLoudnessScreen (juce::qv::toScreenType (type)))
+        return showLoudnessType (screen, type);
+
+    auto* screenInterface = interfaceOf (screen);
+    return screenInterface != nullptr && screenInterface->mScreenType == type;
+}
+
+void Drak_ScreenView::releaseVuVariants()
+{
+    // this view's own call from the main view finds the partner on its way out and leaves it
+    const juce::ScopedValueSetter<bool> leaving (mReleasingPartner, true);
+
+    for (auto id : { ParamId::vuVariant.left, ParamId::vuVariant.right })
+        if (readInt (id) != QVTL_VuScr::quadVariant)
+            mParams.setNonAutomatableValue (this, id, QVTL_VuScr::quadVariant);
 }
 
 void Drak_ScreenView::discardScreen (std::unique_ptr<juce::Component>& slot)

@@ -137,6 +137,9 @@ private:
     void applyBrightness (const juce::var& value);
     void showScreen();
     void discardScreen (std::unique_ptr<juce::Component>& slot);
+    /** The screen shows the type, or takes it in place (a loudness screen another loudness type). */
+    static bool showsType (juce::Component* screen, int type);
+    void releaseVuVariants();
 
     // The VU screens: types 13 and 14, the zoom between the quad and a cell alone, the partner.
     void buildVuScreen (std::unique_ptr<juce::Component>& slot,
@@ -195,6 +198,7 @@ private:
     bool mMouseOver = false, mStripHovered = false;
     int mVuThumbStyle = 1;
     bool mApplyingVuType = false; // the screen-type callback settles the type itself, later
+    bool mReleasingPartner = false; // the partner shown here is being replaced
 
     std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> registrations;
 

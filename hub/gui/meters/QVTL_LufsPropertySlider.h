@@ -42,6 +42,8 @@ public:
     juce::Colour getNumberColour() const noexcept { return numberColour; }
     /** The parts of the last time text (hours, minutes, seconds, tenths). */
     const std::array<int, 4>& getTimeParts() const noexcept { return timeParts; }
+    /** Zeroes the elapsed-time parts, as a new measurement starts from nothing. */
+    void clearTimeParts() noexcept { timeParts = {}; }
 
     const juce::Colour normalColour;
 

@@ -223,6 +223,7 @@ void QVTL_LufsScr::parameterHook (int index, const juce::var& value)
         const auto ms = integrationTimeMsOf ((int) value);
         if (ms != integrationTimeMs)
         {
+            propertySlider.clearTimeParts();
             display.resetAll();
             integrationTimeMs = ms;
         }
