@@ -1,5 +1,7 @@
 #include "QvDawParameter.h"
 
+#include <cmath>
+
 namespace juce
 {
 QvDawParameter::QvDawParameter (QvParamsManager* paramsManager,
@@ -27,9 +29,14 @@ QvDawParameter::~QvDawParameter()
     cancelPendingUpdate();
 }
 
+double QvDawParameter::toLegalPlainValue (double plainValue) const
+{
+    return range.snapToLegalValue (plainValue);
+}
+
 float QvDawParameter::plainToNormalised (double plainValue) const
 {
-    return (float) range.convertTo0to1 (range.snapToLegalValue (plainValue));
+    return (float) range.convertTo0to1 (toLegalPlainValue (plainValue));
 }
 
 float QvDawParameter::getPlainValue() const { return (float) range.convertFrom0to1 ((double) value.load()); }
@@ -38,19 +45,17 @@ float QvDawParameter::getValue() const { return value.load(); }
 
 void QvDawParameter::setValue (float newNormalisedValue)
 {
-    const auto held = toHeldValue (newNormalisedValue);
-    const auto changed = value.exchange (held) != held;
-
-    // Only the host's last value counts: one that sent a step after a value between the steps
-    // sees what it sent.
-    const auto correction = held != newNormalisedValue;
-    const auto correctionWasPending = hostCorrectionPending.exchange (correction, std::memory_order_relaxed);
-
-    if (! changed && ! correction && ! correctionWasPending)
+    // what no host should send is kept out of the state: nothing for no number, the range's end
+    // for a value beyond it
+    if (! std::isfinite (newNormalisedValue))
         return;
 
-    if (changed)
-        managerUpdatePending.store (true, std::memory_order_relaxed);
+    newNormalisedValue = jlimit (0.0f, 1.0f, newNormalisedValue);
+
+    if (value.exchange (newNormalisedValue) == newNormalisedValue)
+        return;
+
+    managerUpdatePending.store (true, std::memory_order_relaxed);
 
     // Posting a message locks the message queue and writes to it: only the message thread does;
     // any other host thread, the audio thread included, raises a flag for the delivery timer.
@@ -72,10 +77,8 @@ void QvDawParameter::deliverRealtimeValue()
 
 void QvDawParameter::deliverPending()
 {
-    // The host hears the held value through the wrapper, which tells it as an edit of the plug-in.
-    if (hostCorrectionPending.exchange (false, std::memory_order_acq_rel))
-        sendValueChangedMessageToListeners (value.load());
-
+    // The manager takes the value as it is now, with this parameter as the source: a delivery
+    // that a state restore overtook carries the restored value and tells the host nothing.
     if (managerUpdatePending.exchange (false, std::memory_order_acq_rel) && manager != nullptr)
         manager->setValue (this, paramIndex, getPlainValue());
 }
@@ -178,9 +181,9 @@ float QvDawParameterChoice::getValueForText (const String& text) const
 //==============================================================================
 bool QvDawParameterBool::isBoolean() const { return true; }
 
-float QvDawParameterBool::toHeldValue (float normalisedValue) const noexcept
+double QvDawParameterBool::toLegalPlainValue (double plainValue) const
 {
-    return normalisedValue >= 0.5f ? 1.0f : 0.0f;
+    return jlimit (range.start, range.end, plainValue);
 }
 
 } // namespace juce

@@ -43,10 +43,8 @@ public:
     ~QvDawParameter() override;
 
     float getValue() const override;
-    /** From the host: an equal value is dropped, a new one reaches the manager asynchronously. A
-        value the parameter cannot hold (between a switch's two steps) is held as the nearest one
-        it can, and the host is told that value on the message thread, so what it reads, saves
-        and restores agree. */
+    /** From the host: held as sent (limited to 0..1; no number is ignored) and read back at once;
+        an equal value is dropped, a new one reaches the manager asynchronously. */
     void setValue (float newNormalisedValue) override;
     float getDefaultValue() const override;
     String getName (int maximumStringLength) const override;
@@ -56,7 +54,8 @@ public:
     bool isMetaParameter() const override;
     Category getCategory() const override;
 
-    /** From the plug-in: stores the value and tells the host, without posting back to the manager. */
+    /** From the plug-in: stores the value made legal and tells the host, without posting back to
+        the manager. */
     virtual void setValueFromManager (float plainValue);
     virtual void setGestureFromManager (bool starting);
 
@@ -67,6 +66,10 @@ public:
 
     /** The current value in plain units (not snapped). */
     float getPlainValue() const;
+
+    /** The plain value the parameter holds for one from the plug-in (a state, a snapshot): inside
+        the range, on its interval. */
+    virtual double toLegalPlainValue (double plainValue) const;
 
     int getParamIndex() const noexcept { return paramIndex; }
     const NormalisableRange<double>& getRange() const noexcept { return range; }
@@ -88,16 +91,12 @@ protected:
 
     float plainToNormalised (double plainValue) const;
 
-    /** The normalised value the parameter holds for one a host sent; every value by default. */
-    virtual float toHeldValue (float normalisedValue) const noexcept { return normalisedValue; }
-
 private:
     void deliverRealtimeValue() override;
     void deliverPending();
 
     std::atomic<bool> offThreadChangePending { false };
     std::atomic<bool> managerUpdatePending { false };
-    std::atomic<bool> hostCorrectionPending { false };
     std::shared_ptr<RealtimeDelivery> realtimeDelivery;
 
     JUCE_DECLARE_NON_COPYABLE (QvDawParameter)
@@ -128,17 +127,18 @@ protected:
 };
 
 //==============================================================================
-/** A two-choice parameter that the host sees as boolean: a switch of two steps, which holds
-    only 0 and 1 (a value from 0.5 up is on). */
+/** A two-choice parameter that the host sees as boolean: on from 0.5. Like JUCE's own boolean
+    parameter it holds whatever value in 0..1 it was given, by the host or by a state: what a host
+    reads, what a state saves and what a restore gives back agree at once, with no message in
+    between (a value snapped to a step would reach a host's own copy only later, through a
+    message that a restore can overtake). */
 class QvDawParameterBool : public QvDawParameterChoice
 {
 public:
     using QvDawParameterChoice::QvDawParameterChoice;
 
     bool isBoolean() const override;
-
-protected:
-    float toHeldValue (float normalisedValue) const noexcept override;
+    double toLegalPlainValue (double plainValue) const override;
 };
 
 } // namespace juce

@@ -32,8 +32,7 @@ std::optional<float> snapshotValueOf (const juce::var& value, const juce::QvDawP
     if (engage == nullptr)
         return (float) juce::jlimit (0.0, 1.0, d);
 
-    const auto& range = engage->getRange();
-    return (float) range.snapToLegalValue (juce::jlimit (range.start, range.end, d));
+    return (float) engage->toLegalPlainValue (d);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using namespace juce;
@@ -79,21 +80,26 @@ TEST_F (EngageTest, ValueForTextIsTheChoiceIndexAndUnknownTextGivesZero)
         EXPECT_EQ (engage.getValueForText (text), expected) << text;
 }
 
-// A host that sends a value between the steps reads, saves and restores the step the switch holds;
-// it is told that step (as an edit of the plug-in) unless its last value was a step itself.
-TEST_F (EngageTest, AValueBetweenTheStepsIsHeldAsTheNearerStepAndTheHostIsToldSo)
+// What a host sends is what it reads back at once and what the manager (and so a saved state)
+// holds, between the steps too; the switch is on from 0.5. Nothing is told back to the host.
+TEST_F (EngageTest, WhatTheHostSendsIsHeldAsSentAndReadBackAtOnce)
 {
     struct Case
     {
         std::vector<float> sent;
         float held;
-        std::vector<float> toldToHost;
+        const char* text;
     };
 
     const Case cases[] = {
-        { { 0.76f }, 1.0f, { 1.0f } },      { { 0.2f }, 0.0f, { 0.0f } },
-        { { 0.5f }, 1.0f, { 1.0f } },       { { 0.3f, 0.0f }, 0.0f, {} }, // the host's last value was a step
-        { { 0.0f, 0.9f }, 1.0f, { 1.0f } }, { { 1.0f }, 1.0f, {} },
+        { { 0.76f }, 0.76f, "ON" },
+        { { 0.2f }, 0.2f, "OFF" },
+        { { 0.5f }, 0.5f, "ON" },
+        { { 0.3f, 0.0f }, 0.0f, "OFF" },
+        { { 0.0f, 0.9f }, 0.9f, "ON" },
+        { { 1.7f }, 1.0f, "ON" }, // beyond the range: its end
+        { { -0.2f }, 0.0f, "OFF" },
+        { { 0.4f, std::numeric_limits<float>::quiet_NaN() }, 0.4f, "OFF" }, // no number: ignored
     };
 
     for (const auto& c : cases)
@@ -107,8 +113,9 @@ TEST_F (EngageTest, AValueBetweenTheStepsIsHeldAsTheNearerStepAndTheHostIsToldSo
             engage.setValue (value);
 
         EXPECT_EQ (engage.getValue(), c.held) << "read at once";
+        EXPECT_EQ (engage.getText (engage.getValue(), 16), c.text);
         qvtest::pumpPending();
-        EXPECT_EQ (host.values, c.toldToHost);
+        EXPECT_TRUE (host.values.empty());
         EXPECT_EQ (manager.getValue (0), c.held);
     }
 }
@@ -196,12 +203,17 @@ TEST_F (EngageTest, ManagerChangeReachesTheHostWithoutPostingBack)
     EXPECT_EQ (inside.count (AutomatableEvent::value), 1) << "the manager heard the change once, no echo";
 }
 
-TEST_F (EngageTest, ManagerValueIsSnappedBeforeTheHostSeesIt)
+TEST_F (EngageTest, AManagerValueReachesTheHostAsItIsWithinTheRange)
 {
-    manager.setValue (nullptr, 0, 0.7f);
-    EXPECT_EQ (engage.getValue(), 1.0f);
-    manager.setValue (nullptr, 0, 0.3f);
-    EXPECT_EQ (engage.getValue(), 0.0f);
+    const std::pair<float, float> cases[] = { { 0.7f, 0.7f },
+                                              { 0.3f, 0.3f },
+                                              { 1.5f, 1.0f },
+                                              { -1.0f, 0.0f } };
+    for (auto [set, read] : cases)
+    {
+        manager.setValue (nullptr, 0, set);
+        EXPECT_EQ (engage.getValue(), read) << set;
+    }
 }
 
 //==============================================================================

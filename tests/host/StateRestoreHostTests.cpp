@@ -8,6 +8,7 @@
 #include "QvMessagePump.h"
 
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -194,18 +195,15 @@ TEST_P (StateRestoreRounds, WhatAHostSetsReadsBackAfterTheInstanceIsMadeAnewAndR
         const auto numParameters = first->getNumParameters();
         ASSERT_EQ (numParameters, plugin.hasEngage ? 1 : 0);
 
-        // any value a host may send; what it reads then is what the plug-in holds
-        for (int i = 0; i < numParameters; ++i)
-            first->setParameter (i, random.nextFloat());
-
-        const auto isStep = [] (float v) { return v == 0.0f || v == 1.0f; };
+        // any value a host may send is what it reads back, at once
         std::vector<float> held;
         for (int i = 0; i < numParameters; ++i)
         {
-            EXPECT_TRUE (processUntil (*first, [&] { return isStep (first->getParameter (i)); }))
-                << "a switch reads " << first->getParameter (i);
-            held.push_back (first->getParameter (i));
+            held.push_back (random.nextFloat());
+            first->setParameter (i, held.back());
+            EXPECT_EQ (first->getParameter (i), held.back());
         }
+        first->processBlock(); // LV2 hosts send parameters with the next run
 
         const auto state = first->save();
         ASSERT_GT (state.getSize(), 0u);
@@ -230,6 +228,57 @@ TEST_P (StateRestoreRounds, WhatAHostSetsReadsBackAfterTheInstanceIsMadeAnewAndR
     }
 }
 
+// What validators do around a restore: a host thread sets the parameters right up to it, and the
+// host reads them back at once, with no message of the plug-in's or the host's in between. The
+// restore wins over every earlier set, whatever of it is still on its way inside the plug-in.
+class RestoreAfterHostSets : public StateRestoreRounds
+{
+};
+
+TEST_P (RestoreAfterHostSets, TheRestoreWinsAndReadsBackAtOnce)
+{
+    const auto& plugin = *GetParam().plugin;
+    const auto kind = GetParam().kind;
+    ASSERT_TRUE (plugin.hasEngage);
+
+    auto instance = open (plugin, kind);
+    ASSERT_NE (instance, nullptr);
+
+    for (int seed = 1; seed <= 100; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        juce::Random random (seed);
+        random.nextInt();
+
+        const auto saved = random.nextFloat();
+        instance->setParameter (0, saved);
+        instance->processBlock();
+        const auto state = instance->save();
+
+        std::vector<float> later (1 + (size_t) random.nextInt (3));
+        for (auto& value : later)
+            value = random.nextFloat();
+        std::thread hostThread (
+            [&]
+            {
+                for (auto value : later)
+                    instance->setParameter (0, value);
+            });
+        hostThread.join();
+
+        // An LV2 host sends what it set with its next run, and learns a restored value from the
+        // run after the restore: those two runs are the host's, the rest is the plug-in's.
+        if (kind == Kind::lv2)
+            instance->processBlock();
+        instance->restore (state);
+        if (kind == Kind::lv2)
+            instance->processBlock();
+
+        EXPECT_EQ (instance->getParameter (0), saved) << "set later: " << later.back();
+        EXPECT_EQ (instance->save(), state) << "saved again at once, other bytes";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Artefacts,
                           StateRestoreRounds,
                           testing::Values (RoundCase { &hubPlugin, Kind::vst2 },
@@ -238,5 +287,12 @@ INSTANTIATE_TEST_SUITE_P (Artefacts,
                                            RoundCase { &nodePlugin, Kind::vst2 },
                                            RoundCase { &nodePlugin, Kind::vst3 },
                                            RoundCase { &nodePlugin, Kind::lv2 }),
+                          roundCaseName);
+// the plug-ins with a host parameter
+INSTANTIATE_TEST_SUITE_P (Artefacts,
+                          RestoreAfterHostSets,
+                          testing::Values (RoundCase { &hubPlugin, Kind::vst2 },
+                                           RoundCase { &hubPlugin, Kind::vst3 },
+                                           RoundCase { &hubPlugin, Kind::lv2 }),
                           roundCaseName);
 } // namespace

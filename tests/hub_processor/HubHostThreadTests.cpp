@@ -69,10 +69,11 @@ TEST (HubHostThreads, BuildProcessSaveLoadAndDestroyWhileTheMessageThreadDeliver
 
             for (int step = 0; step < 8; ++step)
             {
-                // any value a host may send; the switch holds the step it is nearest to
-                engage->setValue (random.nextFloat());
+                // any value a host may send is what it reads back
+                const auto sent = random.nextFloat();
+                engage->setValue (sent);
                 const auto held = engage->getValue();
-                EXPECT_TRUE (held == 0.0f || held == 1.0f) << held;
+                EXPECT_EQ (held, sent);
 
                 const auto saved = stateOf (*hub);
                 load (*hub, step % 2 == 0 ? changedState : freshState);

@@ -622,7 +622,7 @@ TEST (HubState, DuplicateEntriesAndHostileSnapshots)
     addSnapshot (32, 0.0); // no such snapshot
     addSnapshot (-1, 0.0);
     addSnapshot (5, 0.25);
-    addSnapshot (5, 0.75); // the later one wins, as a legal value
+    addSnapshot (5, 0.75); // the later one wins, as it is
 
     load (hub, tree);
     ASSERT_TRUE (waitForStateLoad (params));
@@ -634,7 +634,7 @@ TEST (HubState, DuplicateEntriesAndHostileSnapshots)
     EXPECT_EQ (values[2], 1.0f);
     EXPECT_EQ (values[3], 0.5f);
     EXPECT_EQ (values[4], 1.0f);
-    EXPECT_EQ (values[5], 1.0f);
+    EXPECT_EQ (values[5], 0.75f);
     EXPECT_EQ (values[31], 0.5f);
 
     // a state without a readable id leaves the hub the id it has
