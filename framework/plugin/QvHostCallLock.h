@@ -6,11 +6,12 @@
 
 namespace juce
 {
-/** Holds the plug-in's message thread between two of its messages while a host thread works on
-    the plug-in: builds or destroys a processor, saves or loads its state. On Linux every format's
-    wrapper runs a message thread of its own beside the host's threads, and none of our timers,
-    asynchronous updates or parameter deliveries may run on an object that a host thread is
-    rewriting or freeing. Inside the scope the host thread may do whatever the message thread may.
+/** Holds the plug-in's message thread between two of its messages while a host thread builds or
+    destroys a processor. On Linux every format's wrapper runs a message thread of its own beside
+    the host's threads, and none of our timers, asynchronous updates or parameter deliveries may
+    run on an object that a host thread is building or freeing. Inside the scope the host thread
+    may do whatever the message thread may. The state calls take no such lock: a host may make
+    them while it keeps the message thread waiting for itself.
 
     On the message thread, or on a thread that already holds it, the lock does nothing. Without a
     message manager there is no message thread to hold. Otherwise the message thread must be

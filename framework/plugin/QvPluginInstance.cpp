@@ -134,11 +134,7 @@ const String QvPluginInstance::getProgramName (int) { return "Default"; }
 
 void QvPluginInstance::changeProgramName (int, const String&) {}
 
-void QvPluginInstance::getStateInformation (MemoryBlock& destData)
-{
-    const QvHostCallLock lock;
-    saveState (destData);
-}
+void QvPluginInstance::getStateInformation (MemoryBlock& destData) { saveState (destData); }
 
 void QvPluginInstance::getCurrentProgramStateInformation (MemoryBlock& destData)
 {
@@ -147,7 +143,6 @@ void QvPluginInstance::getCurrentProgramStateInformation (MemoryBlock& destData)
 
 void QvPluginInstance::setStateInformation (const void* data, int sizeInBytes)
 {
-    const QvHostCallLock lock;
     loadState (data, sizeInBytes);
 }
 

@@ -26,11 +26,15 @@ namespace detail
 
     Thread contract: sendPreparedToPlay may be called from any thread and returns at once; the
     listeners always run on the message thread under preparedListenersLock, which registration
-    also takes. The state calls and the destruction may come from a host thread while the
-    plug-in's message thread runs (every Linux wrapper has one): both hold the message thread
-    between two messages meanwhile (QvHostCallLock), so no timer, asynchronous update or
-    parameter delivery of the plug-in runs on what they rewrite or free. Everything else follows
-    JUCE's AudioProcessor rules.
+    also takes. The state calls may come from any host thread while the plug-in's message thread
+    runs (every Linux wrapper has one) and never wait for it: with an editor open, a VST2 host
+    runs the plug-in's messages only inside an idle call that waits for the very thread saving
+    the state. What a save reads and a load writes is guarded on its own (the manager's value
+    lock, the hand-overs to the message thread, atomics, the node registry's segment lock). The
+    destruction holds the message thread between two messages (QvHostCallLock), so no timer,
+    asynchronous update or parameter delivery runs on what it frees; JUCE's own VST2 and VST3
+    wrappers on Linux hold it around a destruction as well. Everything else follows JUCE's
+    AudioProcessor rules.
 */
 class QvPluginInstance
     : private detail::QvDestructionLock
@@ -91,14 +95,15 @@ public:
     const String getProgramName (int index) override;
     void changeProgramName (int index, const String& newName) override;
 
-    /** The one state of the plug-in (saveState and loadState), under the host-call lock. */
+    /** The one state of the plug-in (saveState and loadState), from any host thread. */
     void getStateInformation (MemoryBlock& destData) final;
     void getCurrentProgramStateInformation (MemoryBlock& destData) final;
     void setStateInformation (const void* data, int sizeInBytes) final;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) final;
 
 protected:
-    /** The state calls of a concrete processor; the base's save nothing and load nothing. */
+    /** The state calls of a concrete processor, on any host thread beside the message thread;
+        the base's save nothing and load nothing. */
     virtual void saveState (MemoryBlock& destData);
     virtual void loadState (const void* data, int sizeInBytes);
 

@@ -110,7 +110,7 @@ public:
     int getLufsPlayState() const noexcept { return lufsPlayState.load(); }
 
 protected:
-    /** The host state (DrakNodeParamsManager), under the base's host-call lock. */
+    /** The host state (DrakNodeParamsManager), from any host thread. */
     void saveState (juce::MemoryBlock& destData) override;
     void loadState (const void* data, int sizeInBytes) override;
 
