@@ -24,7 +24,11 @@ void QVTL_ResizableCorner::mouseDown (const MouseEvent& e)
     setDragging (true);
 }
 
-void QVTL_ResizableCorner::mouseDrag (const MouseEvent& e) { ResizableCornerComponent::mouseDrag (e); }
+void QVTL_ResizableCorner::mouseDrag (const MouseEvent& e)
+{
+    const ScopedValueSetter<bool> applying (applyingDrag, true);
+    ResizableCornerComponent::mouseDrag (e);
+}
 
 void QVTL_ResizableCorner::mouseUp (const MouseEvent& e)
 {

@@ -25,10 +25,15 @@ public:
 
     const juce::Path& getTriangle() const noexcept { return triangle; }
 
+    /** True only while a drag applies its size, so a constrainer can tell it from a size that a
+        host sets while the button is held. */
+    bool isApplyingDrag() const noexcept { return applyingDrag; }
+
 private:
     void setDragging (bool dragging);
 
     juce::Path triangle;
+    bool applyingDrag = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVTL_ResizableCorner)
 };

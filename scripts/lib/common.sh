@@ -12,7 +12,7 @@ QV_PACKAGES=(
     fonts-bebas-neue fonts-play fonts-karmilla
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libebur128-dev python3-numpy python3-scipy
-    lilv-utils xvfb xauth clang-format
+    lilv-utils xvfb xauth clang-format jalv jackd2 xdotool
 )
 
 # Installs whatever is missing, non-interactively (we run as root on CI; sudo elsewhere).

@@ -83,13 +83,13 @@ inline juce::Image captureSettledWindow (unsigned long window,
     return settled.isValid() ? settled : previous;
 }
 
-/** The default window: the menu bar on top, both screen openings clear over their dark screens in
-    the grainy frame, the chooser band below the frame. */
-inline void expectHubWindow (const juce::Image& shot)
+/** The menu bar and the frame of the window at scale 1 (its top 1224 x 423): both screen openings
+    clear over their dark screens in the grainy frame. */
+inline void expectHubFrameAtScaleOne (const juce::Image& shot)
 {
     ASSERT_TRUE (shot.isValid());
-    ASSERT_EQ (shot.getWidth(), 1224);
-    ASSERT_EQ (shot.getHeight(), 673);
+    ASSERT_GE (shot.getWidth(), 1224);
+    ASSERT_GE (shot.getHeight(), 423);
 
     const auto near = [] (juce::Colour a, juce::uint32 b, int tolerance)
     {
@@ -115,6 +115,17 @@ inline void expectHubWindow (const juce::Image& shot)
 
     EXPECT_GE (coloursAround (shot, at (972, 288).x, at (972, 288).y), 20) << "metal between the screens";
     EXPECT_GE (coloursAround (shot, at (972, 600).x, at (972, 600).y), 20) << "metal under the screens";
+}
+
+/** The default window: the menu bar on top, both screen openings clear over their dark screens in
+    the grainy frame, the chooser band below the frame. */
+inline void expectHubWindow (const juce::Image& shot)
+{
+    ASSERT_TRUE (shot.isValid());
+    ASSERT_EQ (shot.getWidth(), 1224);
+    ASSERT_EQ (shot.getHeight(), 673);
+
+    expectHubFrameAtScaleOne (shot);
     EXPECT_LE (coloursAround (shot, 612, 548), 4) << "the chooser band, not the frame";
 }
 } // namespace qvtest

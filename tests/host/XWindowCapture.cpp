@@ -209,4 +209,85 @@ bool requestClose (unsigned long window)
     XFlush (display.get());
     return sent;
 }
+
+unsigned long innermostWindow (unsigned long window)
+{
+    auto display = openDisplay();
+    if (display == nullptr)
+        return window;
+
+    const ScopedIgnoredErrors errors (display.get());
+
+    for (;;)
+    {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display.get(), window, &root, &parent, &children, &count) == 0)
+            return window;
+
+        Window largest = 0;
+        long largestArea = -1;
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes (display.get(), children[i], &attributes) != 0
+                && (long) attributes.width * attributes.height > largestArea)
+            {
+                largest = children[i];
+                largestArea = (long) attributes.width * attributes.height;
+            }
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (largest == 0)
+            return window;
+
+        window = largest;
+    }
+}
+
+bool resizeWindow (unsigned long window, int width, int height)
+{
+    auto display = openDisplay();
+    if (display == nullptr)
+        return false;
+
+    const ScopedIgnoredErrors errors (display.get());
+    XResizeWindow (display.get(), window, (unsigned) width, (unsigned) height);
+    XSync (display.get(), False);
+    return true;
+}
+
+SizeWatch::SizeWatch (unsigned long windowToWatch) : display (XOpenDisplay (nullptr)), window (windowToWatch)
+{
+    if (auto* d = static_cast<Display*> (display))
+    {
+        const ScopedIgnoredErrors errors (d);
+        XSelectInput (d, window, StructureNotifyMask);
+    }
+}
+
+SizeWatch::~SizeWatch()
+{
+    if (auto* d = static_cast<Display*> (display))
+        XCloseDisplay (d);
+}
+
+const std::vector<juce::Point<int>>& SizeWatch::sizesSeen()
+{
+    if (auto* d = static_cast<Display*> (display))
+    {
+        XEvent event;
+        while (XCheckTypedWindowEvent (d, window, ConfigureNotify, &event))
+            if (seen.empty()
+                || seen.back() != juce::Point<int> (event.xconfigure.width, event.xconfigure.height))
+                seen.emplace_back (event.xconfigure.width, event.xconfigure.height);
+    }
+
+    return seen;
+}
 } // namespace qvtest::x11

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 // What the X server shows: windows found on the display and their pixels read back from it, so a
 // test sees a plug-in's editor as a host's user would, whichever process drew it.
@@ -21,4 +22,28 @@ bool requestClose (unsigned long window);
 
 /** The size of a window as the server has it; empty when unknown. */
 juce::Rectangle<int> windowBounds (unsigned long window);
+
+/** Down from the window through its largest child at each level to one without children: the
+    plug-in's own window inside a host's. The window itself when it has none. */
+unsigned long innermostWindow (unsigned long window);
+
+/** Sets the window's size as a host sets the size of a plug-in window it embeds. */
+bool resizeWindow (unsigned long window, int width, int height);
+
+/** The sizes a window takes, in order, as the server announces them from the watch's start on:
+    what a plug-in asks for and what its host sets, however briefly either lasts. */
+class SizeWatch
+{
+public:
+    explicit SizeWatch (unsigned long window);
+    ~SizeWatch();
+
+    /** Every size announced so far. */
+    const std::vector<juce::Point<int>>& sizesSeen();
+
+private:
+    void* display = nullptr;
+    unsigned long window = 0;
+    std::vector<juce::Point<int>> seen;
+};
 } // namespace qvtest::x11

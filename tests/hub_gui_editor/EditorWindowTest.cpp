@@ -47,7 +47,8 @@ protected:
 
 TEST_F (EditorWindow, OpensInTheModeOfItsBandsAtTheStoredScale)
 {
-    for (const auto scale : { 1.0, 1.5 })
+    // scales at which every mode fits the test display (1920 x 1080)
+    for (const auto scale : { 1.0, 1.25 })
     {
         for (const auto& c : modeCases)
         {

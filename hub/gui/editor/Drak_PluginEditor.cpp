@@ -48,6 +48,14 @@ bool Drak_PluginEditor::isUsableScale (const juce::var& scale) noexcept
     return std::isfinite (s) && s >= minimumScale && s <= maximumScale;
 }
 
+float Drak_PluginEditor::scaleToFit (float scale, int heightUnits, int width, int height) noexcept
+{
+    if (heightUnits < 1)
+        return scale;
+
+    return juce::jmin (scale, (float) width / (float) designWidth, (float) height / (float) heightUnits);
+}
+
 void Drak_PluginEditor::install() noexcept { Drak_PluginInstance::setEditorFactory (&makeEditor); }
 
 //==============================================================================
@@ -61,8 +69,10 @@ Drak_PluginEditor::Drak_PluginEditor (Drak_PluginInstance& processorToUse, Drak_
     , mainView (*this, paramsToUse)
     , chooser (std::make_unique<DrakChooser> (*this))
     , hintBar (paramsToUse)
-    , resizeCorner (this, getConstrainer())
+    , resizeCorner (this, &windowLimits)
 {
+    setConstrainer (&windowLimits);
+
     const auto reader = juce::qv::dsp_meter::currentReaderThreadId();
     nodes.registerReaderThreadOnNodePipelines (reader);
     processor.registerReaderThreadOnOwnPipelines (reader);
@@ -84,6 +94,7 @@ Drak_PluginEditor::Drak_PluginEditor (Drak_PluginInstance& processorToUse, Drak_
     // A stored scale the window cannot take opens it at 1, and 1 is what is kept from now on.
     if (! isUsableScale (params.getNonAutomatableValue (ParamId::editorSize)))
         params.setNonAutomatableValue (nullptr, ParamId::editorSize, 1.0);
+    fitStoredScaleToDisplay();
 
     setEditorParameter (nullptr,
                         1,
@@ -169,6 +180,66 @@ float Drak_PluginEditor::currentScale() const
     return (float) (double) getEditorParameter (scaleParameterIndex);
 }
 
+bool Drak_PluginEditor::hasOwnSize() const
+{
+    if (sizeModeHeight == 0 || resizeCorner.isApplyingDrag())
+        return true;
+
+    const auto scale = (double) currentScale();
+    return getWidth() == roundHalfEven (designWidth * scale)
+           && getHeight() == roundHalfEven (sizeModeHeight * scale);
+}
+
+void Drak_PluginEditor::fitStoredScaleToDisplay()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr || display->userArea.isEmpty())
+        return;
+
+    const auto opening = sizeModeFor (readFlag (ParamId::meterChooserPanelOpened),
+                                      readFlag (ParamId::snapshotVisible),
+                                      readFlag (ParamId::hintsVisible));
+    const auto stored = (float) (double) params.getNonAutomatableValue (ParamId::editorSize);
+    const auto area = display->userArea.withTrimmedTop (hostFrameHeight);
+    const auto fitting =
+        juce::jmax (minimumScale, scaleToFit (stored, opening.height, area.getWidth(), area.getHeight()));
+
+    if (fitting < stored)
+        params.setNonAutomatableValue (nullptr, ParamId::editorSize, (double) fitting);
+}
+
+//==============================================================================
+void Drak_PluginEditor::WindowConstrainer::resizeStart()
+{
+    windowAtStart = editor.getBounds();
+    layoutAtStart = editor.getLayoutBounds().withPosition (windowAtStart.getPosition());
+}
+
+void Drak_PluginEditor::WindowConstrainer::checkBounds (juce::Rectangle<int>& bounds,
+                                                        const juce::Rectangle<int>&,
+                                                        const juce::Rectangle<int>& limits,
+                                                        bool isStretchingTop,
+                                                        bool isStretchingLeft,
+                                                        bool isStretchingBottom,
+                                                        bool isStretchingRight)
+{
+    // a host's size is the host's to choose; the window fits its layout into it
+    if (! editor.getResizeCorner().isApplyingDrag())
+        return;
+
+    // the corner drags the laid-out area, which is smaller where a host kept a larger window
+    bounds =
+        layoutAtStart.withSize (layoutAtStart.getWidth() + bounds.getWidth() - windowAtStart.getWidth(),
+                                layoutAtStart.getHeight() + bounds.getHeight() - windowAtStart.getHeight());
+    ComponentBoundsConstrainer::checkBounds (bounds,
+                                             layoutAtStart,
+                                             limits,
+                                             isStretchingTop,
+                                             isStretchingLeft,
+                                             isStretchingBottom,
+                                             isStretchingRight);
+}
+
 //==============================================================================
 void Drak_PluginEditor::paint (juce::Graphics& g)
 {
@@ -177,15 +248,24 @@ void Drak_PluginEditor::paint (juce::Graphics& g)
 
 void Drak_PluginEditor::resized()
 {
-    const auto W = getWidth(), H = getHeight();
-    const auto s = (float) W / (float) designWidth;
+    // A size the window did not ask for is no scale the user chose: the bands keep theirs, or get
+    // one at which they fit, and nothing is stored.
+    const auto ownSize = hasOwnSize();
+    const auto s = ownSize ? (float) getWidth() / (float) designWidth
+                           : scaleToFit (currentScale(), sizeModeHeight, getWidth(), getHeight());
+    layoutBounds = ownSize ? getLocalBounds()
+                           : juce::Rectangle<int> (roundHalfEven (designWidth * (double) s),
+                                                   roundHalfEven (sizeModeHeight * (double) s));
+    const auto W = layoutBounds.getWidth(), H = layoutBounds.getHeight();
 
     if (! chooserTransition)
     {
         setEditorParameter (nullptr, 1, (double) s);
         setEditorParameter (nullptr, 2, 10.0 * (double) s);
         setEditorParameter (nullptr, 3, (double) s);
-        params.setNonAutomatableValue (this, ParamId::editorSize, (double) s);
+
+        if (ownSize)
+            params.setNonAutomatableValue (this, ParamId::editorSize, (double) s);
     }
 
     const auto corner = roundHalfEven (cornerSize * (double) s);
@@ -216,10 +296,12 @@ void Drak_PluginEditor::applySizeMode (bool chooserOpened,
                                        float scale)
 {
     const auto wanted = sizeModeFor (chooserOpened, snapshotsVisible, hintsVisible);
+    const auto modeChanged = wanted.mode != sizeMode;
 
-    if (wanted.mode != sizeMode)
+    if (modeChanged)
     {
         sizeMode = wanted.mode;
+        sizeModeHeight = wanted.height;
 
         if (auto* limits = getConstrainer())
         {
@@ -239,14 +321,15 @@ void Drak_PluginEditor::applySizeMode (bool chooserOpened,
 
         if (getWidth() != width || getHeight() != height)
             setSize (width, height);
+        else if (modeChanged || layoutBounds != getLocalBounds())
+            resized(); // a host kept this size for the window before: the bands now fill it
     }
 }
 
 void Drak_PluginEditor::updateEditorSize()
 {
-    const auto scale = getNumEditorParameters() > scaleParameterIndex
-                           ? (float) (double) getEditorParameter (scaleParameterIndex)
-                           : 0.0f;
+    // the chosen scale: the one shown differs while a host keeps a window of its own size
+    const auto scale = getNumEditorParameters() > scaleParameterIndex ? currentScale() : 0.0f;
 
     applySizeMode (readFlag (ParamId::meterChooserPanelOpened),
                    readFlag (ParamId::snapshotVisible),

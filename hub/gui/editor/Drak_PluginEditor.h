@@ -29,7 +29,14 @@ class Drak_NodesManager;
     The scale is kept in "EDITOR SIZE" and in editor value 1 (2 holds ten times it, 3 it again, 0
     is true while the corner is dragged). A stored scale that is no number or lies outside
     0.5..2 opens the window at 1 (and 1 is stored); one that arrives while the window is open
-    leaves its size and its scale, and only the mode's limits follow.
+    leaves its size and its scale, and only the mode's limits follow. A stored scale at which the
+    window, with its host's frame above it, would not fit the display's usable area opens it at the
+    largest one that does.
+
+    Only the corner and the window's own size requests choose the scale. A size the window did not
+    ask for (a host that keeps a window of its own size) lays the bands out at the chosen scale, or
+    smaller where they would not fit, from the top left; the rest is background, and neither
+    "EDITOR SIZE" nor the next window's size change.
 
     Opening the chooser with its button first grows the window and slides the panel out from
     under the screens 250 ms later (timer 0); closing slides it back and then shrinks the window.
@@ -54,6 +61,27 @@ class Drak_PluginEditor
 public:
     class DrakChooser;
 
+    /** The window's size limits and the mode's aspect, applied to the resize corner's drags only; a
+        drag starts from the laid-out area. A size from anywhere else (a host's) is taken as it is. */
+    class WindowConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        explicit WindowConstrainer (Drak_PluginEditor& editorToFollow) : editor (editorToFollow) {}
+
+        void resizeStart() override;
+        void checkBounds (juce::Rectangle<int>& bounds,
+                          const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits,
+                          bool isStretchingTop,
+                          bool isStretchingLeft,
+                          bool isStretchingBottom,
+                          bool isStretchingRight) override;
+
+    private:
+        Drak_PluginEditor& editor;
+        juce::Rectangle<int> windowAtStart, layoutAtStart;
+    };
+
     static constexpr int designWidth = 1224;
     static constexpr int menuBarHeight = 25, mainViewHeight = 398, snapshotsHeight = 100;
     static constexpr int chooserHeight = 250, hintBarHeight = 40, cornerSize = 20;
@@ -61,6 +89,8 @@ public:
     static constexpr int chooserDelayMs = 250, chooserSlideMs = 250;
     static constexpr int scaleParameterIndex = 1;
     static constexpr float minimumScale = 0.5f, maximumScale = 2.0f;
+    /** Room left above the window on the display for its host's title bar and menu or tool bar. */
+    static constexpr int hostFrameHeight = 64;
     static constexpr const char* chooserComponentId = "DRAK_CHOOSER";
     static constexpr const char* setVersionCommand = Drak_MenuBar::setVersionCommand;
 
@@ -78,6 +108,10 @@ public:
 
     /** A scale the window can take: a finite number within 0.5..2. */
     static bool isUsableScale (const juce::var& scale) noexcept;
+
+    /** The largest scale, at most the given one, at which the window of a mode heightUnits high
+        fits width by height pixels. */
+    static float scaleToFit (float scale, int heightUnits, int width, int height) noexcept;
 
     /** Gives the processor its editor factory; the plug-in entry point calls it once. */
     static void install() noexcept;
@@ -119,6 +153,9 @@ public:
 
     //==============================================================================
     int getSizeMode() const noexcept { return sizeMode; }
+    /** Where the bands are laid out: the whole window, or its top left part in a window of a size it
+        did not ask for. */
+    juce::Rectangle<int> getLayoutBounds() const noexcept { return layoutBounds; }
     bool isInChooserTransition() const noexcept { return chooserTransition; }
     Drak_MenuBar& getMenuBar() noexcept { return menuBar; }
     juce::QvSnapshotsAnimated& getSnapshotStrip() noexcept { return snapshots; }
@@ -133,6 +170,11 @@ private:
     bool readFlag (int parameter) const;
     /** "EDITOR SIZE" when the window can take it, else the scale the window shows. */
     float currentScale() const;
+    /** The window has the size it asked for, or the corner is applying a drag. */
+    bool hasOwnSize() const;
+    /** The stored scale, made smaller where the window and its host's frame would not fit the
+        primary display (where hosts open windows; the window has no display of its own yet). */
+    void fitStoredScaleToDisplay();
     void showSnapshotStrip (bool shown);
     void slideChooser (int durationMs);
     void setMouseOver (bool isOver);
@@ -150,8 +192,10 @@ private:
     std::unique_ptr<DrakColourPickerWindow> colourPicker;
     bool chooserTransition = false;
     juce::QvVBlankComponentAnimator animator;
+    WindowConstrainer windowLimits { *this };
     QVTL_ResizableCorner resizeCorner;
-    int sizeMode = 0;
+    int sizeMode = 0, sizeModeHeight = 0;
+    juce::Rectangle<int> layoutBounds;
     bool pointerOverEditor = false;
 
     std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> registrations;
