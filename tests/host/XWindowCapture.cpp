@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <memory>
 
@@ -208,5 +209,37 @@ bool requestClose (unsigned long window)
     const auto sent = XSendEvent (display.get(), window, False, NoEventMask, &event) != 0;
     XFlush (display.get());
     return sent;
+}
+
+bool drag (unsigned long window, juce::Point<int> from, juce::Point<int> to)
+{
+    auto display = openDisplay();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (display == nullptr || ! XTestQueryExtension (display.get(), &event, &error, &major, &minor))
+        return false;
+
+    const auto bounds = windowBounds (window);
+    if (bounds.isEmpty())
+        return false;
+
+    const auto screen = DefaultScreen (display.get());
+    const auto moveTo = [&] (juce::Point<int> p)
+    { XTestFakeMotionEvent (display.get(), screen, bounds.getX() + p.x, bounds.getY() + p.y, CurrentTime); };
+
+    moveTo (from);
+    XTestFakeButtonEvent (display.get(), Button1, True, CurrentTime);
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step)
+        moveTo (from + (to - from) * step / steps);
+    XTestFakeButtonEvent (display.get(), Button1, False, CurrentTime);
+
+    // no hover from a pointer left over a window may change what a later reading sees
+    XTestFakeMotionEvent (display.get(),
+                          screen,
+                          DisplayWidth (display.get(), screen) - 1,
+                          DisplayHeight (display.get(), screen) - 1,
+                          CurrentTime);
+    XSync (display.get(), False);
+    return true;
 }
 } // namespace qvtest::x11

@@ -19,6 +19,12 @@ unsigned long findWindowOf (int processId, const juce::String& name);
 /** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
 bool requestClose (unsigned long window);
 
+/** Presses the left button at one point of the window, moves in steps to another and lets go, as
+    the user's pointer does (through the XTEST extension, so the server delivers it like real
+    input), then leaves the pointer in the screen's bottom-right corner; false when the display or
+    the extension is missing. */
+bool drag (unsigned long window, juce::Point<int> from, juce::Point<int> to);
+
 /** The size of a window as the server has it; empty when unknown. */
 juce::Rectangle<int> windowBounds (unsigned long window);
 } // namespace qvtest::x11
