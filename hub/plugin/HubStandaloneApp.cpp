@@ -1,5 +1,5 @@
 // The standalone hub: JUCE's standalone window around the hub, as an application that keeps its
-// session through every clean stop.
+// session through every clean stop and meters its input from the start.
 
 #include "platform/StopSignalPipe.h"
 
@@ -29,11 +29,20 @@ public:
 
     void initialise (const juce::String&) override
     {
+        auto* settings = appProperties.getUserSettings();
+
+        // The hub's outputs are silent here (it plays nothing), so its input cannot feed back:
+        // it is live from the start, also where an earlier start stored it muted.
+        settings->setValue ("shouldMuteInput", false);
+
         mainWindow = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(),
+            settings,
             false);
+
+        // no "mute input" switch in the audio settings: there is no loop to guard against
+        mainWindow->pluginHolder->processorHasPotentialFeedbackLoop = false;
         mainWindow->setVisible (true);
     }
 

@@ -4,11 +4,14 @@
 
 #include "HostedPlugins.h"
 #include "HubWindowShot.h"
+#include "JackToneClient.h"
 #include "TemporaryFolder.h"
 
 #include "hub/params/Drak_ParamIds.h"
 #include "shm_format/ShmLayout.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -36,10 +39,11 @@ class Program
 public:
     Program (const juce::File& file,
              const std::map<std::string, std::string>& changedEnvironment,
-             const std::vector<std::string>& arguments = {})
+             const juce::StringArray& arguments = {})
     {
         std::vector<std::string> args { file.getFullPathName().toStdString() };
-        args.insert (args.end(), arguments.begin(), arguments.end());
+        for (const auto& argument : arguments)
+            args.push_back (argument.toStdString());
 
         std::vector<std::string> env;
         for (auto** entry = environ; *entry != nullptr; ++entry)
@@ -67,6 +71,13 @@ public:
     }
 
     int getPid() const noexcept { return pid; }
+
+    /** Sends the signal and waits for the program to end; its exit status, or -1. */
+    int stop (int sig)
+    {
+        kill (pid, sig);
+        return waitForExit (20000);
+    }
 
     /** Waits for the program to end; its exit status (128 + the signal that ended it), or -1 when
         it did not end in time. */
@@ -126,13 +137,71 @@ public:
                                      [] (const juce::Image& shot) { return shot.isValid(); });
     }
 
-    bool dragInEditor (juce::Point<int> from, juce::Point<int> to)
+    /** Drags from one point of the editor to another as a user does. JUCE reads the button's
+        real state with each move, so the button stays down until `arrived` holds (the window has
+        taken the whole move in); a release sent earlier would end the drag where JUCE then is. */
+    bool dragInEditor (juce::Point<int> from, juce::Point<int> to, const std::function<bool()>& arrived)
     {
-        const auto origin = editorArea().getPosition();
-        return x11::drag (window, from + origin, to + origin);
+        return press (from) && moveAndRelease (from, to, arrived);
+    }
+
+    /** Drags an item (a palette tile, a node's tab) and drops it at another point of the editor:
+        the picture JUCE's drag puts up in a window of its own shows where JUCE has the pointer.
+        Returns when the picture is gone. */
+    bool dropInEditor (juce::Point<int> from, juce::Point<int> to)
+    {
+        const auto before = x11::topLevelWindowsOf (app.getPid());
+        const auto picture = [&]
+        {
+            for (auto w : x11::topLevelWindowsOf (app.getPid()))
+                if (std::find (before.begin(), before.end(), w) == before.end())
+                    return w;
+            return 0ul;
+        };
+
+        // JUCE's container takes no new drag until the last drag's picture is deleted, a moment
+        // after its window went: a press that brings up no picture is let go and made again.
+        unsigned long shown = 0;
+        for (int attempt = 0; attempt < 5 && shown == 0; ++attempt)
+        {
+            if (! press (from))
+                return false;
+            if (! pumpUntil ([&] { return (shown = picture()) != 0; }, 2000))
+                x11::pressButton (false);
+        }
+
+        if (shown == 0)
+            return false;
+
+        const auto start = x11::windowBounds (shown).getPosition();
+        const auto dropped =
+            moveAndRelease (from,
+                            to,
+                            [&] { return x11::windowBounds (shown).getPosition() == start + (to - from); });
+
+        pumpUntil ([&] { return picture() == 0; });
+        return dropped;
     }
 
 private:
+    bool press (juce::Point<int> at)
+    {
+        return x11::movePointer (window, at + editorArea().getPosition()) && x11::pressButton (true);
+    }
+
+    bool moveAndRelease (juce::Point<int> from, juce::Point<int> to, const std::function<bool()>& arrived)
+    {
+        const auto origin = editorArea().getPosition();
+        constexpr int steps = 8;
+        for (int step = 1; step <= steps; ++step)
+            x11::movePointer (window, origin + from + (to - from) * step / steps);
+
+        const auto followed = pumpUntil (arrived, 10000);
+        x11::pressButton (false);
+        x11::parkPointer();
+        return followed;
+    }
+
     static std::map<std::string, std::string> withHome (const juce::File& home,
                                                         std::map<std::string, std::string> environment)
     {
@@ -245,10 +314,10 @@ TEST_P (StandaloneHubStop, KeepsTheSessionAndLeavesNoSegment)
         ASSERT_TRUE (pumpUntil (segmentExists, 30000)) << "the hub never opened its segment";
 
         const auto defaultBar = run.settledShot (brightnessBar);
-        ASSERT_TRUE (run.dragInEditor (barMiddle, barMiddle.translated (40, 0)));
-        ASSERT_TRUE (
-            pumpUntil ([&] { return ! sameEveryThirdPixel (run.settledShot (brightnessBar), defaultBar); },
-                       10000))
+        ASSERT_TRUE (run.dragInEditor (
+            barMiddle,
+            barMiddle.translated (40, 0),
+            [&] { return ! sameEveryThirdPixel (run.settledShot (brightnessBar), defaultBar); }))
             << "the drag did not move the bar";
         changedBar = run.settledShot (brightnessBar);
 
@@ -284,4 +353,114 @@ INSTANTIATE_TEST_SUITE_P (EachWay,
                           ::testing::ValuesIn (stopWays),
                           [] (const ::testing::TestParamInfo<StopWay>& way)
                           { return std::string (way.param.name); });
+//==============================================================================
+// The standalone on a JACK server of its own, whose dummy backend keeps time without a sound card:
+// the test's client feeds the hub's input a sine and listens to its outputs. At scale 1 with the
+// chooser open, the K-meter tile, the left screen and the hub's own stereo tab in the chooser's
+// node list lie at these points of the editor; a K-meter on the left screen draws its peak bars on
+// these rows, from -24 K at the scale's left end to 0 K (-12 dBFS, K-12 as it opens).
+constexpr juce::Point<int> kMeterTile { 317, 455 }, leftScreen { 324, 203 }, hubStereoTab { 452, 534 };
+const juce::Rectangle<int> leftScreenOpening { 100, 80, 400, 250 };
+constexpr int peakRows[] = { 138, 276 };
+constexpr int scaleLeftX = 114, scaleZeroX = 389;
+constexpr float tonePeakDb = -20.0f;
+
+/** The level a K-meter peak bar reads on the given row: where its lit (green) run from the scale's
+    left end stops; nothing when no part of it is lit. */
+std::optional<float> peakBarDb (const juce::Image& editor, int row)
+{
+    const auto lit = [&] (int x)
+    {
+        const auto c = editor.getPixelAt (x, row);
+        return c.getGreen() > 90 && c.getGreen() > c.getRed() + 40;
+    };
+
+    if (! lit (scaleLeftX + 2))
+        return {};
+
+    auto end = scaleLeftX + 2;
+    while (end < editor.getWidth() && lit (end))
+        ++end;
+
+    return -12.0f + 24.0f * (float) (end - scaleZeroX) / (float) (scaleZeroX - scaleLeftX);
+}
+
+TEST_F (StandaloneHub, MetersItsInputFromTheStartAndPlaysNothing)
+{
+    const auto server = "qv_standalone_" + juce::String (getpid());
+    // synchronous (-S): every cycle ends before the next begins, so the test's client never reads
+    // the hub's output buffers while the hub is still writing them
+    const auto dummyServer = "--no-realtime -S -n " + server + " -d dummy -r 48000 -p 256 -C 2 -P 2";
+    Program jackd (juce::File (QV_JACKD), {}, juce::StringArray::fromTokens (dummyServer, false));
+    ASSERT_GT (jackd.getPid(), 0);
+
+    std::unique_ptr<JackToneClient> tone;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            tone = std::make_unique<JackToneClient> (server, tonePeakDb);
+            return tone->isActive();
+        },
+        20000))
+        << "the JACK server did not start";
+
+    // the audio device a user picked in the audio settings: JACK, its system ports
+    home.getChildFile (".config/QV Dialrack.settings")
+        .replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
+  </VALUE>
+</PROPERTIES>
+)");
+
+    StandaloneRun run (home, { { "JACK_DEFAULT_SERVER", server.toStdString() } });
+    ASSERT_NE (run.getWindow(), 0u) << "no window of the stand-alone hub";
+    ASSERT_TRUE (pumpUntil ([&] { return tone->hasPort ("QV Dialrack:out_2"); }, 20000))
+        << "the hub is not on JACK";
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto number = juce::String (c + 1);
+        ASSERT_TRUE (tone->connect (tone->getOutputName (c), "QV Dialrack:in_" + number));
+        ASSERT_TRUE (tone->connect ("QV Dialrack:out_" + number, tone->getInputName (c)));
+    }
+
+    // a K-meter on the left screen, bound to the hub itself, as a user sets one up
+    const auto emptyScreen = run.settledShot (leftScreenOpening);
+    ASSERT_TRUE (run.dropInEditor (kMeterTile, leftScreen));
+    ASSERT_TRUE (
+        pumpUntil ([&] { return ! sameEveryThirdPixel (run.settledShot (leftScreenOpening), emptyScreen); }))
+        << "no meter came onto the screen";
+    ASSERT_TRUE (run.dropInEditor (hubStereoTab, leftScreen));
+
+    const auto readsTheTone = [&]
+    {
+        const auto editor = run.settledShot ({ 0, 0, editorWidth, editorHeight });
+        for (const auto row : peakRows)
+        {
+            const auto db = peakBarDb (editor, row);
+            if (! db.has_value() || std::abs (*db - tonePeakDb) > 1.0f)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE (pumpUntil (readsTheTone, 20000)) << "the hub's meter does not read its input";
+
+    const auto editor = run.settledShot ({ 0, 0, editorWidth, editorHeight });
+    keepCapture (editor, "standalone_meters_its_input");
+    for (const auto row : peakRows)
+        EXPECT_NEAR (peakBarDb (editor, row).value_or (-100.0f), tonePeakDb, 1.0f)
+            << "peak bar on row " << row;
+
+    // whatever it meters, the standalone plays nothing
+    tone->resetListening();
+    ASSERT_TRUE (pumpUntil ([&] { return tone->getHeardFrames() >= 48000; }, 20000));
+    EXPECT_EQ (tone->getHeardPeak(), 0.0f) << "the standalone plays its input";
+
+    ASSERT_TRUE (x11::requestClose (run.getWindow()));
+    EXPECT_EQ (run.program().waitForExit (20000), 0);
+    tone.reset();
+    EXPECT_EQ (jackd.stop (SIGTERM), 0);
+}
 } // namespace

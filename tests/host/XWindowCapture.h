@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 // What the X server shows: windows found on the display and their pixels read back from it, so a
 // test sees a plug-in's editor as a host's user would, whichever process drew it.
@@ -19,11 +20,16 @@ unsigned long findWindowOf (int processId, const juce::String& name);
 /** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
 bool requestClose (unsigned long window);
 
-/** Presses the left button at one point of the window, moves in steps to another and lets go, as
-    the user's pointer does (through the XTEST extension, so the server delivers it like real
-    input), then leaves the pointer in the screen's bottom-right corner; false when the display or
-    the extension is missing. */
-bool drag (unsigned long window, juce::Point<int> from, juce::Point<int> to);
+/** Every window right below the root that the process put up, mapped or not. */
+std::vector<unsigned long> topLevelWindowsOf (int processId);
+
+/** The pointer as the user's hand moves it, through the XTEST extension: the server delivers it
+    like real input. Each is false when the display or the extension is missing. */
+bool movePointer (unsigned long window, juce::Point<int> at);
+/** Leaves the pointer in the screen's bottom-right corner, where it hovers over no window. */
+bool parkPointer();
+/** Presses or lets go of the left button where the pointer is. */
+bool pressButton (bool down);
 
 /** The size of a window as the server has it; empty when unknown. */
 juce::Rectangle<int> windowBounds (unsigned long window);
