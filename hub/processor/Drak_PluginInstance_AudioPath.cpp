@@ -1,5 +1,6 @@
 // What the hub does on the host's audio thread: feed the shown own pipelines, follow the host
-// transport for the loudness meter, clear surplus outputs when bypassed.
+// transport for the loudness meter, clear surplus outputs when bypassed, and every output in the
+// standalone.
 
 #include "Drak_PluginInstance.h"
 
@@ -47,6 +48,11 @@ void Drak_PluginInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::
     for (size_t t = 0; t < numAudioPathTypes; ++t)
         if (audioPathCache[0].feeds[t] || audioPathCache[1].feeds[t])
             audioPathCaptures[t]->push (view);
+
+    // The standalone hub only meters: it plays nothing, so a live input (a microphone) cannot
+    // feed back through speakers. In a host the hub passes its audio through.
+    if (wrapperType == wrapperType_Standalone)
+        buffer.clear();
 }
 
 void Drak_PluginInstance::onHostPlayState (int screen) noexcept

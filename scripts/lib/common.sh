@@ -5,8 +5,8 @@ QV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 QV_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source fst-dev
-    libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+    libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev jackd2
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libxtst-dev
     libpng-dev libjpeg-dev libhidapi-dev
     fonts-lato fonts-glasstty fonts-liberation2 fonts-opendin fonts-b612 fonts-beteckna
     fonts-bebas-neue fonts-play fonts-karmilla

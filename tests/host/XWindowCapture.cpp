@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <memory>
 
@@ -208,6 +209,86 @@ bool requestClose (unsigned long window)
     const auto sent = XSendEvent (display.get(), window, False, NoEventMask, &event) != 0;
     XFlush (display.get());
     return sent;
+}
+
+std::vector<unsigned long> topLevelWindowsOf (int processId)
+{
+    std::vector<unsigned long> found;
+    auto display = openDisplay();
+    if (display == nullptr)
+        return found;
+
+    const ScopedIgnoredErrors errors (display.get());
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display.get(), DefaultRootWindow (display.get()), &root, &parent, &children, &count) == 0)
+        return found;
+
+    for (unsigned int i = 0; i < count; ++i)
+        if (processOf (display.get(), children[i]) == processId)
+            found.push_back (children[i]);
+
+    if (children != nullptr)
+        XFree (children);
+
+    return found;
+}
+
+namespace
+{
+    /** A display with the XTEST extension, or none. */
+    DisplayPtr openTestDisplay()
+    {
+        auto display = openDisplay();
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (display != nullptr && ! XTestQueryExtension (display.get(), &event, &error, &major, &minor))
+            display.reset();
+        return display;
+    }
+
+    bool movePointerTo (juce::Point<int> onScreen)
+    {
+        auto display = openTestDisplay();
+        if (display == nullptr)
+            return false;
+
+        XTestFakeMotionEvent (display.get(),
+                              DefaultScreen (display.get()),
+                              onScreen.x,
+                              onScreen.y,
+                              CurrentTime);
+        XSync (display.get(), False);
+        return true;
+    }
+} // namespace
+
+bool movePointer (unsigned long window, juce::Point<int> at)
+{
+    const auto bounds = windowBounds (window);
+    return ! bounds.isEmpty() && movePointerTo (bounds.getPosition() + at);
+}
+
+bool parkPointer()
+{
+    auto display = openDisplay();
+    if (display == nullptr)
+        return false;
+
+    const auto screen = DefaultScreen (display.get());
+    return movePointerTo (
+        { DisplayWidth (display.get(), screen) - 1, DisplayHeight (display.get(), screen) - 1 });
+}
+
+bool pressButton (bool down)
+{
+    auto display = openTestDisplay();
+    if (display == nullptr)
+        return false;
+
+    XTestFakeButtonEvent (display.get(), Button1, down ? True : False, CurrentTime);
+    XSync (display.get(), False);
+    return true;
 }
 
 unsigned long innermostWindow (unsigned long window)

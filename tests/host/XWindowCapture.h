@@ -20,6 +20,17 @@ unsigned long findWindowOf (int processId, const juce::String& name);
 /** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
 bool requestClose (unsigned long window);
 
+/** Every window right below the root that the process put up, mapped or not. */
+std::vector<unsigned long> topLevelWindowsOf (int processId);
+
+/** The pointer as the user's hand moves it, through the XTEST extension: the server delivers it
+    like real input. Each is false when the display or the extension is missing. */
+bool movePointer (unsigned long window, juce::Point<int> at);
+/** Leaves the pointer in the screen's bottom-right corner, where it hovers over no window. */
+bool parkPointer();
+/** Presses or lets go of the left button where the pointer is. */
+bool pressButton (bool down);
+
 /** The size of a window as the server has it; empty when unknown. */
 juce::Rectangle<int> windowBounds (unsigned long window);
 
