@@ -5,15 +5,19 @@ QV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 QV_PACKAGES=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source fst-dev
-    libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev jackd2
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libxtst-dev
+    libfreetype-dev libfontconfig1-dev libasound2-dev libjack-jackd2-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
     libpng-dev libjpeg-dev libhidapi-dev
     fonts-lato fonts-glasstty fonts-liberation2 fonts-opendin fonts-b612 fonts-beteckna
     fonts-bebas-neue fonts-play fonts-karmilla
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libebur128-dev python3-numpy python3-scipy
-    lilv-utils xvfb xauth clang-format jalv jackd2 xdotool
+    lilv-utils xvfb xauth clang-format
 )
+
+# What only the tests use: real hosts and a JACK server to run the plug-ins in, and a pointer that
+# clicks as a user does.
+QV_TEST_PACKAGES=(jalv jackd2 xdotool libxtst-dev)
 
 # Installs whatever is missing, non-interactively (we run as root on CI; sudo elsewhere).
 qv_install_packages()
