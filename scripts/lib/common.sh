@@ -39,6 +39,13 @@ qv_install_packages()
     $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Prints a script's header comment (the lines after the first, up to the first that is no comment)
+# without its comment marks: its usage text.
+qv_print_header()
+{
+    sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$1"
+}
+
 qv_jobs()
 {
     # QV_JOBS caps the parallel jobs on a machine shared with other builds.
