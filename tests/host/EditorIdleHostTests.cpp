@@ -217,9 +217,7 @@ TEST_P (EditorIdleJuceHosted, StateCallsFromAHostThreadEndWhileTheEditorIsShown)
 
     runWhileIdling (nullptr, calls, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (1); });
 
-    instance->editorBeingDeleted (editor.get());
-    editor.reset();
-    pumpPending();
+    closeHostedEditor (*instance, editor);
     instance->releaseResources();
 }
 

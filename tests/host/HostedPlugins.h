@@ -3,6 +3,7 @@
 // The plug-ins under test as the build left them, and the ways the host tests load them: VST3 and
 // LV2 through JUCE's own plug-in hosting, VST2 through our small loader.
 
+#include "QvMessagePump.h"
 #include "Vst2Loader.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,18 @@ inline JuceHosted loadJuceHosted (const PluginUnderTest& p, Format kind)
     hosted.instance = hosted.format->createInstanceFromDescription (*types[0], 48000.0, 512, error);
     EXPECT_NE (hosted.instance, nullptr) << error;
     return hosted;
+}
+
+/** Closes a hosted editor as a host does. JUCE's hosting of a VST3 view answers a move of the
+    plug-in's own window with a message that refers to the view, and runs it later: everything the
+    plug-in's window still does reaches the host, and those messages run, before the view goes. */
+inline void closeHostedEditor (juce::AudioPluginInstance& instance,
+                               std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    instance.editorBeingDeleted (editor.get());
+    editor.reset();
+    pumpPending();
 }
 
 /** A bare X server (Xvfb, no window manager) lacks the window-manager atoms that JUCE 7.0.5 looks up

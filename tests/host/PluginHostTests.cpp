@@ -336,9 +336,7 @@ TEST_P (JuceHostedPlugin, EditorOpensAndClosesOnScreen)
             expectHubWindow (shot);
         }
 
-        instance->editorBeingDeleted (editor.get());
-        editor.reset();
-        pumpPending();
+        closeHostedEditor (*instance, editor);
     }
 
     instance.reset();

@@ -135,9 +135,7 @@ TEST_P (HubWindowInAWiderHost, KeepsTheChosenScaleAndTheNextWindowOpensAtIt)
             expectHubAtScaleOneBesideBackground (shot);
         }
 
-        instance.editorBeingDeleted (editor.get());
-        editor.reset();
-        pumpPending();
+        closeHostedEditor (instance, editor);
     }
 }
 
