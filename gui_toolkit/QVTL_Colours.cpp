@@ -23,3 +23,46 @@ const std::array<Colour, 35> QVTL_MeterColours {
     Colour (0xff7d6816), Colour (0xffd60000), Colour (0xff6b0000),
 };
 // clang-format on
+
+namespace
+{
+// A switch without default: the compiler names a role left without its colour.
+Colour colourOf (QVTL_RoleColourId::Role role)
+{
+    using namespace QVTL_RoleColourId;
+
+    // clang-format off
+    switch (role)
+    {
+        case menuBackground:            return Colour (0xff36383d);
+        case menuBar:                   return Colour (0xff252629);
+        case menuText:                  return QVTL_MeterColours[QVTL_MeterColourId::lightSlate];
+        case unitAccent:                return Colour (0xff0092ff);
+        case menuHighlightTop:          return Colour (0xff414141);
+        case menuHighlightMiddle:       return Colour (0xff282828);
+        case menuHighlightBottom:       return Colour (0xff1e1e1e);
+        case plainText:                 return Colour (0xffffffff);
+        case plainBackground:           return QVTL_GuiColours[QVTL_GuiColourId::black];
+        case plainOutline:              return Colour (0x66ffffff);
+        case pressedShade:              return Colour (0x88000000);
+        case hoverShade:                return Colour (0x44000000);
+        case crossButton:               return Colour (0xffffeeee);
+        case crossButtonTouched:        return Colour (0xccbbaaaa);
+        case needleScale:               return Colour (0xff494949);
+        case numRoles:                  break;
+    }
+    // clang-format on
+    return {};
+}
+
+std::array<Colour, QVTL_RoleColourId::numRoles> makeRoleColours()
+{
+    std::array<Colour, QVTL_RoleColourId::numRoles> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = colourOf ((QVTL_RoleColourId::Role) i);
+    return colours;
+}
+} // namespace
+
+// Defined after the sets in this file, so the roles taken from them read them made.
+const std::array<Colour, QVTL_RoleColourId::numRoles> QVTL_RoleColours = makeRoleColours();
