@@ -84,8 +84,7 @@ void QVTL_ClockScr::Clock_SettingsPanel::nonAutomatableParamValueChanged (int in
     }
     else if (index == ids.format)
     {
-        formatSwitch.selectedIndex = juce::jlimit (-1, 1, (int) value);
-        formatSwitch.repaint();
+        formatSwitch.showSelection (juce::jlimit (-1, 1, (int) value));
     }
     else if (index == ids.duration || index == ids.alarmThreshold)
     {

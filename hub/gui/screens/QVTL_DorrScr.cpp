@@ -129,8 +129,7 @@ void QVTL_DorrScr::SettingsPanel::nonAutomatableParamValueChanged (int index, co
 {
     if (index == screen.typeId)
     {
-        typeSwitch.selectedIndex = juce::jlimit (-1, numTypes - 1, (int) value);
-        typeSwitch.repaint();
+        typeSwitch.showSelection (juce::jlimit (-1, numTypes - 1, (int) value));
     }
     else if (index == screen.colourId)
     {

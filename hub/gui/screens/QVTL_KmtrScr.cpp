@@ -231,8 +231,7 @@ void QVTL_KmtrScr::KMeter_SettingsPanel::nonAutomatableParamValueChanged (int in
 
         auto& s = *switches[(size_t) k];
         const auto n = s.getNumPositions();
-        s.selectedIndex = n < 2 ? ((bool) value ? 0 : -1) : juce::jlimit (-1, n - 1, (int) value);
-        s.repaint();
+        s.showSelection (n < 2 ? ((bool) value ? 0 : -1) : juce::jlimit (-1, n - 1, (int) value));
     }
 }
 

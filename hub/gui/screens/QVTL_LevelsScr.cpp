@@ -288,8 +288,7 @@ void QVTL_LevelsScr::LEVEL_SettingsPanel::nonAutomatableParamValueChanged (int i
     }
     else if (index == tracks.front().rms)
     {
-        typeSwitch.selectedIndex = (bool) value ? 1 : 0;
-        typeSwitch.repaint();
+        typeSwitch.showSelection ((bool) value ? 1 : 0);
     }
     else if (index == tracks.back().scaleLabel)
     {

@@ -69,9 +69,7 @@ void QVTL_SwitchRowsPanel::nonAutomatableParamValueChanged (int index, const juc
             continue;
 
         if (const auto shown = row->toIndex (value, row->control))
-            row->control.selectedIndex = *shown;
-
-        row->control.repaint();
+            row->control.showSelection (*shown);
     }
 }
 

@@ -955,16 +955,12 @@ void QVTL_VuScr::VuScreen_SettingsPanel::styleChosen()
 void QVTL_VuScr::VuScreen_SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
 {
     const auto show = [] (QVTL_SettingsSwitch& s, const juce::var& v)
-    {
-        s.selectedIndex = (bool) v ? 0 : -1;
-        s.repaint();
-    };
+    { s.showSelection ((bool) v ? 0 : -1); };
 
     if (index == ParamId::vuStyle)
     {
         const auto style = juce::jlimit (-1, 3, (int) value);
-        styleSwitch.selectedIndex = style;
-        styleSwitch.repaint();
+        styleSwitch.showSelection (style);
 
         const auto dbfs = style == 3;
         peakHoldToggle.setVisible (dbfs);
