@@ -83,30 +83,16 @@ void QVTL_DorrScr::parameterHook (int index, const juce::var& value)
 }
 
 //==============================================================================
-QVTL_DorrScr::SettingsPanel::ColourSwatchButton::ColourSwatchButton (juce::QvParamsManager& manager, int id)
-    : params (manager), colourParamId (id)
-{
-}
-
-void QVTL_DorrScr::SettingsPanel::ColourSwatchButton::colourPicked (juce::uint32 rgb)
-{
-    // nobody is left out: the panel's own listener shows the colour as the parameter keeps it
-    params.setNonAutomatableValue (nullptr, colourParamId, (int) rgb);
-}
-
-//==============================================================================
-QVTL_DorrScr::SettingsPanel::SettingsPanel (QVTL_DorrScr& screenToUse, Drak_EditorServices& editorToUse)
-    : QVTL_SettingsPanelFrame (screenToUse, &editorToUse.getParamsManager(), Look::cardInOutline)
-    , colourSwatch (editorToUse.getParamsManager(), screenToUse.colourId)
-    , screen (screenToUse)
+QVTL_DorrScr::SettingsPanel::SettingsPanel (QVTL_DorrScr& screen, Drak_EditorServices& editorToUse)
+    : QVTL_SettingsPanelFrame (screen, &editorToUse.getParamsManager(), Look::cardInOutline)
+    , colourSwatch (editorToUse.getParamsManager(), screen.colourId)
+    , typeBinding (typeSwitch, editorToUse.getParamsManager(), screen.typeId)
     , editor (editorToUse)
 {
     title = "Dorrough";
     cornerSize = 10.0f;
 
     typeSwitch.setLabels ({ "40A", "40B", "40C", "280D", "280E" });
-    typeSwitch.onChange = [this]
-    { params->setNonAutomatableValue (this, screen.typeId, typeSwitch.getSelectedIndex()); };
     colourSwatch.swatch.onMouseDownFunc = [this]
     { editor.openColourPicker (&colourSwatch, colourSwatch.getKeptColour()); };
 
@@ -115,26 +101,8 @@ QVTL_DorrScr::SettingsPanel::SettingsPanel (QVTL_DorrScr& screenToUse, Drak_Edit
     rows.push_back ({ "Type", &typeSwitch, 2.0f });
     rows.push_back ({ "Colour", &colourSwatch, 2.0f });
 
-    typeRegistration = params->addNonAutomatableParamListener (this, screen.typeId);
-    colourRegistration = params->addNonAutomatableParamListener (this, screen.colourId);
-}
-
-QVTL_DorrScr::SettingsPanel::~SettingsPanel()
-{
-    typeRegistration.reset();
-    colourRegistration.reset();
-}
-
-void QVTL_DorrScr::SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
-{
-    if (index == screen.typeId)
-    {
-        typeSwitch.showSelection (juce::jlimit (-1, numTypes - 1, (int) value));
-    }
-    else if (index == screen.colourId)
-    {
-        colourSwatch.showColour ((juce::uint32) (int) value);
-    }
+    typeBinding.follow();
+    colourSwatch.binding.follow();
 }
 
 void QVTL_DorrScr::SettingsPanel::resized()

@@ -2,7 +2,7 @@
 
 #include "Drak_EditorServices.h"
 #include "Drak_ScreenInterface.h"
-#include "QVTL_PanelColourSwatch.h"
+#include "QVTL_ColourParamSwatch.h"
 #include "QVTL_ScreenModeButtons.h"
 #include "QVTL_SettingsPanelFrame.h"
 #include "QVTL_SettingsTab.h"
@@ -41,34 +41,19 @@ public:
     class SettingsPanel : public QVTL_SettingsPanelFrame
     {
     public:
-        /** The meter's colour: a picked colour is written to the side's colour parameter. */
-        class ColourSwatchButton : public QVTL_PanelColourSwatch
-        {
-        public:
-            ColourSwatchButton (juce::QvParamsManager& params, int colourParamId);
-
-        private:
-            void colourPicked (juce::uint32 rgb) override;
-
-            juce::QvParamsManager& params;
-            const int colourParamId;
-
-            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColourSwatchButton)
-        };
+        /** The meter's colour, written to the side's colour parameter. */
+        using ColourSwatchButton = QVTL_ColourParamSwatch;
 
         SettingsPanel (QVTL_DorrScr& screen, Drak_EditorServices& editor);
-        ~SettingsPanel() override;
 
         void resized() override;
-        void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 
         QVTL_SettingsSwitch typeSwitch { numTypes };
         ColourSwatchButton colourSwatch;
 
     private:
-        QVTL_DorrScr& screen;
+        QVTL_SwitchBinding typeBinding;
         Drak_EditorServices& editor;
-        juce::QvParamsManager::NonAutomatableListenerHandle typeRegistration, colourRegistration;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
     };
