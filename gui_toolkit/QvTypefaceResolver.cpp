@@ -76,8 +76,9 @@ QvTypefaceResolver::~QvTypefaceResolver()
     if (&LookAndFeel::getDefaultLookAndFeel() == this)
         LookAndFeel::setDefaultLookAndFeel (nullptr);
 
+    // No cache clearing here: JUCE's shutdown deletes the typeface and glyph caches with us, and
+    // one it deleted first would be made anew and never freed (a plug-in unloaded leaks it).
     instance = nullptr;
-    Typeface::clearTypefaceCache();
 }
 
 void QvTypefaceResolver::install()

@@ -133,10 +133,11 @@ juce::var Drak_ParamsManager::initialValue (int id) const
 {
     auto value = getDefaultValue (id);
 
+    // the file comes from outside: its value is limited as a state's would be (a colour of 1e300)
     if (settingsFile != nullptr && isSettingsFileParameter (id))
         if (const auto* stored = settingsFile->getTree().getPropertyPointer (getSettingsPropertyName (id)))
             if (isUsableSetting (*stored, value))
-                value = *stored;
+                value = conformToParameter (id, *stored);
 
     return value;
 }

@@ -1,6 +1,8 @@
-# Builds one libFuzzer target with the "fuzz" preset and runs it for a bounded time.
+# Builds one target with the "fuzz" preset and runs it: a libFuzzer target for a bounded time, or
+# a seeded program for a number of cases (its seed is its own default, or QV_WINDOW_FUZZ_SEED).
 #
 #   cmake -DSOURCE_DIR=<checkout> -DTARGET=<target> -DSECONDS=<n> -P RunFuzz.cmake
+#   cmake -DSOURCE_DIR=<checkout> -DTARGET=<target> -DCASES=<n> [-DJOBS=<processes>] -P RunFuzz.cmake
 
 set(build_dir "${SOURCE_DIR}/build/fuzz")
 
@@ -18,6 +20,17 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build "${build_dir}" --target ${TARGE
     RESULT_VARIABLE built)
 if(NOT built EQUAL 0)
     message(FATAL_ERROR "building ${TARGET} failed:\n${build_log}")
+endif()
+
+if(DEFINED CASES)
+    if(NOT DEFINED JOBS)
+        set(JOBS 1)
+    endif()
+    execute_process(COMMAND "${build_dir}/tests/fuzz/${TARGET}" --cases=${CASES} --jobs=${JOBS} RESULT_VARIABLE fuzzed)
+    if(NOT fuzzed EQUAL 0)
+        message(FATAL_ERROR "${TARGET} found a failure (exit ${fuzzed})")
+    endif()
+    return()
 endif()
 
 set(corpus "${build_dir}/corpus/${TARGET}")

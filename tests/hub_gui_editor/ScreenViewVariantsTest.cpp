@@ -8,6 +8,8 @@
 #include "hub/gui/screens/QVTL_CorrScrMB.h"
 #include "hub/gui/screens/QVTL_LufsScr.h"
 
+#include <limits>
+
 namespace
 {
 using namespace viewtest;
@@ -115,5 +117,36 @@ TEST_F (ScreenViewVariants, TheBandCountSwitchReplacesTheCorrelationScreen)
     EXPECT_FALSE (ten->panel.isVisible());
     EXPECT_EQ (ten->panel.getSwitch (2).getSelectedIndex(), 1) << "\"10\"";
     EXPECT_EQ (ten->getRecord().bands.size(), 10u);
+}
+
+// A state may bring any int as a variant (the parameters keep no range): one that names no screen
+// of the shown family changes nothing, at either end of the int.
+TEST_F (ScreenViewVariants, AVariantThatNamesNoScreenOfTheFamilyChangesNothing)
+{
+    struct Case
+    {
+        const char* family;
+        int variantId, shownType, shownVariant;
+    };
+
+    for (const auto& c : { Case { "correlation", ParamId::correlationVariant.left, 11, 1 },
+                           Case { "loudness", ParamId::lufsVariant.left, 6, 1 } })
+    {
+        for (const auto variant : { -1, 4, std::numeric_limits<int>::max(), std::numeric_limits<int>::min() })
+        {
+            SCOPED_TRACE (testing::Message() << c.family << " variant " << variant);
+            set (c.variantId, c.shownVariant);
+            showList ({ 0, c.shownType });
+            auto& v = makeView();
+            auto* shown = v.getScreen();
+
+            set (c.variantId, variant);
+            qvtest::pumpPending();
+
+            EXPECT_EQ (v.getScreen(), shown);
+            EXPECT_EQ (v.getAppliedType(), c.shownType);
+            EXPECT_EQ (ints (get (ParamId::screenMeterTypes.left)), (std::vector<int> { 0, c.shownType }));
+        }
+    }
 }
 } // namespace

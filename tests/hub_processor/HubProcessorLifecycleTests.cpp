@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 namespace
@@ -328,11 +330,14 @@ TEST (HubProcessorLifecycle, AProcessorBuiltUsedAndDestroyedLeavesNoListenerOnAn
     EXPECT_EQ (juce::QvParamsManager::getRegistrationsLeftAtDestruction(), leftBefore);
 }
 
-int threadCount()
+/** The ids of the process's threads. A thread just joined can still be listed for a moment (the
+    kernel wakes the joiner before it unlists the thread), so comparisons wait for it to go. */
+std::set<int> threadIds()
 {
-    const std::filesystem::path tasks ("/proc/self/task");
-    return (int) std::distance (std::filesystem::directory_iterator (tasks),
-                                std::filesystem::directory_iterator());
+    std::set<int> ids;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+        ids.insert (std::stoi (task.path().filename().string()));
+    return ids;
 }
 
 int segmentMappings()
@@ -355,7 +360,7 @@ TEST (HubProcessorLifecycle, AHundredProcessorsBuiltAndDestroyedLeaveNoListenerT
     }
 
     const auto leftBefore = juce::QvParamsManager::getRegistrationsLeftAtDestruction();
-    const auto threadsBefore = threadCount();
+    const auto threadsBefore = threadIds();
 
     for (int i = 0; i < 100; ++i)
     {
@@ -374,7 +379,13 @@ TEST (HubProcessorLifecycle, AHundredProcessorsBuiltAndDestroyedLeaveNoListenerT
     }
 
     EXPECT_EQ (juce::QvParamsManager::getRegistrationsLeftAtDestruction(), leftBefore);
-    EXPECT_EQ (threadCount(), threadsBefore);
+    EXPECT_TRUE (qvtest::pumpUntil (
+        [&]
+        {
+            const auto now = threadIds();
+            return std::includes (threadsBefore.begin(), threadsBefore.end(), now.begin(), now.end());
+        }))
+        << "a thread the processors started is still running";
     EXPECT_EQ (segmentMappings(), 0);
 
     // a timer left behind would fire into a destroyed registry here (the sanitizer builds see it)

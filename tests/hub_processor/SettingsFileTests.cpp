@@ -132,6 +132,37 @@ TEST_F (SettingsFile, StoredValuesOverrideDefaultsWhenTheyAreOfTheRightKind)
         EXPECT_TRUE (hub.getNonAutomatableValue (e.id).equalsWithSameType (e.value)) << e.id;
 }
 
+TEST_F (SettingsFile, StoredValuesOutsideTheirRangeAreLimitedAsAStatesWould)
+{
+    const struct
+    {
+        const char* property;
+        juce::var stored;
+        int id;
+        juce::var expected;
+    } cases[] = {
+        { "CLOCK_COLOUR_SCR-L", 1.0e300, 21, (int) 0xff6fea1f }, // no colour: the default
+        { "CLOCK_ALARM_COLOUR_SCR-R",
+          (juce::int64) 0x1ffff0000LL,
+          27,
+          (int) 0xffff0000 }, // the 32-bit pattern
+        { "CLOCK_TIME_FORMAT_12/24_-_SCR_L", 7, 504, 1 },
+        { "CLOCK_TIME_FORMAT_12/24_-_SCR_R", -3.0, 505, 0 },
+        { "HINTS_VISIBLE", 5, 10, true },
+    };
+
+    juce::ValueTree tree ("Dialrack");
+    for (const auto& c : cases)
+        tree.setProperty (c.property, c.stored, nullptr);
+    writeTree (tree);
+
+    Drak_ParamsManager hub;
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (hub.getNonAutomatableValue (c.id).equalsWithSameType (c.expected))
+            << c.property << " reads " << hub.getNonAutomatableValue (c.id).toString();
+}
+
 TEST_F (SettingsFile, AnUnreadableOrForeignFileStartsAFreshTree)
 {
     const char garbage[] = "this is not a value tree at all";

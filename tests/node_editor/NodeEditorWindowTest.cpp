@@ -1,6 +1,9 @@
+#include "AllocationCounter.h"
 #include "NodeEditorTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 using namespace juce;
@@ -240,6 +243,26 @@ TEST_F (NodeEditorWindow, TheProcessorKeepsItsOpenEditorsAndClosingLeavesNoListe
     node->postCommand (std::make_unique<QvCommand> (DrakNode_MenuBar::setVersionCommand));
     qvtest::pumpPending();
     EXPECT_EQ (node->getNumQueuedCommands(), 0);
+}
+
+// A host unloads the plug-in once JUCE has shut down: whatever the shutdown makes and keeps is lost
+// with the binary, on every unload. The child process mirrors a plug-in's life in one process.
+TEST_F (NodeEditorWindow, JuceShutsDownAfterTheWindowWithoutKeepingAnythingItMade)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            auto& ed = open();
+            ed.createComponentSnapshot (ed.getLocalBounds()); // painted, as a host's window is
+            close();
+            node.reset();
+
+            const auto kept = qvtest::allocationsKeptBy ([] { shutdownJuce_GUI(); });
+            std::fprintf (stderr, "JUCE's shutdown kept %ld allocations it made\n", kept);
+            std::_Exit (kept == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode (0),
+        "");
 }
 
 TEST_F (NodeEditorWindow, RendersAtScalesOneAndTwo)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 TEST (AllocationCounter, SeesAnAllocationOnTheCallingThread)
@@ -16,4 +18,21 @@ TEST (AllocationCounter, SeesAnAllocationOnTheCallingThread)
             delete v;
         });
     EXPECT_GE (n, 2);
+}
+
+TEST (AllocationCounter, KeepsTrackOfWhatIsStillAliveWhateverThreadFreesIt)
+{
+    std::unique_ptr<int> kept;
+    std::vector<int>* freedElsewhere = nullptr;
+
+    const long n = qvtest::allocationsKeptBy (
+        [&]
+        {
+            kept = std::make_unique<int> (1);
+            delete new int (2);
+            freedElsewhere = new std::vector<int> (10);
+            std::thread ([&] { delete freedElsewhere; }).join();
+        });
+
+    EXPECT_EQ (n, 1);
 }

@@ -19,6 +19,11 @@ namespace ParamId = Drak_ParamId;
 using juce::qv::ScreenType;
 using juce::qv::toInt;
 
+constexpr int numCorrelationVariants =
+    toInt (ScreenType::correlation3) - toInt (ScreenType::correlation30) + 1;
+constexpr int numLoudnessVariants =
+    toInt (ScreenType::loudnessVariant3) - toInt (ScreenType::loudnessVariant0) + 1;
+
 constexpr juce::uint32 stripHintColour = 0x11ffffff;
 constexpr juce::uint32 stripHoverColour = 0x22ffffff;
 
@@ -624,11 +629,14 @@ void Drak_ScreenView::nonAutomatableParamValueChanged (int index, const juce::va
     }
     else if (index == mCorrVariantParam)
     {
+        // a variant from a state may be any int: one outside the family changes nothing
+        const auto variant = (int) value;
         const auto current = readInt (mScreenTypeParam);
-        const auto wanted = toInt (ScreenType::correlation30) + (int) value;
+        const auto wanted = juce::isPositiveAndBelow (variant, numCorrelationVariants)
+                                ? toInt (ScreenType::correlation30) + variant
+                                : current;
 
-        if (juce::qv::isCorrelationScreen (juce::qv::toScreenType (current))
-            && juce::qv::isCorrelationScreen (juce::qv::toScreenType (wanted)) && wanted != current)
+        if (juce::qv::isCorrelationScreen (juce::qv::toScreenType (current)) && wanted != current)
         {
             // after this callback: the variant's writer is still inside its own call
             juce::MessageManager::callAsync (
@@ -641,11 +649,13 @@ void Drak_ScreenView::nonAutomatableParamValueChanged (int index, const juce::va
     }
     else if (index == mLufsVariantParam)
     {
+        const auto variant = (int) value;
         const auto current = readInt (mScreenTypeParam);
-        const auto wanted = toInt (ScreenType::loudnessVariant0) + (int) value;
+        const auto wanted = juce::isPositiveAndBelow (variant, numLoudnessVariants)
+                                ? toInt (ScreenType::loudnessVariant0) + variant
+                                : current;
 
-        if (juce::qv::isLoudnessScreen (juce::qv::toScreenType (current))
-            && juce::qv::isLoudnessScreen (juce::qv::toScreenType (wanted)) && wanted != current)
+        if (juce::qv::isLoudnessScreen (juce::qv::toScreenType (current)) && wanted != current)
             mParams.pushScreenMeterType (mMeterTypesParam, wanted);
     }
     else if (index == ParamId::vuStyle)

@@ -461,8 +461,11 @@ void QVTL_LevelsComponent::MeterSlot::paintBar (juce::Graphics& g, int channel)
     // the gradients run across the bar, alike on every row: drawn once into pictures of the bar
     const auto barArea = bar.getSmallestIntegerContainer();
     const auto scale = juce::qv::QvScaledPicture::scaleOf (g);
-    for (auto [picture, gradient] : { std::pair { &backgroundPictures[c], &backgroundGradients[c] },
-                                      std::pair { &litPictures[c], &litGradients[c] } })
+    for (auto [picture, barGradient] : { std::pair { &backgroundPictures[c], &backgroundGradients[c] },
+                                         std::pair { &litPictures[c], &litGradients[c] } })
+    {
+        // a plain variable: clang before 16 cannot capture a structured binding
+        const auto* gradient = barGradient;
         if (! picture->fits (barArea, scale))
             picture->render (barArea,
                              scale,
@@ -479,6 +482,7 @@ void QVTL_LevelsComponent::MeterSlot::paintBar (juce::Graphics& g, int channel)
                                  pg.setGradientFill (*gradient);
                                  pg.fillRect (bar);
                              });
+    }
 
     // The unlit part above, the lit part from its top, split on a whole pixel of the component:
     // each pixel is blitted once, where a clip of the fractional edge would cost as much as the
