@@ -118,11 +118,7 @@ QVTL_ClockScr::QVTL_ClockScr (Drak_EditorServices& editor, int screenSide)
     resetButton.onClick = [this] { params.setNonAutomatableValue (this, resetId, true); };
     addAndMakeVisible (resetButton);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
-
-    startButton.addMouseListener (this, true);
-    resetButton.addMouseListener (this, true);
+    tab.addToScreen();
 
     registrations.push_back (params.addNonAutomatableParamListener (this, ParamId::showMeterControls));
     registrations.push_back (params.addNonAutomatableParamListener (this, runningId));
@@ -152,11 +148,6 @@ void QVTL_ClockScr::nonAutomatableParamValueChanged (int index, const juce::var&
     }
 }
 
-void QVTL_ClockScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
-
 void QVTL_ClockScr::paint (juce::Graphics& g)
 {
     g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
@@ -173,7 +164,3 @@ void QVTL_ClockScr::resized()
     eyeButton.setBounds (17, 17, 64, 64);
     repaint();
 }
-
-void QVTL_ClockScr::mouseMove (const juce::MouseEvent&) { tab.mouseMoved(); }
-void QVTL_ClockScr::mouseEnter (const juce::MouseEvent&) { tab.mouseEntered(); }
-void QVTL_ClockScr::mouseExit (const juce::MouseEvent& e) { tab.mouseExited (e); }

@@ -62,12 +62,8 @@ public:
     QVTL_ClockScr (Drak_EditorServices& editor, int side);
     ~QVTL_ClockScr() override;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void actionListenerCallback (const juce::String&) override {}
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 

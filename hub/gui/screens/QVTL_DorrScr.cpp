@@ -31,8 +31,7 @@ QVTL_DorrScr::QVTL_DorrScr (Drak_EditorServices& editor, int side)
     typeButtons.onChosen = [this] (int type) { params.setNonAutomatableValue (this, typeId, type); };
     typeButtons.addTo (*this);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
+    tab.addToScreen();
     meter.addMouseListener (this, true);
 
     // the drop target hears the name and the colour already
@@ -40,11 +39,6 @@ QVTL_DorrScr::QVTL_DorrScr (Drak_EditorServices& editor, int side)
 }
 
 QVTL_DorrScr::~QVTL_DorrScr() { typeRegistration.reset(); }
-
-void QVTL_DorrScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
 
 void QVTL_DorrScr::paint (juce::Graphics& g) { g.fillAll (juce::Colour (screenColour)); }
 
@@ -55,24 +49,6 @@ void QVTL_DorrScr::resized()
     tab.layOut (getWidth(), getHeight());
     meter.setBounds (17, 92, 766, 296);
     typeButtons.layOut();
-}
-
-void QVTL_DorrScr::mouseMove (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseMove (e);
-    tab.mouseMoved();
-}
-
-void QVTL_DorrScr::mouseEnter (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseEnter (e);
-    tab.mouseEntered();
-}
-
-void QVTL_DorrScr::mouseExit (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseExit (e);
-    tab.mouseExited (e);
 }
 
 void QVTL_DorrScr::parameterHook (int index, const juce::var& value)

@@ -61,12 +61,8 @@ public:
     QVTL_DorrScr (Drak_EditorServices& editor, int side);
     ~QVTL_DorrScr() override;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void parameterHook (int index, const juce::var& value) override;
 
     const bool rightSide;

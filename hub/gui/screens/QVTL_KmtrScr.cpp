@@ -48,8 +48,7 @@ QVTL_KmtrScr::QVTL_KmtrScr (Drak_PluginInstance& hub, int side)
 
     addAndMakeVisible (mark);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
+    tab.addToScreen();
     meter.addMouseListener (this, true);
 
     screenRegistrations = { params.addNonAutomatableParamListener (this, ids.mode),
@@ -94,11 +93,6 @@ void QVTL_KmtrScr::applyMode (int mode)
 }
 
 //==============================================================================
-void QVTL_KmtrScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
-
 void QVTL_KmtrScr::paint (juce::Graphics& g) { g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour)); }
 
 void QVTL_KmtrScr::resized()
@@ -113,24 +107,6 @@ void QVTL_KmtrScr::resized()
     // an id outside the table reads as -1, which places the mark as K-20 does
     const auto mode = (int) params.getNonAutomatableValue (ids.mode);
     mark.setBounds (markOffset + markPosition (meter.getTranslator(), mode), markY, markWidth, markHeight);
-}
-
-void QVTL_KmtrScr::mouseMove (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseMove (e);
-    tab.mouseMoved();
-}
-
-void QVTL_KmtrScr::mouseEnter (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseEnter (e);
-    tab.mouseEntered();
-}
-
-void QVTL_KmtrScr::mouseExit (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseExit (e);
-    tab.mouseExited (e);
 }
 
 void QVTL_KmtrScr::parameterHook (int index, const juce::var& value)

@@ -71,12 +71,8 @@ public:
     QVTL_KmtrScr (Drak_PluginInstance& processor, int side);
     ~QVTL_KmtrScr() override;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void parameterHook (int index, const juce::var& value) override;
 
     /** Where -20 dBFS lies along the scale (pixels from its start) on the translator's scale,

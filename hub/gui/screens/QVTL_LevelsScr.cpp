@@ -51,8 +51,7 @@ QVTL_LevelsScr::QVTL_LevelsScr (Drak_EditorServices& editorToUse, int screenSide
     resetButton.setAlwaysOnTop (true);
     addChildComponent (resetButton);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
+    tab.addToScreen();
     levels.addMouseListener (this, true);
     resetButton.addMouseListener (this, true);
 
@@ -71,11 +70,6 @@ QVTL_LevelsScr::~QVTL_LevelsScr()
 }
 
 //==============================================================================
-void QVTL_LevelsScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
-
 void QVTL_LevelsScr::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour));
@@ -101,23 +95,17 @@ void QVTL_LevelsScr::refresh()
 //==============================================================================
 void QVTL_LevelsScr::mouseMove (const juce::MouseEvent& e)
 {
-    tab.mouseMoved();
-
     const auto near =
         resetButton.getBounds().expanded (resetReach).contains (e.getEventRelativeTo (this).getPosition());
     if (near != resetShown)
         fadeReset (near);
 }
 
-void QVTL_LevelsScr::mouseEnter (const juce::MouseEvent&) { tab.mouseEntered(); }
-
 void QVTL_LevelsScr::mouseExit (const juce::MouseEvent& e)
 {
     // leaving the screen for one of its children is no leaving
     if (getLocalBounds().contains (e.getEventRelativeTo (this).getPosition()))
         return;
-
-    tab.mouseExited (e);
 
     if (resetShown)
         fadeReset (false);

@@ -117,11 +117,9 @@ public:
     QVTL_LevelsScr (Drak_EditorServices& editor, int side);
     ~QVTL_LevelsScr() override;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void visibilityChanged() override;
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;

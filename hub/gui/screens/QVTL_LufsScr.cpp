@@ -141,8 +141,7 @@ QVTL_LufsScr::QVTL_LufsScr (Drak_PluginInstance& hub, int screenSide)
             c->addMouseListener (this, true);
     }
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
+    tab.addToScreen();
 
     tooltipWindow.setLookAndFeel (&tooltipLook);
     tooltipWindow.setOpaque (false);
@@ -177,11 +176,6 @@ void QVTL_LufsScr::setLufsScreenType (int t)
 
     mLufsScreenType = t;
     resized();
-}
-
-void QVTL_LufsScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
 }
 
 //==============================================================================
@@ -350,18 +344,8 @@ void QVTL_LufsScr::resized()
 void QVTL_LufsScr::mouseMove (const juce::MouseEvent& e)
 {
     DragAndDropTarget_Meter::mouseMove (e);
+
+    // the screen hears a move before its tab does, which then slides in
     if (! tab.isShown())
-        mouseEnter (e);
-}
-
-void QVTL_LufsScr::mouseEnter (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseEnter (e);
-    tab.mouseEntered();
-}
-
-void QVTL_LufsScr::mouseExit (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseExit (e);
-    tab.mouseExited (e);
+        DragAndDropTarget_Meter::mouseEnter (e);
 }

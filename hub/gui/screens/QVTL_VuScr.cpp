@@ -120,9 +120,6 @@ QVTL_VuScr::QVTL_VuScr (Drak_PluginInstance& hub,
 
     setAlwaysOnTop (true);
 
-    if (quad)
-        panel->useToggleArrangement (tab->button);
-
     animator.addActionListener (this);
 
     for (int i = firstCell; i < endCell; ++i)
@@ -130,7 +127,7 @@ QVTL_VuScr::QVTL_VuScr (Drak_PluginInstance& hub,
 
     // the tab and the panel above the cells, the screen hearing the mouse over both
     if (tab != nullptr)
-        tab->addTo (*this);
+        tab->addToScreen();
 
     if (shiftParamId >= 0)
     {
@@ -579,9 +576,6 @@ void QVTL_VuScr::fadeResetButton (bool in)
 
 void QVTL_VuScr::mouseMove (const juce::MouseEvent& e)
 {
-    if (tab != nullptr)
-        tab->mouseMoved();
-
     if (resetButton == nullptr)
         return;
 
@@ -601,19 +595,10 @@ void QVTL_VuScr::mouseMove (const juce::MouseEvent& e)
     }
 }
 
-void QVTL_VuScr::mouseEnter (const juce::MouseEvent&)
-{
-    if (tab != nullptr)
-        tab->mouseEntered();
-}
-
 void QVTL_VuScr::mouseExit (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getEventRelativeTo (this).getPosition()))
         return;
-
-    if (tab != nullptr)
-        tab->mouseExited (e);
 
     if (resetButton != nullptr && resetButtonShown)
     {

@@ -94,7 +94,6 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent&) override {}
     void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
 
     /** Installs the cells' readers: n 0..3 for the single VU of that cell, 4 for every cell. */
