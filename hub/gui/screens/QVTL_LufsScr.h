@@ -94,6 +94,13 @@ private:
             reset, truePeakReset, momentaryReset;
     };
 
+    void setUpReadouts();
+    void setUpPropertyControls();
+    void setUpResetCaption();
+    void setUpButtons();
+    void addControls();
+    void listenToParameters();
+
     void applyTransport (int state);
     void setPlayWidth (int width);
     void pressIntegrated();
