@@ -68,7 +68,8 @@ public:
     const bool rightSide;
     const int nameId, colourId, typeId;
     QVTL_DorroughComponent meter;
-    QVTL_ScreenModeButtons typeButtons { { "40A", "40B", "40C", "280-D", "280-E" }, 555 };
+    static constexpr int typeRadioGroup = 555;
+    QVTL_ScreenModeButtons typeButtons { { "40A", "40B", "40C", "280-D", "280-E" }, typeRadioGroup };
     juce::QvVBlankComponentAnimator animator;
     SettingsPanel panel;
     QVTL_SettingsTab tab { *this, panel, animator };

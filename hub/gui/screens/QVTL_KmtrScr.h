@@ -91,7 +91,8 @@ public:
     const bool rightSide;
     const Ids ids;
     QVTL_KMeterComponent meter;
-    QVTL_ScreenModeButtons modeButtons { { "K-12", "K-14", "K-20" }, 444 };
+    static constexpr int modeRadioGroup = 444;
+    QVTL_ScreenModeButtons modeButtons { { "K-12", "K-14", "K-20" }, modeRadioGroup };
     Mark20dB mark;
     juce::QvVBlankComponentAnimator animator;
     KMeter_SettingsPanel panel;
