@@ -19,8 +19,9 @@ public:
     explicit Drak_ScreenInterface (int screenType = 0) noexcept : mScreenType (screenType) {}
     virtual ~Drak_ScreenInterface() = default;
 
-    /** Renders the whole screen into target (replacing it) at the thumbnail's scale. */
-    virtual void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) = 0;
+    /** Renders the whole screen into target (replacing it) at the thumbnail's scale: by default
+        the screen's component by the preview rule below. */
+    virtual void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea);
 
     /** The preview rule of the screens: a screen never laid out is first given the design size;
         then it is drawn whole at roundToInt (2 x thumbnail width) / 800, so a thumbnail shows
