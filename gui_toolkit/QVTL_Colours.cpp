@@ -36,18 +36,20 @@ Colour colourOf (QVTL_RoleColourId::Role role)
     {
         case menuBackground:            return Colour (0xff36383d);
         case menuBar:                   return Colour (0xff252629);
-        case menuText:                  return QVTL_MeterColours[QVTL_MeterColourId::lightSlate];
+        case menuText:                  return Colour (0xffb3b6bd);
         case unitAccent:                return Colour (0xff0092ff);
         case menuHighlightTop:          return Colour (0xff414141);
         case menuHighlightMiddle:       return Colour (0xff282828);
         case menuHighlightBottom:       return Colour (0xff1e1e1e);
         case plainText:                 return Colour (0xffffffff);
-        case plainBackground:           return QVTL_GuiColours[QVTL_GuiColourId::black];
+        case plainBackground:           return Colour (0xff000000);
         case plainOutline:              return Colour (0x66ffffff);
         case pressedShade:              return Colour (0x88000000);
         case hoverShade:                return Colour (0x44000000);
         case crossButton:               return Colour (0xffffeeee);
         case crossButtonTouched:        return Colour (0xccbbaaaa);
+        case panelCardLight:            return Colour (0xdd323030);
+        case panelCardDark:             return Colour (0xdd111111);
         case needleScale:               return Colour (0xff494949);
         case numRoles:                  break;
     }
@@ -64,5 +66,4 @@ std::array<Colour, QVTL_RoleColourId::numRoles> makeRoleColours()
 }
 } // namespace
 
-// Defined after the sets in this file, so the roles taken from them read them made.
 const std::array<Colour, QVTL_RoleColourId::numRoles> QVTL_RoleColours = makeRoleColours();
