@@ -1,5 +1,6 @@
 #include "QVTL_DorrScr.h"
 
+#include "QVTL_ScreenLayout.h"
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/meters/MeterSlotHolder.h"
 #include "hub/params/Drak_ParamIds.h"
@@ -50,7 +51,7 @@ void QVTL_DorrScr::resized()
     DragAndDropTarget_Meter::resized();
 
     tab.layOut (getWidth(), getHeight());
-    meter.setBounds (17, 92, 766, 296);
+    meter.setBounds (QVTL_ScreenLayout::meterArea());
     typeButtons.layOut();
 }
 

@@ -1,5 +1,6 @@
 #include "QVTL_KmtrScr.h"
 
+#include "QVTL_ScreenLayout.h"
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/meters/MeterSlotHolder.h"
 #include "hub/params/Drak_ParamIds.h"
@@ -103,7 +104,7 @@ void QVTL_KmtrScr::resized()
 
     const auto w = getWidth(), h = getHeight();
     tab.layOut (w, h);
-    meter.setBounds (17, 92, 766, 296);
+    meter.setBounds (QVTL_ScreenLayout::meterArea());
     modeButtons.layOut();
 
     // an id outside the table reads as -1, which places the mark as K-20 does

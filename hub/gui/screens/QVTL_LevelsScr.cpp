@@ -1,5 +1,6 @@
 #include "QVTL_LevelsScr.h"
 
+#include "QVTL_ScreenLayout.h"
 #include "gui_toolkit/QVTL_Colours.h"
 #include "gui_toolkit/QvWidgetStyle.h"
 #include "hub/node_link/Drak_NodesManager.h"
@@ -80,7 +81,7 @@ void QVTL_LevelsScr::resized()
     const auto w = getWidth(), h = getHeight();
     tab.layOut (w, h);
     resetButton.setBounds ((w - 190) / 2, h - 140, 190, 40);
-    levels.setBounds (15, 15, 770, 450);
+    levels.setBounds (QVTL_ScreenLayout::displayArea());
 }
 
 void QVTL_LevelsScr::visibilityChanged() { refreshAttachment.update(); }
