@@ -14,6 +14,7 @@
 #include "hub/gui/screens/QVTL_RtaScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
 #include "hub/gui/screens/QVTL_VuScr.h"
+#include "shared_names/ScreenType.h"
 
 #include <functional>
 
@@ -34,7 +35,7 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
     // null: a type without a screen here (the view builds the single VU itself)
     const std::function<bool (juce::Component*)> none;
     std::map<int, std::function<bool (juce::Component*)>> expected;
-    for (int type = -1; type <= 18; ++type)
+    for (int type = -1; type <= juce::qv::numScreenTypes; ++type)
         expected[type] = none;
     expected[0] = is<QVTL_IntroScr>;
     expected[1] = is<QVTL_ClockScr>;
@@ -86,8 +87,12 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
 
 TEST_F (ScreenFactory, AScreenWithoutASizeRendersItsPreviewAtTheDesignSize)
 {
-    for (int type : { 0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 15, 16, 17 })
+    // every type with a screen class of its own; the VU screen's preview rule is its own
+    for (int type = 0; juce::qv::isScreenType (type); ++type)
     {
+        if (juce::qv::isVuScreen (juce::qv::toScreenType (type)))
+            continue;
+
         SCOPED_TRACE (type);
         const auto screen = Drak_ScreenView::createScreen (type, 0, services);
         auto* preview = Drak_ScreenView::interfaceOf (screen.get());

@@ -73,8 +73,8 @@ public:
     Drak_ScreenView (Drak_PluginEditor& editor, int screenIndex, juce::QvVBlankComponentAnimator& animator);
     ~Drak_ScreenView() override;
 
-    /** A new screen of the type for the side, or null for a type without a screen here (outside
-        0..17, the single VU, and types whose screen has not been built yet). */
+    /** A new screen of the type for the side, as the screen-type table builds it; null for a
+        type without a screen class of its own (the single VU) and numbers that are no type. */
     static std::unique_ptr<juce::Component>
         createScreen (int screenType, int screenIndex, Drak_EditorServices& editor);
 
