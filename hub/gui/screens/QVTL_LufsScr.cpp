@@ -179,6 +179,15 @@ void QVTL_LufsScr::setLufsScreenType (int t)
     resized();
 }
 
+bool QVTL_LufsScr::showTypeInPlace (int type)
+{
+    if (! juce::qv::isLoudnessScreen (juce::qv::toScreenType (type)))
+        return false;
+
+    setLufsScreenType (type);
+    return true;
+}
+
 void QVTL_LufsScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
 {
     renderPreview (*this, target, thumbnailArea);
