@@ -47,6 +47,12 @@ void QVTL_SettingsSwitch::setSelectedIndex (int index, bool notify)
         onChange();
 }
 
+void QVTL_SettingsSwitch::showSelection (int index)
+{
+    selectedIndex = jlimit (-1, jmax (0, numPositions - 1), index);
+    repaint();
+}
+
 Rectangle<float> QVTL_SettingsSwitch::getSegment (int index) const
 {
     return isPositiveAndBelow (index, numPositions) ? segments[(size_t) index] : Rectangle<float>();

@@ -40,6 +40,10 @@ public:
         notify is set, changed or not. */
     void setSelectedIndex (int index, bool notify);
 
+    /** Shows index as the selection, as a change made elsewhere does: limited to -1..n-1 (-1..0
+        with fewer than two positions), repainted, onChange not called. */
+    void showSelection (int index);
+
     int getSelectedIndex() const noexcept { return selectedIndex; }
     int getNumPositions() const noexcept { return numPositions; }
     int getPressedIndex() const noexcept { return pressedIndex; }
@@ -54,11 +58,10 @@ public:
 
     std::function<void()> onChange;
 
-    /** Owners also write the selection directly (then repaint, without onChange). */
-    int selectedIndex = -1;
     bool oneToggle = true;
 
 private:
+    int selectedIndex = -1;
     const int numPositions;
     juce::StringArray labels;
     QVTL_SettingsFieldLayout layout;

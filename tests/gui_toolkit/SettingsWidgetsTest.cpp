@@ -67,6 +67,25 @@ TEST_F (SwitchTest, SeveralPositionsClampAndNotifyOnRequest)
     EXPECT_EQ (changes, 3) << "outside every segment";
 }
 
+TEST_F (SwitchTest, AShownSelectionIsTakenAsAnIndexWithinThePositionsAndCallsNobody)
+{
+    struct Case
+    {
+        int positions, shown, selected;
+    };
+    const Case cases[] = { { 1, 0, 0 }, { 1, 1, 0 },   { 1, -3, -1 }, { 3, 2, 2 },
+                           { 3, 7, 2 }, { 3, -5, -1 }, { 3, 0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (String (c.positions) + " positions, " + String (c.shown));
+        auto s = makeSwitch (c.positions);
+        s->showSelection (c.shown);
+        EXPECT_EQ (s->getSelectedIndex(), c.selected);
+    }
+    EXPECT_EQ (changes, 0);
+}
+
 TEST_F (SwitchTest, DisabledSwitchIgnoresClicksAndIsTranslucent)
 {
     Component parent;

@@ -101,7 +101,7 @@ TEST_F (MeterScreensInView, Render)
         EXPECT_GT (countDifferences (unbound, bound, 8), 50) << "the hub's name on the slot";
 
         auto& tab = c.tabOf (screen);
-        screen.mouseEnter (mouseEvent (screen, { 400.0f, 240.0f }));
+        ScreenPointer { screen, tab }.enter (mouseEvent (screen, { 400.0f, 240.0f }));
         tab.button.triggerClick();
         qvtest::pumpPending();
         finishAll (c.animatorOf (screen));

@@ -374,8 +374,8 @@ TEST_F (DropTarget, VisibilityModesFollowBindingAndHover)
 
     // label mode 4 leaves the label alone; button mode 4 shows it over the label's area while bound
     set (slot, entry (0x4e05).toVar());
-    t.setLabelMode (4);
-    t.setRemoveButtonMode (4);
+    t.setLabelMode (juce::qv::SlotLabelMode::leftAsItIs);
+    t.setRemoveButtonMode (juce::qv::SlotRemoveButtonMode::whileBoundAndOverLabel);
     t.getDescLabel().setVisible (false);
     t.mouseEnter (qvtest::gui::mouseEvent (t, t.getLabelArea().getCentre().toFloat()));
     EXPECT_FALSE (t.getDescLabel().isVisible());
@@ -515,8 +515,8 @@ TEST_F (DropTarget, Renders)
             set (c.slot,
                  bind ? entry (0x4e08, 1, "Overheads", 0xffe08020).toVar() : juce::NodeEntry::defaultVar());
             auto& t = make (c.slot, c.bounds);
-            t.setLabelMode (3);
-            t.setRemoveButtonMode (3);
+            t.setLabelMode (juce::qv::SlotLabelMode::always);
+            t.setRemoveButtonMode (juce::qv::SlotRemoveButtonMode::always);
             const auto image = qvtest::gui::draw (
                 c.bounds.getWidth(),
                 c.bounds.getHeight(),

@@ -254,7 +254,7 @@ TEST_F (KMeterScreen, Render)
     set (ParamId::kMeterSlot.left, hubEntry());
     writeRender (render (*screen), "kmeter_bound");
 
-    screen->mouseEnter (mouseEvent (*screen, { 400.0f, 240.0f }));
+    ScreenPointer { *screen, screen->tab }.enter (mouseEvent (*screen, { 400.0f, 240.0f }));
     finishAll (screen->animator);
     const auto tabShown = render (*screen);
     writeRender (tabShown, "kmeter_tab");

@@ -166,7 +166,7 @@ TEST_F (LedBarScreen, Render)
     drop (*screen, nodeEntry (0x4e02, "Bass", 0xff2040c0));
     writeRender (render (*screen), "ledbar_bound");
 
-    screen->mouseEnter (mouseEvent (*screen, { 400.0f, 240.0f }));
+    ScreenPointer { *screen, screen->tab }.enter (mouseEvent (*screen, { 400.0f, 240.0f }));
     screen->tab.button.triggerClick();
     qvtest::pumpPending();
     finishAll (screen->animator);

@@ -402,8 +402,9 @@ TEST_F (LevelsScreen, Render)
         EXPECT_GT (countColour (image, { 15, 15, 770, 450 }, juce::Colours::white, 40), 200) << "scale texts";
     }
 
-    screen->mouseEnter (mouseEvent (*screen, { 400.0f, 200.0f }));
-    screen->mouseMove (mouseEvent (*screen, { 400.0f, 330.0f }));
+    const ScreenPointer pointer { *screen, screen->tab };
+    pointer.enter (mouseEvent (*screen, { 400.0f, 200.0f }));
+    pointer.move (mouseEvent (*screen, { 400.0f, 330.0f }));
     finishAll (screen->animator);
     const auto near = render (*screen);
     writeRender (near, "levels_tab_reset");

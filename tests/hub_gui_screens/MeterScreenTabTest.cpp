@@ -1,12 +1,17 @@
 // What the K-meter, levels and LED-bar screens do with the settings tab and its panel: where they
 // wait, the slides the pointer starts, the panel over the slot's own controls, and the clicks that
-// close it.
+// close it; and, for every screen with a tab, that the tab hears the pointer over its screen.
 
 #include "MeterScreenTestSupport.h"
 
+#include "hub/gui/screens/QVTL_ClockScr.h"
+#include "hub/gui/screens/QVTL_CorrScrMB.h"
 #include "hub/gui/screens/QVTL_DorrScr.h"
 #include "hub/gui/screens/QVTL_KmtrScr.h"
 #include "hub/gui/screens/QVTL_LevelsScr.h"
+#include "hub/gui/screens/QVTL_LufsScr.h"
+#include "hub/gui/screens/QVTL_RtaScr.h"
+#include "hub/gui/screens/QVTL_VuScr.h"
 
 #include <functional>
 #include <memory>
@@ -87,29 +92,30 @@ TEST_F (MeterScreenTab, WaitsOutsideAndSlidesInWhileThePointerIsOverTheScreen)
         auto t = build (c);
         auto& screen = *t.screen;
         auto& button = t.tab->button;
+        const ScreenPointer pointer { screen, *t.tab };
         EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (-29, 170, 28, 140));
         EXPECT_EQ (t.panel->getBounds(), juce::Rectangle<int> (-801, 0, 800, 480));
         EXPECT_FALSE (t.panel->isVisible());
         EXPECT_TRUE (screen.isAlwaysOnTop());
 
-        screen.mouseEnter (mouseEvent (screen, { 400.0f, 240.0f }));
+        pointer.enter (mouseEvent (screen, { 400.0f, 240.0f }));
         ASSERT_NE (t.animator->findTask (&button), nullptr);
         EXPECT_EQ (t.animator->findTask (&button)->totalMs, 250);
         EXPECT_EQ (t.animator->findTask (&button)->destination.getX(), 0);
         stepTo (*t.animator, button, 100);
 
         // out of the screen half way reverses over the time spent
-        screen.mouseExit (mouseEvent (screen, { 400.0f, 500.0f }));
+        pointer.exit (mouseEvent (screen, { 400.0f, 500.0f }));
         EXPECT_EQ (t.animator->findTask (&button)->totalMs, 100);
         EXPECT_EQ (t.animator->findTask (&button)->destination.getX(), -29);
         finishAll (*t.animator);
 
         // a move in starts it again; onto the tab is no leaving
-        screen.mouseMove (mouseEvent (screen, { 300.0f, 100.0f }));
+        pointer.move (mouseEvent (screen, { 300.0f, 100.0f }));
         ASSERT_NE (t.animator->findTask (&button), nullptr);
         EXPECT_EQ (t.animator->findTask (&button)->destination.getX(), 0);
         finishAll (*t.animator);
-        screen.mouseExit (mouseEvent (button, { 5.0f, 5.0f }));
+        pointer.exit (mouseEvent (button, { 5.0f, 5.0f }));
         EXPECT_EQ (t.animator->findTask (&button), nullptr);
         EXPECT_EQ (button.getX(), 0);
     }
@@ -125,8 +131,9 @@ TEST_F (MeterScreenTab, TheOpenPanelCoversTheSlotAndClosesOnAClickOutsideItsCard
         auto t = build (c);
         auto& screen = *t.screen;
         auto& button = t.tab->button;
+        const ScreenPointer pointer { screen, *t.tab };
 
-        screen.mouseEnter (mouseEvent (screen, { 400.0f, 240.0f }));
+        pointer.enter (mouseEvent (screen, { 400.0f, 240.0f }));
         finishAll (*t.animator);
         button.triggerClick();
         qvtest::pumpPending();
@@ -145,7 +152,7 @@ TEST_F (MeterScreenTab, TheOpenPanelCoversTheSlotAndClosesOnAClickOutsideItsCard
         }
 
         // the pointer leaves: the tab stays; a click inside the card keeps the panel
-        screen.mouseExit (mouseEvent (screen, { 400.0f, 500.0f }));
+        pointer.exit (mouseEvent (screen, { 400.0f, 500.0f }));
         EXPECT_EQ (t.animator->findTask (&button), nullptr);
         t.panel->mouseDown (mouseEvent (*t.panel, c.keeps));
         EXPECT_TRUE (button.getToggleState());
@@ -160,6 +167,85 @@ TEST_F (MeterScreenTab, TheOpenPanelCoversTheSlotAndClosesOnAClickOutsideItsCard
         EXPECT_EQ (t.animator->findTask (t.panel)->destination.getX(), -801);
         finishAll (*t.animator);
         EXPECT_FALSE (t.panel->isVisible());
+    }
+}
+
+TEST_F (MeterScreenTab, TheTabHearsThePointerAnywhereOverItsScreenAsTheWindowDeliversIt)
+{
+    struct Screen
+    {
+        const char* name;
+        std::function<TabbedScreen (TestEditorServices&)> make;
+    };
+    const Screen screens[] = {
+        { "K-meter",
+          [] (TestEditorServices& s)
+          { return wrap (std::make_unique<QVTL_KmtrScr> (s.getProcessor(), 0)); } },
+        { "levels", [] (TestEditorServices& s) { return wrap (std::make_unique<QVTL_LevelsScr> (s, 0)); } },
+        { "LED-bar", [] (TestEditorServices& s) { return wrap (std::make_unique<QVTL_DorrScr> (s, 0)); } },
+        { "loudness",
+          [] (TestEditorServices& s)
+          { return wrap (std::make_unique<QVTL_LufsScr> (s.getProcessor(), 0)); } },
+        { "spectrum",
+          [] (TestEditorServices& s) { return wrap (std::make_unique<QVTL_RtaScr> (s.getProcessor(), 0)); } },
+        { "correlation",
+          [] (TestEditorServices& s)
+          { return wrap (std::make_unique<QVTL_CorrScrMB<0>> (s.getProcessor(), 0)); } },
+        // the pointer lands on the clock's face, which passes the screen nothing of its own
+        { "clock", [] (TestEditorServices& s) { return wrap (std::make_unique<QVTL_ClockScr> (s, 0)); } },
+        { "quad VU",
+          [] (TestEditorServices& s)
+          {
+              auto vu =
+                  std::make_unique<QVTL_VuScr> (s.getProcessor(), 0, 1, QVTL_VuScr::quadVariant, 0, nullptr);
+              TabbedScreen t;
+              t.tab = vu->getTab();
+              t.panel = vu->getPanel();
+              t.animator = &vu->getAnimator();
+              t.screen = std::move (vu);
+              return t;
+          } },
+    };
+
+    for (const auto& c : screens)
+    {
+        SCOPED_TRACE (c.name);
+        auto t = c.make (services);
+        ASSERT_NE (t.tab, nullptr);
+        auto& button = t.tab->button;
+
+        // The screen in a window on the desktop, with room around it, away from the middle of the
+        // display where the display's own pointer rests. Nothing here runs the message loop, so
+        // only the events sent reach the window.
+        juce::Component window;
+        window.addAndMakeVisible (*t.screen);
+        t.screen->setBounds (100, 60, 800, 480);
+        window.setBounds (0, 0, 900, 540);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        auto time = juce::Time::currentTimeMillis();
+        const auto moveTo = [&] (juce::Point<float> at) { sendPointer (*peer, at, {}, time += 20); };
+
+        moveTo ({ 30.0f, 30.0f });
+        EXPECT_EQ (t.animator->findTask (&button), nullptr) << "beside the screen";
+
+        moveTo ({ 500.0f, 300.0f });
+        ASSERT_NE (t.animator->findTask (&button), nullptr) << "over the middle of the screen";
+        EXPECT_EQ (t.animator->findTask (&button)->destination.getX(), 0);
+        endAll (*t.animator);
+
+        // onto the tab is no leaving; off the screen is
+        moveTo ({ 114.0f, 300.0f });
+        EXPECT_EQ (t.animator->findTask (&button), nullptr);
+        moveTo ({ 50.0f, 300.0f });
+        ASSERT_NE (t.animator->findTask (&button), nullptr);
+        EXPECT_EQ (t.animator->findTask (&button)->destination.getX(), -29);
+
+        endAll (*t.animator);
+        window.removeFromDesktop();
+        window.removeAllChildren();
     }
 }
 } // namespace

@@ -18,16 +18,11 @@ struct TabScreen
 {
     TabScreen()
     {
-        panel.useToggleArrangement (tab.button);
-        tab.addTo (*this);
+        tab.addToScreen();
         setBounds (0, 0, 800, 480);
     }
 
-    void createSnapshot (juce::Image&, const juce::Rectangle<int>&) override {}
     void resized() override { tab.layOut (getWidth(), getHeight()); }
-    void mouseEnter (const juce::MouseEvent&) override { tab.mouseEntered(); }
-    void mouseMove (const juce::MouseEvent&) override { tab.mouseMoved(); }
-    void mouseExit (const juce::MouseEvent& e) override { tab.mouseExited (e); }
 
     juce::QvVBlankComponentAnimator animator;
     QVTL_TestSwitchPanel panel { *this,
@@ -47,9 +42,10 @@ struct SettingsTab : ::testing::Test
         return screen.animator.findTask (&c);
     }
 
-    void leave() { screen.mouseExit (mouseEvent (screen, { 900.0f, 240.0f })); }
+    void leave() { pointer.exit (mouseEvent (screen, { 900.0f, 240.0f })); }
 
     TabScreen screen;
+    const ScreenPointer pointer { screen, screen.tab };
     SettingsSideButton& button = screen.tab.button;
 };
 
@@ -65,7 +61,7 @@ TEST_F (SettingsTab, WaitsOutsideTheLeftEdge)
 
 TEST_F (SettingsTab, SlidesInOver250MsAndBackOverTheTimeSpent)
 {
-    screen.mouseEnter (mouseEvent (screen, { 400.0f, 240.0f }));
+    pointer.enter (mouseEvent (screen, { 400.0f, 240.0f }));
     ASSERT_NE (taskOf (button), nullptr);
     EXPECT_EQ (taskOf (button)->totalMs, 250);
     EXPECT_EQ (taskOf (button)->destination, juce::Rectangle<int> (0, 170, 28, 140));
@@ -83,20 +79,20 @@ TEST_F (SettingsTab, SlidesInOver250MsAndBackOverTheTimeSpent)
     EXPECT_FALSE (screen.tab.isShown());
 
     // in again at full length; then moves start nothing new, and onto the tab is no leaving
-    screen.mouseMove (mouseEvent (screen, { 300.0f, 200.0f }));
+    pointer.move (mouseEvent (screen, { 300.0f, 200.0f }));
     EXPECT_EQ (taskOf (button)->totalMs, 250);
     finishAll (screen.animator);
     ASSERT_EQ (button.getX(), 0);
 
-    screen.mouseMove (mouseEvent (screen, { 200.0f, 200.0f }));
-    screen.mouseExit (mouseEvent (button, { 5.0f, 5.0f }));
+    pointer.move (mouseEvent (screen, { 200.0f, 200.0f }));
+    pointer.exit (mouseEvent (button, { 5.0f, 5.0f }));
     EXPECT_EQ (taskOf (button), nullptr);
     EXPECT_TRUE (screen.tab.isShown());
 }
 
 TEST_F (SettingsTab, TheOpenPanelKeepsTheTabAndSlidesOutThroughTheFrame)
 {
-    screen.mouseEnter (mouseEvent (screen, { 10.0f, 240.0f }));
+    pointer.enter (mouseEvent (screen, { 10.0f, 240.0f }));
     finishAll (screen.animator);
 
     button.triggerClick();
@@ -132,7 +128,7 @@ TEST_F (SettingsTab, TheOpenPanelKeepsTheTabAndSlidesOutThroughTheFrame)
 
 TEST_F (SettingsTab, ASecondClickReversesThePanelOverTheTimeSpent)
 {
-    screen.mouseEnter (mouseEvent (screen, { 10.0f, 240.0f }));
+    pointer.enter (mouseEvent (screen, { 10.0f, 240.0f }));
     button.triggerClick();
     qvtest::pumpPending();
     stepTo (screen.animator, screen.panel, 120);

@@ -7,6 +7,7 @@
 #include "gui_toolkit/QvTypefaceResolver.h"
 #include "gui_toolkit/QvVBlankComponentAnimator.h"
 #include "hub/gui/screens/Drak_EditorServices.h"
+#include "hub/gui/screens/QVTL_SettingsTab.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
@@ -34,6 +35,32 @@ struct EveryWrite : juce::QvParamsManager::NonAutomatableParamListener
     std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> handles;
 };
 
+/** The pointer over a screen with a settings tab, its events handed out as JUCE hands them out:
+    to the screen's own handler, then to the tab, which listens to the screen. */
+struct ScreenPointer
+{
+    void enter (const juce::MouseEvent& e) const
+    {
+        screen.mouseEnter (e);
+        tab.mouseEnter (e);
+    }
+
+    void move (const juce::MouseEvent& e) const
+    {
+        screen.mouseMove (e);
+        tab.mouseMove (e);
+    }
+
+    void exit (const juce::MouseEvent& e) const
+    {
+        screen.mouseExit (e);
+        tab.mouseExit (e);
+    }
+
+    juce::Component& screen;
+    QVTL_SettingsTab& tab;
+};
+
 /** Runs the component's animation to the given time since it started (or was last replaced). */
 inline void stepTo (juce::QvVBlankComponentAnimator& animator, const juce::Component& c, int elapsedMs)
 {
@@ -42,13 +69,19 @@ inline void stepTo (juce::QvVBlankComponentAnimator& animator, const juce::Compo
     task->step (task->lastTimeMs + (juce::uint32) (elapsedMs - task->elapsedMs));
 }
 
-/** Ends every animation of the animator and delivers its end messages. */
-inline void finishAll (juce::QvVBlankComponentAnimator& animator)
+/** Ends every animation of the animator; its end messages wait for the message loop. */
+inline void endAll (juce::QvVBlankComponentAnimator& animator)
 {
     for (auto* task : animator.getTasks())
         task->step (task->lastTimeMs + (juce::uint32) (task->totalMs - task->elapsedMs + 1));
 
     animator.timerCallback();
+}
+
+/** Ends every animation of the animator and delivers its end messages. */
+inline void finishAll (juce::QvVBlankComponentAnimator& animator)
+{
+    endAll (animator);
     qvtest::pumpPending();
 }
 

@@ -178,20 +178,20 @@ void DragAndDropTarget_Meter::applyLabelMode()
 
     switch (labelMode)
     {
-        case 0:
+        case juce::qv::SlotLabelMode::whileBoundAndHovered:
             descLabel->setVisible (bound && labelHover);
             break;
-        case 1:
+        case juce::qv::SlotLabelMode::whileBound:
             descLabel->setVisible (bound);
             break;
-        case 2:
+        case juce::qv::SlotLabelMode::whileHovered:
             descLabel->setVisible (labelHover);
             break;
-        case 3:
+        case juce::qv::SlotLabelMode::always:
             descLabel->setVisible (true);
             break;
         default:
-            break; // 4: left as it is
+            break; // leftAsItIs, or a mode outside these
     }
 }
 
@@ -202,18 +202,19 @@ void DragAndDropTarget_Meter::applyRemoveButtonMode()
 
     switch (removeButtonMode)
     {
-        case 0:
+        case juce::qv::SlotRemoveButtonMode::whileBoundAndHovered:
             removeButton->setVisible (bound && buttonHover);
             break;
-        case 1:
+        case juce::qv::SlotRemoveButtonMode::whileBound:
             removeButton->setVisible (bound);
             break;
-        case 2:
+        case juce::qv::SlotRemoveButtonMode::whileHovered:
             removeButton->setVisible (buttonHover);
             break;
-        case 3:
+        case juce::qv::SlotRemoveButtonMode::always:
             removeButton->setVisible (true);
             break;
+        case juce::qv::SlotRemoveButtonMode::whileBoundAndOverLabel:
         default:
             removeButton->setVisible (bound && overLabel);
             break;

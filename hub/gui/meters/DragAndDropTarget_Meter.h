@@ -84,9 +84,9 @@ public:
     void setConnectedState (bool isConnected);
     void setMouseOverState (bool isOver);
 
-    /** 0: shown while bound and hovered, 1: while bound, 2: while hovered, 3: always; label mode 4
-        leaves the label as it is, remove-button mode 4 shows the button while bound and the pointer
-        is over the label's area. */
+    /** A juce::qv::SlotLabelMode and a juce::qv::SlotRemoveButtonMode: shown while bound and
+        hovered, while bound, while hovered, always; the label's last mode leaves it as it is, the
+        button's last shows it while bound and the pointer is over the label's area. */
     void setLabelMode (int mode);
     void setRemoveButtonMode (int mode);
     int getLabelMode() const noexcept { return labelMode; }

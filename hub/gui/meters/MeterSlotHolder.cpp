@@ -18,25 +18,25 @@ MeterSlotHolder meterSlotHolderOf (int slotParamId) noexcept
     switch (info->mask)
     {
         case MeterType::kMeter:
-            holder.labelMode = 3;
+            holder.labelMode = SlotLabelMode::always;
             break;
         case MeterType::loudness:
-            holder.labelMode = 3;
-            holder.removeButtonMode = 4;
+            holder.labelMode = SlotLabelMode::always;
+            holder.removeButtonMode = SlotRemoveButtonMode::whileBoundAndOverLabel;
             break;
         case MeterType::levels:
             holder.stereoParamId = info->stereoParamId;
             holder.colourParamId = info->colourParamId;
-            holder.labelMode = 3;
+            holder.labelMode = SlotLabelMode::always;
             break;
         case MeterType::ledBar:
             holder.colourParamId = info->colourParamId;
-            holder.labelMode = 3;
+            holder.labelMode = SlotLabelMode::always;
             break;
         case MeterType::vu:
             holder.colourParamId = info->colourParamId;
             break;
-        default: // spectrum and correlation: modes 0, 0
+        default: // spectrum and correlation: shown while bound and hovered
             break;
     }
 

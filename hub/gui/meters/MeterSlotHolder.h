@@ -15,14 +15,27 @@ namespace juce::qv
 
     Pure; any thread.
 */
+/** When a slot shows its node's name label; modes 0..3 mean the same for the remove button. */
+namespace SlotLabelMode
+{
+    constexpr int whileBoundAndHovered = 0, whileBound = 1, whileHovered = 2, always = 3, leftAsItIs = 4;
+}
+
+/** When a slot shows its remove button. */
+namespace SlotRemoveButtonMode
+{
+    constexpr int whileBoundAndHovered = 0, whileBound = 1, whileHovered = 2, always = 3,
+                  whileBoundAndOverLabel = 4;
+}
+
 struct MeterSlotHolder
 {
     int slotParamId = -1;
     int nameParamId = -1;
     int stereoParamId = -1;
     int colourParamId = -1;
-    int labelMode = 0;
-    int removeButtonMode = 0;
+    int labelMode = SlotLabelMode::whileBoundAndHovered;
+    int removeButtonMode = SlotRemoveButtonMode::whileBoundAndHovered;
 };
 
 /** The holder of a meter-slot parameter (405-444). Any other id gives a holder without slot or

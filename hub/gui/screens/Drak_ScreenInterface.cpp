@@ -1,5 +1,12 @@
 #include "Drak_ScreenInterface.h"
 
+void Drak_ScreenInterface::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
+{
+    // every screen is a component too (see the class comment)
+    if (auto* screen = dynamic_cast<juce::Component*> (this))
+        renderPreview (*screen, target, thumbnailArea);
+}
+
 void Drak_ScreenInterface::renderPreview (juce::Component& screen,
                                           juce::Image& target,
                                           const juce::Rectangle<int>& thumbnailArea)

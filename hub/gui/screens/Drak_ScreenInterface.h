@@ -21,8 +21,9 @@ public:
     explicit Drak_ScreenInterface (int screenType = 0) noexcept : mScreenType (screenType) {}
     virtual ~Drak_ScreenInterface() = default;
 
-    /** Renders the whole screen into target (replacing it) at the thumbnail's scale. */
-    virtual void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) = 0;
+    /** Renders the whole screen into target (replacing it) at the thumbnail's scale: by default
+        the screen's component by the preview rule below. */
+    virtual void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea);
 
     /** Asked by the view before it builds a screen for a type: a screen that shows several types
         (the loudness screen its four layouts) takes one of them in place and returns true; false

@@ -12,11 +12,6 @@ QVTL_CaptionScr::QVTL_CaptionScr (int screenType,
     panel.attachTo (*this, settingsButton);
 }
 
-void QVTL_CaptionScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
-
 void QVTL_CaptionScr::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (backgroundColour));

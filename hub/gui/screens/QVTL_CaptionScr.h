@@ -35,7 +35,6 @@ public:
                      const Texts& texts,
                      QVTL_SettingsPanelFrame::Look look);
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void nonAutomatableParamValueChanged (int, const juce::var&) override {}

@@ -14,29 +14,21 @@ namespace ParamId = Drak_ParamId;
 } // namespace
 
 //==============================================================================
-QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::ColourSwatchButton (juce::QvParamsManager& manager,
-                                                                            int id)
-    : paramId (id), params (manager)
-{
-}
-
-void QVTL_ClockScr::Clock_SettingsPanel::ColourSwatchButton::colourPicked (juce::uint32 rgb)
-{
-    params.setNonAutomatableValue (nullptr, paramId, (int) rgb);
-}
-
-//==============================================================================
 QVTL_ClockScr::Clock_SettingsPanel::Clock_SettingsPanel (QVTL_ClockScr& screen,
                                                          Drak_EditorServices& editorServices)
     : QVTL_SettingsPanelFrame (screen, &editorServices.getParamsManager(), Look::cardInOutline)
     , clockSwatch (editorServices.getParamsManager(), ParamId::clockColour.of (screen.side))
     , alarmSwatch (editorServices.getParamsManager(), ParamId::clockAlarmColour.of (screen.side))
+    , durationBinding (durationPicker,
+                       editorServices.getParamsManager(),
+                       ParamId::clockSessionDuration.of (screen.side))
+    , alarmBinding (alarmPicker,
+                    editorServices.getParamsManager(),
+                    ParamId::clockAlarmThreshold.of (screen.side))
+    , formatBinding (formatSwitch,
+                     editorServices.getParamsManager(),
+                     ParamId::clockTimeFormat.of (screen.side))
     , editor (editorServices)
-    , ids { ParamId::clockColour.of (screen.side),
-            ParamId::clockAlarmColour.of (screen.side),
-            ParamId::clockTimeFormat.of (screen.side),
-            ParamId::clockSessionDuration.of (screen.side),
-            ParamId::clockAlarmThreshold.of (screen.side) }
 {
     title = "Clock & Timer";
     rows = { { "Duration of the session", &durationPicker },
@@ -46,17 +38,12 @@ QVTL_ClockScr::Clock_SettingsPanel::Clock_SettingsPanel (QVTL_ClockScr& screen,
              { "Alarm colour", &alarmSwatch } };
 
     formatSwitch.setLabels ({ "12h", "24h" });
-    formatSwitch.onChange = [this]
-    { params->setNonAutomatableValue (this, ids.format, formatSwitch.getSelectedIndex()); };
 
     for (auto* row : { &clockSwatch, &alarmSwatch })
         row->swatch.onMouseDownFunc = [this, row] { editor.openColourPicker (row, row->getKeptColour()); };
 
-    durationPicker.onTimeChanged = [this] (int minute)
-    { params->setNonAutomatableValue (this, ids.duration, minute); };
-    alarmPicker.onTimeChanged = [this] (int minute)
-    { params->setNonAutomatableValue (this, ids.alarmThreshold, minute); };
-    alarmPicker.setMinuteStep (juce::roundToInt (Drak_ParamsManager::getValueStep (ids.alarmThreshold)));
+    alarmPicker.setMinuteStep (
+        juce::roundToInt (Drak_ParamsManager::getValueStep (alarmBinding.getParamId())));
 
     for (juce::Component* c : { (juce::Component*) &durationPicker,
                                 (juce::Component*) &alarmPicker,
@@ -65,38 +52,12 @@ QVTL_ClockScr::Clock_SettingsPanel::Clock_SettingsPanel (QVTL_ClockScr& screen,
                                 (juce::Component*) &alarmSwatch })
         addAndMakeVisible (*c);
 
-    for (auto id : { ids.clockColour, ids.alarmColour, ids.format, ids.duration, ids.alarmThreshold })
-        registrations.push_back (params->addNonAutomatableParamListener (this, id));
-}
-
-QVTL_ClockScr::Clock_SettingsPanel::~Clock_SettingsPanel() { registrations.clear(); }
-
-int QVTL_ClockScr::Clock_SettingsPanel::minuteOfDayOf (const juce::var& value) noexcept
-{
-    return (((int) value % minutesPerDay) + minutesPerDay) % minutesPerDay;
-}
-
-void QVTL_ClockScr::Clock_SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
-{
-    if (index == ids.clockColour || index == ids.alarmColour)
-    {
-        (index == ids.clockColour ? clockSwatch : alarmSwatch).showColour ((juce::uint32) (int) value);
-    }
-    else if (index == ids.format)
-    {
-        formatSwitch.selectedIndex = juce::jlimit (-1, 1, (int) value);
-        formatSwitch.repaint();
-    }
-    else if (index == ids.duration || index == ids.alarmThreshold)
-    {
-        auto& picker = index == ids.duration ? durationPicker : alarmPicker;
-        const auto minute = minuteOfDayOf (value);
-        if (minute != picker.getMinuteOfDay())
-        {
-            picker.setMinuteOfDay (minute, false);
-            picker.repaint();
-        }
-    }
+    for (auto* binding : std::initializer_list<QVTL_ParamBinding*> { &clockSwatch.binding,
+                                                                     &alarmSwatch.binding,
+                                                                     &formatBinding,
+                                                                     &durationBinding,
+                                                                     &alarmBinding })
+        binding->follow();
 }
 
 void QVTL_ClockScr::Clock_SettingsPanel::resized()
@@ -157,11 +118,7 @@ QVTL_ClockScr::QVTL_ClockScr (Drak_EditorServices& editor, int screenSide)
     resetButton.onClick = [this] { params.setNonAutomatableValue (this, resetId, true); };
     addAndMakeVisible (resetButton);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
-
-    startButton.addMouseListener (this, true);
-    resetButton.addMouseListener (this, true);
+    tab.addToScreen();
 
     registrations.push_back (params.addNonAutomatableParamListener (this, ParamId::showMeterControls));
     registrations.push_back (params.addNonAutomatableParamListener (this, runningId));
@@ -191,11 +148,6 @@ void QVTL_ClockScr::nonAutomatableParamValueChanged (int index, const juce::var&
     }
 }
 
-void QVTL_ClockScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
-
 void QVTL_ClockScr::paint (juce::Graphics& g)
 {
     g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
@@ -212,7 +164,3 @@ void QVTL_ClockScr::resized()
     eyeButton.setBounds (17, 17, 64, 64);
     repaint();
 }
-
-void QVTL_ClockScr::mouseMove (const juce::MouseEvent&) { tab.mouseMoved(); }
-void QVTL_ClockScr::mouseEnter (const juce::MouseEvent&) { tab.mouseEntered(); }
-void QVTL_ClockScr::mouseExit (const juce::MouseEvent& e) { tab.mouseExited (e); }

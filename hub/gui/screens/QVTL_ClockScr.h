@@ -2,7 +2,7 @@
 
 #include "Drak_EditorServices.h"
 #include "Drak_ScreenInterface.h"
-#include "QVTL_PanelColourSwatch.h"
+#include "QVTL_ColourParamSwatch.h"
 #include "QVTL_SettingsPanelFrame.h"
 #include "QVTL_SettingsTab.h"
 
@@ -38,47 +38,20 @@ public:
     class Clock_SettingsPanel : public QVTL_SettingsPanelFrame
     {
     public:
-        /** A colour row: the panel's swatch row, writing a newly picked colour's RGB part to
-            the parameter. */
-        class ColourSwatchButton : public QVTL_PanelColourSwatch
-        {
-        public:
-            ColourSwatchButton (juce::QvParamsManager& params, int paramId);
-
-            const int paramId;
-
-        private:
-            void colourPicked (juce::uint32 rgb) override;
-
-            juce::QvParamsManager& params;
-
-            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColourSwatchButton)
-        };
+        /** A colour row, written to its colour parameter. */
+        using ColourSwatchButton = QVTL_ColourParamSwatch;
 
         Clock_SettingsPanel (QVTL_ClockScr& owner, Drak_EditorServices& editor);
-        ~Clock_SettingsPanel() override;
-
-        static constexpr int minutesPerDay = 1440;
-
-        /** A stored minute brought into the day: a true modulo, so -1 is 23:59. */
-        static int minuteOfDayOf (const juce::var& value) noexcept;
-
         void resized() override;
-        void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 
         juce::QvTimePicker durationPicker, alarmPicker;
         QVTL_SettingsSwitch formatSwitch { 2 };
         ColourSwatchButton clockSwatch, alarmSwatch;
 
     private:
-        struct Ids
-        {
-            int clockColour, alarmColour, format, duration, alarmThreshold;
-        };
-
+        QVTL_TimePickerBinding durationBinding, alarmBinding;
+        QVTL_SwitchBinding formatBinding;
         Drak_EditorServices& editor;
-        const Ids ids;
-        std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> registrations;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Clock_SettingsPanel)
     };
@@ -89,12 +62,8 @@ public:
     QVTL_ClockScr (Drak_EditorServices& editor, int side);
     ~QVTL_ClockScr() override;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void actionListenerCallback (const juce::String&) override {}
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 

@@ -66,8 +66,7 @@ QVTL_CorrScrMB<Mode>::QVTL_CorrScrMB (Drak_PluginInstance& hub, int screenSide)
     bars.setInterceptsMouseClicks (true, false);
     bars.addMouseListener (this, true);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
+    tab.addToScreen();
 
     // the first calls choose the source and show or hide the phase meter
     registrations.push_back (params.addNonAutomatableParamListener (this, slotId));
@@ -99,12 +98,6 @@ void QVTL_CorrScrMB<Mode>::refresh()
 }
 
 template <int Mode>
-void QVTL_CorrScrMB<Mode>::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
-
-template <int Mode>
 void QVTL_CorrScrMB<Mode>::paint (juce::Graphics& g)
 {
     g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
@@ -131,27 +124,6 @@ void QVTL_CorrScrMB<Mode>::resized()
 
     if (! refreshAttachment.isAttached())
         visibilityChanged();
-}
-
-// the drop target's own move handling does not run here
-template <int Mode>
-void QVTL_CorrScrMB<Mode>::mouseMove (const juce::MouseEvent&)
-{
-    tab.mouseMoved();
-}
-
-template <int Mode>
-void QVTL_CorrScrMB<Mode>::mouseEnter (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseEnter (e);
-    tab.mouseEntered();
-}
-
-template <int Mode>
-void QVTL_CorrScrMB<Mode>::mouseExit (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseExit (e);
-    tab.mouseExited (e);
 }
 
 template class QVTL_CorrScrMB<0>;

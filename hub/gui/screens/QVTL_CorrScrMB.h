@@ -59,13 +59,11 @@ public:
         attachment calls it while the screen is visible; tests call it directly. */
     void refresh();
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void visibilityChanged() override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
+    /** The drop target's own move handling does not run here. */
+    void mouseMove (const juce::MouseEvent&) override {}
     void parameterHook (int index, const juce::var& value) override;
 
     const int side, slotId, showPhaseId;

@@ -31,8 +31,7 @@ QVTL_DorrScr::QVTL_DorrScr (Drak_EditorServices& editor, int side)
     typeButtons.onChosen = [this] (int type) { params.setNonAutomatableValue (this, typeId, type); };
     typeButtons.addTo (*this);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
+    tab.addToScreen();
     meter.addMouseListener (this, true);
 
     // the drop target hears the name and the colour already
@@ -40,11 +39,6 @@ QVTL_DorrScr::QVTL_DorrScr (Drak_EditorServices& editor, int side)
 }
 
 QVTL_DorrScr::~QVTL_DorrScr() { typeRegistration.reset(); }
-
-void QVTL_DorrScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
 
 void QVTL_DorrScr::paint (juce::Graphics& g) { g.fillAll (juce::Colour (screenColour)); }
 
@@ -57,24 +51,6 @@ void QVTL_DorrScr::resized()
     typeButtons.layOut();
 }
 
-void QVTL_DorrScr::mouseMove (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseMove (e);
-    tab.mouseMoved();
-}
-
-void QVTL_DorrScr::mouseEnter (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseEnter (e);
-    tab.mouseEntered();
-}
-
-void QVTL_DorrScr::mouseExit (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseExit (e);
-    tab.mouseExited (e);
-}
-
 void QVTL_DorrScr::parameterHook (int index, const juce::var& value)
 {
     // a type outside 0..4 leaves the buttons as they are
@@ -83,30 +59,16 @@ void QVTL_DorrScr::parameterHook (int index, const juce::var& value)
 }
 
 //==============================================================================
-QVTL_DorrScr::SettingsPanel::ColourSwatchButton::ColourSwatchButton (juce::QvParamsManager& manager, int id)
-    : params (manager), colourParamId (id)
-{
-}
-
-void QVTL_DorrScr::SettingsPanel::ColourSwatchButton::colourPicked (juce::uint32 rgb)
-{
-    // nobody is left out: the panel's own listener shows the colour as the parameter keeps it
-    params.setNonAutomatableValue (nullptr, colourParamId, (int) rgb);
-}
-
-//==============================================================================
-QVTL_DorrScr::SettingsPanel::SettingsPanel (QVTL_DorrScr& screenToUse, Drak_EditorServices& editorToUse)
-    : QVTL_SettingsPanelFrame (screenToUse, &editorToUse.getParamsManager(), Look::cardInOutline)
-    , colourSwatch (editorToUse.getParamsManager(), screenToUse.colourId)
-    , screen (screenToUse)
+QVTL_DorrScr::SettingsPanel::SettingsPanel (QVTL_DorrScr& screen, Drak_EditorServices& editorToUse)
+    : QVTL_SettingsPanelFrame (screen, &editorToUse.getParamsManager(), Look::cardInOutline)
+    , colourSwatch (editorToUse.getParamsManager(), screen.colourId)
+    , typeBinding (typeSwitch, editorToUse.getParamsManager(), screen.typeId)
     , editor (editorToUse)
 {
     title = "Dorrough";
     cornerSize = 10.0f;
 
     typeSwitch.setLabels ({ "40A", "40B", "40C", "280D", "280E" });
-    typeSwitch.onChange = [this]
-    { params->setNonAutomatableValue (this, screen.typeId, typeSwitch.getSelectedIndex()); };
     colourSwatch.swatch.onMouseDownFunc = [this]
     { editor.openColourPicker (&colourSwatch, colourSwatch.getKeptColour()); };
 
@@ -115,27 +77,8 @@ QVTL_DorrScr::SettingsPanel::SettingsPanel (QVTL_DorrScr& screenToUse, Drak_Edit
     rows.push_back ({ "Type", &typeSwitch, 2.0f });
     rows.push_back ({ "Colour", &colourSwatch, 2.0f });
 
-    typeRegistration = params->addNonAutomatableParamListener (this, screen.typeId);
-    colourRegistration = params->addNonAutomatableParamListener (this, screen.colourId);
-}
-
-QVTL_DorrScr::SettingsPanel::~SettingsPanel()
-{
-    typeRegistration.reset();
-    colourRegistration.reset();
-}
-
-void QVTL_DorrScr::SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
-{
-    if (index == screen.typeId)
-    {
-        typeSwitch.selectedIndex = juce::jlimit (-1, numTypes - 1, (int) value);
-        typeSwitch.repaint();
-    }
-    else if (index == screen.colourId)
-    {
-        colourSwatch.showColour ((juce::uint32) (int) value);
-    }
+    typeBinding.follow();
+    colourSwatch.binding.follow();
 }
 
 void QVTL_DorrScr::SettingsPanel::resized()

@@ -2,7 +2,7 @@
 
 #include "Drak_EditorServices.h"
 #include "Drak_ScreenInterface.h"
-#include "QVTL_PanelColourSwatch.h"
+#include "QVTL_ColourParamSwatch.h"
 #include "QVTL_ScreenModeButtons.h"
 #include "QVTL_SettingsPanelFrame.h"
 #include "QVTL_SettingsTab.h"
@@ -41,34 +41,19 @@ public:
     class SettingsPanel : public QVTL_SettingsPanelFrame
     {
     public:
-        /** The meter's colour: a picked colour is written to the side's colour parameter. */
-        class ColourSwatchButton : public QVTL_PanelColourSwatch
-        {
-        public:
-            ColourSwatchButton (juce::QvParamsManager& params, int colourParamId);
-
-        private:
-            void colourPicked (juce::uint32 rgb) override;
-
-            juce::QvParamsManager& params;
-            const int colourParamId;
-
-            JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ColourSwatchButton)
-        };
+        /** The meter's colour, written to the side's colour parameter. */
+        using ColourSwatchButton = QVTL_ColourParamSwatch;
 
         SettingsPanel (QVTL_DorrScr& screen, Drak_EditorServices& editor);
-        ~SettingsPanel() override;
 
         void resized() override;
-        void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 
         QVTL_SettingsSwitch typeSwitch { numTypes };
         ColourSwatchButton colourSwatch;
 
     private:
-        QVTL_DorrScr& screen;
+        QVTL_SwitchBinding typeBinding;
         Drak_EditorServices& editor;
-        juce::QvParamsManager::NonAutomatableListenerHandle typeRegistration, colourRegistration;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
     };
@@ -76,18 +61,15 @@ public:
     QVTL_DorrScr (Drak_EditorServices& editor, int side);
     ~QVTL_DorrScr() override;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void parameterHook (int index, const juce::var& value) override;
 
     const bool rightSide;
     const int nameId, colourId, typeId;
     QVTL_DorroughComponent meter;
-    QVTL_ScreenModeButtons typeButtons { { "40A", "40B", "40C", "280-D", "280-E" }, 555 };
+    static constexpr int typeRadioGroup = 555;
+    QVTL_ScreenModeButtons typeButtons { { "40A", "40B", "40C", "280-D", "280-E" }, typeRadioGroup };
     juce::QvVBlankComponentAnimator animator;
     SettingsPanel panel;
     QVTL_SettingsTab tab { *this, panel, animator };

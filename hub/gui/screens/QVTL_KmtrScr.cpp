@@ -48,8 +48,7 @@ QVTL_KmtrScr::QVTL_KmtrScr (Drak_PluginInstance& hub, int side)
 
     addAndMakeVisible (mark);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
+    tab.addToScreen();
     meter.addMouseListener (this, true);
 
     screenRegistrations = { params.addNonAutomatableParamListener (this, ids.mode),
@@ -94,11 +93,6 @@ void QVTL_KmtrScr::applyMode (int mode)
 }
 
 //==============================================================================
-void QVTL_KmtrScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
-
 void QVTL_KmtrScr::paint (juce::Graphics& g) { g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour)); }
 
 void QVTL_KmtrScr::resized()
@@ -113,24 +107,6 @@ void QVTL_KmtrScr::resized()
     // an id outside the table reads as -1, which places the mark as K-20 does
     const auto mode = (int) params.getNonAutomatableValue (ids.mode);
     mark.setBounds (markOffset + markPosition (meter.getTranslator(), mode), markY, markWidth, markHeight);
-}
-
-void QVTL_KmtrScr::mouseMove (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseMove (e);
-    tab.mouseMoved();
-}
-
-void QVTL_KmtrScr::mouseEnter (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseEnter (e);
-    tab.mouseEntered();
-}
-
-void QVTL_KmtrScr::mouseExit (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseExit (e);
-    tab.mouseExited (e);
 }
 
 void QVTL_KmtrScr::parameterHook (int index, const juce::var& value)
@@ -169,90 +145,15 @@ void QVTL_KmtrScr::Mark20dB::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-namespace
-{
-struct SwitchRow
-{
-    int positions;
-    juce::StringArray labels;
-    const char* text;
-    float widthDivisor;
-};
-
-const SwitchRow kMeterRows[QVTL_KmtrScr::KMeter_SettingsPanel::numSwitches] = {
-    { 1, { "ok" }, "Show peaks", 2.0f },          { 3, { "short", "long", "inf" }, "Peak hold time", 2.0f },
-    { 2, { "ITU-R", "RMS" }, "Averaging", 1.5f }, { 1, { "ok" }, "Show OVER counter", 1.75f },
-    { 1, { "ok" }, "Show -20 dBFS mark", 2.0f },  { 1, { "ok" }, "Use standard colors", 2.0f },
-};
-} // namespace
-
 QVTL_KmtrScr::KMeter_SettingsPanel::KMeter_SettingsPanel (QVTL_KmtrScr& screen, Drak_ParamsManager& manager)
-    : QVTL_SettingsPanelFrame (screen, &manager, Look::cardInOutline)
-    , paramIds { screen.ids.showPeaks, ParamId::kMeterPeakHoldTime, screen.ids.averaging,
-                 screen.ids.showOvers, screen.ids.showDbfs,         screen.ids.standardColours }
+    : QVTL_SwitchRowsPanel (screen, manager, "K-meter")
 {
-    title = "K-meter";
-
-    for (int k = 0; k < numSwitches; ++k)
-    {
-        const auto& row = kMeterRows[k];
-        auto& s = *(switches[(size_t) k] = std::make_unique<QVTL_SettingsSwitch> (row.positions));
-        s.setLabels (row.labels);
-        s.onChange = [this, k]
-        { params->setNonAutomatableValue (this, paramIds[(size_t) k], valueOf (*switches[(size_t) k])); };
-        addAndMakeVisible (s);
-        rows.push_back ({ row.text, &s, row.widthDivisor });
-    }
-
-    for (int k = 0; k < numSwitches; ++k)
-        registrations[(size_t) k] = params->addNonAutomatableParamListener (this, paramIds[(size_t) k]);
-}
-
-QVTL_KmtrScr::KMeter_SettingsPanel::~KMeter_SettingsPanel()
-{
-    for (auto it = registrations.rbegin(); it != registrations.rend(); ++it)
-        it->reset();
-}
-
-int QVTL_KmtrScr::KMeter_SettingsPanel::valueOf (const QVTL_SettingsSwitch& s) noexcept
-{
-    if (s.getNumPositions() < 2)
-        return s.getSelectedIndex() == 0 ? 1 : 0;
-
-    return s.getSelectedIndex();
-}
-
-void QVTL_KmtrScr::KMeter_SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
-{
-    for (int k = 0; k < numSwitches; ++k)
-    {
-        if (paramIds[(size_t) k] != index)
-            continue;
-
-        auto& s = *switches[(size_t) k];
-        const auto n = s.getNumPositions();
-        s.selectedIndex = n < 2 ? ((bool) value ? 0 : -1) : juce::jlimit (-1, n - 1, (int) value);
-        s.repaint();
-    }
-}
-
-void QVTL_KmtrScr::KMeter_SettingsPanel::resized()
-{
-    const auto w = getWidth();
-
-    cornerSize = 5.0f;
-    rebuildOutline();
-    titleBar = { 180.0f, 60.0f, (float) w - 360.0f, 40.0f };
-    labelColumn = 190.0f;
-
-    auto y = 110;
-    for (auto& s : switches)
-    {
-        const auto width = 50 * s->getNumPositions();
-        s->setBounds (w - 190 - width, y, width, 40);
-        y = s->getBottom() + 10;
-    }
-
-    // the card ends 10 px below the last switch
-    card = { 170.0f, 10.0f, (float) w - 340.0f, (float) switches.back()->getBottom() };
+    const auto& ids = screen.ids;
+    addRow ("Show peaks", 2.0f, ids.showPeaks, { "ok" });
+    addRow ("Peak hold time", 2.0f, ParamId::kMeterPeakHoldTime, { "short", "long", "inf" });
+    addRow ("Averaging", 1.5f, ids.averaging, { "ITU-R", "RMS" });
+    addRow ("Show OVER counter", 1.75f, ids.showOvers, { "ok" });
+    addRow ("Show -20 dBFS mark", 2.0f, ids.showDbfs, { "ok" });
+    addRow ("Use standard colors", 2.0f, ids.standardColours, { "ok" });
+    followParameters();
 }

@@ -2,10 +2,9 @@
 
 #include "Drak_ScreenInterface.h"
 #include "QVTL_ScreenModeButtons.h"
-#include "QVTL_SettingsPanelFrame.h"
 #include "QVTL_SettingsTab.h"
+#include "QVTL_SwitchRowsPanel.h"
 
-#include "gui_toolkit/QVTL_SettingsSwitch.h"
 #include "hub/gui/meters/DragAndDropTarget_Meter.h"
 #include "hub/gui/meters/QVTL_KMeterComponent.h"
 
@@ -51,37 +50,17 @@ public:
 
     /** The K-meter's settings: "Show peaks", "Peak hold time" (short, long, inf; one value for both
         screens), "Averaging" (ITU-R, RMS), "Show OVER counter", "Show -20 dBFS mark" and "Use
-        standard colors". Each switch writes its parameter as an integer (a one-position switch 1 on,
-        0 off; the others their index) and follows it from wherever it changes, without writing back.
-
-        Layout for the panel's size w x h: switches right-aligned at w - 190, 50 px per position and
-        40 high, from y 110 down, 10 apart; the card from (170, 10) to 10 px below the last switch,
-        w - 340 wide; the title bar (180, 60, w - 360, 40).
+        standard colors", each a switch row bound to its parameter (a one-position switch writes
+        1 on and 0 off, the others their index).
 
         Thread contract: message thread only.
     */
-    class KMeter_SettingsPanel : public QVTL_SettingsPanelFrame
+    class KMeter_SettingsPanel : public QVTL_SwitchRowsPanel
     {
     public:
-        static constexpr int numSwitches = 6;
-
         KMeter_SettingsPanel (QVTL_KmtrScr& screen, Drak_ParamsManager& params);
-        ~KMeter_SettingsPanel() override;
-
-        void resized() override;
-        void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
-
-        /** The switch's value as its parameter takes it. */
-        static int valueOf (const QVTL_SettingsSwitch& s) noexcept;
-
-        QVTL_SettingsSwitch& getSwitch (int k) noexcept { return *switches[(size_t) k]; }
-        int getParamId (int k) const noexcept { return paramIds[(size_t) k]; }
 
     private:
-        std::array<std::unique_ptr<QVTL_SettingsSwitch>, numSwitches> switches;
-        std::array<int, numSwitches> paramIds {};
-        std::array<juce::QvParamsManager::NonAutomatableListenerHandle, numSwitches> registrations;
-
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KMeter_SettingsPanel)
     };
 
@@ -92,12 +71,8 @@ public:
     QVTL_KmtrScr (Drak_PluginInstance& processor, int side);
     ~QVTL_KmtrScr() override;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void parameterHook (int index, const juce::var& value) override;
 
     /** Where -20 dBFS lies along the scale (pixels from its start) on the translator's scale,
@@ -116,7 +91,8 @@ public:
     const bool rightSide;
     const Ids ids;
     QVTL_KMeterComponent meter;
-    QVTL_ScreenModeButtons modeButtons { { "K-12", "K-14", "K-20" }, 444 };
+    static constexpr int modeRadioGroup = 444;
+    QVTL_ScreenModeButtons modeButtons { { "K-12", "K-14", "K-20" }, modeRadioGroup };
     Mark20dB mark;
     juce::QvVBlankComponentAnimator animator;
     KMeter_SettingsPanel panel;

@@ -51,8 +51,7 @@ QVTL_LevelsScr::QVTL_LevelsScr (Drak_EditorServices& editorToUse, int screenSide
     resetButton.setAlwaysOnTop (true);
     addChildComponent (resetButton);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
+    tab.addToScreen();
     levels.addMouseListener (this, true);
     resetButton.addMouseListener (this, true);
 
@@ -71,11 +70,6 @@ QVTL_LevelsScr::~QVTL_LevelsScr()
 }
 
 //==============================================================================
-void QVTL_LevelsScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
-
 void QVTL_LevelsScr::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour));
@@ -101,23 +95,17 @@ void QVTL_LevelsScr::refresh()
 //==============================================================================
 void QVTL_LevelsScr::mouseMove (const juce::MouseEvent& e)
 {
-    tab.mouseMoved();
-
     const auto near =
         resetButton.getBounds().expanded (resetReach).contains (e.getEventRelativeTo (this).getPosition());
     if (near != resetShown)
         fadeReset (near);
 }
 
-void QVTL_LevelsScr::mouseEnter (const juce::MouseEvent&) { tab.mouseEntered(); }
-
 void QVTL_LevelsScr::mouseExit (const juce::MouseEvent& e)
 {
     // leaving the screen for one of its children is no leaving
     if (getLocalBounds().contains (e.getEventRelativeTo (this).getPosition()))
         return;
-
-    tab.mouseExited (e);
 
     if (resetShown)
         fadeReset (false);
@@ -163,28 +151,43 @@ void QVTL_LevelsScr::nonAutomatableParamValueChanged (int index, const juce::var
 QVTL_LevelsScr::LEVEL_SettingsPanel::ColourSwatchButton::ColourSwatchButton (
     Drak_NodesManager& nodes,
     const juce::NodeEntry& trackEntry)
-    : registry (nodes), entry (trackEntry)
-{
-}
-
-void QVTL_LevelsScr::LEVEL_SettingsPanel::ColourSwatchButton::colourPicked (juce::uint32 rgb)
+    : QVTL_PanelColourSwatch (juce::NodeEntry::defaultColour), registry (nodes), entry (trackEntry)
 {
     // a track without a node passes id 0, which names no node
-    registry.setNodeColour (entry.nodeId, rgb | 0xff000000u);
+    onColourPicked = [this] (juce::uint32 rgb) { registry.setNodeColour (entry.nodeId, rgb | 0xff000000u); };
 }
 
 //==============================================================================
+namespace
+{
+std::array<QVTL_LevelsScr::TrackIds, numTracks> tracksOf (int side)
+{
+    std::array<QVTL_LevelsScr::TrackIds, numTracks> tracks;
+    for (int track = 0; track < numTracks; ++track)
+        tracks[(size_t) track] = QVTL_LevelsScr::TrackIds::of (side, track);
+    return tracks;
+}
+} // namespace
+
 QVTL_LevelsScr::LEVEL_SettingsPanel::LEVEL_SettingsPanel (QVTL_LevelsScr& screenToUse,
                                                           Drak_EditorServices& editorToUse)
     : QVTL_SettingsPanelFrame (screenToUse, &editorToUse.getParamsManager(), Look::cardInOutline)
     , screen (screenToUse)
     , editor (editorToUse)
+    , tracks (tracksOf (screenToUse.side))
+    , typeBinding (
+          typeSwitch,
+          editorToUse.getParamsManager(),
+          tracks.front().rms,
+          [] (const QVTL_SettingsSwitch& s) { return juce::var (s.getSelectedIndex() == 1); },
+          [] (const juce::var& value, const QVTL_SettingsSwitch&) -> std::optional<int>
+          { return (bool) value ? 1 : 0; })
+    , scaleBinding (editorToUse.getParamsManager(),
+                    tracks.back().scaleLabel,
+                    [this] (const juce::var& value) { showScaleBottom (value); })
 {
     title = "LEVELS";
     labelColumn = 90.0f;
-
-    for (int track = 0; track < numTracks; ++track)
-        tracks[(size_t) track] = TrackIds::of (screenToUse.side, track);
 
     for (int track = 0; track < numTracks; ++track)
     {
@@ -198,12 +201,6 @@ QVTL_LevelsScr::LEVEL_SettingsPanel::LEVEL_SettingsPanel (QVTL_LevelsScr& screen
             row.label.setColour (id, juce::Colour (0x00000000));
         row.label.setEditable (true, false, true);
         row.label.setText (DragAndDropTarget_Meter::placeholderText, juce::dontSendNotification);
-        row.onTextChange = [this, track]
-        {
-            params->setNonAutomatableValue (this,
-                                            tracks[(size_t) track].name,
-                                            nameRows[(size_t) track]->getCurrentText());
-        };
         row.setEnabled (false);
         addAndMakeVisible (row);
 
@@ -218,25 +215,68 @@ QVTL_LevelsScr::LEVEL_SettingsPanel::LEVEL_SettingsPanel (QVTL_LevelsScr& screen
     scaleSwitch.setLabels ({ "21", "42", "84" });
     typeSwitch.setLabels ({ "peak", "RMS" });
     scaleSwitch.onChange = [this] { writeScaleLabels(); };
-    typeSwitch.onChange = [this]
+    // the type is one setting of the side: all eight flags take what track 1's takes
+    typeBinding.onWritten = [this] (const juce::var& rms)
     {
-        const auto rms = typeSwitch.getSelectedIndex() == 1;
-        for (const auto& t : tracks)
-            params->setNonAutomatableValue (this, t.rms, rms);
+        for (int track = 1; track < numTracks; ++track)
+            typeBinding.writeTo (tracks[(size_t) track].rms, rms);
     };
     addAndMakeVisible (scaleSwitch);
     addAndMakeVisible (typeSwitch);
     rows.push_back ({ "Meter scale on dB", &scaleSwitch, 2.0f });
     rows.push_back ({ "Vertical meter type", &typeSwitch, 1.5f });
 
-    registrations.push_back (params->addNonAutomatableParamListener (this, tracks.front().rms));
-    registrations.push_back (params->addNonAutomatableParamListener (this, tracks.back().scaleLabel));
-    for (int TrackIds::*field : { &TrackIds::name, &TrackIds::colour, &TrackIds::slot })
-        for (const auto& t : tracks)
-            registrations.push_back (params->addNonAutomatableParamListener (this, t.*field));
+    for (int track = 0; track < numTracks; ++track)
+        bindTrack (track);
+
+    typeBinding.follow();
+    scaleBinding.follow();
+    // the names first, then the colours, then the slots, each in track order
+    for (int first = 0; first < 3; ++first)
+        for (int track = 0; track < numTracks; ++track)
+            trackBindings[(size_t) (track * 3 + first)]->follow();
 }
 
-QVTL_LevelsScr::LEVEL_SettingsPanel::~LEVEL_SettingsPanel() { registrations.clear(); }
+QVTL_LevelsScr::LEVEL_SettingsPanel::~LEVEL_SettingsPanel() = default;
+
+void QVTL_LevelsScr::LEVEL_SettingsPanel::bindTrack (int track)
+{
+    const auto& ids = tracks[(size_t) track];
+    auto& row = *nameRows[(size_t) track];
+    auto& entry = entries[(size_t) track];
+
+    const auto bind = [this] (int id, QVTL_ParamBinding::Show show) -> QVTL_ParamBinding&
+    {
+        return *trackBindings.emplace_back (
+            std::make_unique<QVTL_ParamBinding> (editor.getParamsManager(), id, std::move (show)));
+    };
+
+    auto& name = bind (ids.name,
+                       [this, track, &row] (const juce::var& value)
+                       {
+                           const auto text = value.toString().substring (0, 8);
+                           row.label.setText (text, juce::dontSendNotification);
+                           screen.levels.setTrackName (track, text);
+                       });
+    row.onTextChange = [&name, &row] { name.write (row.getCurrentText()); };
+
+    bind (ids.colour,
+          [this, track, &entry] (const juce::var& value)
+          {
+              const auto colour = (juce::uint32) (int) value | 0xff000000u;
+              entry.colour = colour;
+              swatches[(size_t) track]->showColour (colour);
+              screen.levels.setTrackColour (track, juce::Colour (colour));
+          });
+
+    bind (ids.slot,
+          [&entry, &row] (const juce::var& value)
+          {
+              // anything but an entry reads as the unbound one
+              entry = juce::NodeEntry::fromVar (value);
+              row.setEnabled (entry.namesNode());
+          });
+}
 
 std::array<int, QVTL_LevelsScr::numTracks>
     QVTL_LevelsScr::LEVEL_SettingsPanel::scaleLabelsFor (int choice) noexcept
@@ -246,6 +286,13 @@ std::array<int, QVTL_LevelsScr::numTracks>
     for (int track = 0; track < numTracks; ++track)
         labels[(size_t) track] = -step * track;
     return labels;
+}
+
+void QVTL_LevelsScr::LEVEL_SettingsPanel::showScaleBottom (const juce::var& value)
+{
+    // with notification: the switch's handler writes all eight labels for the range chosen
+    const auto range = std::llabs ((long long) (int) value);
+    scaleSwitch.setSelectedIndex (range == 42 ? 1 : (range == 21 ? 0 : 2), true);
 }
 
 void QVTL_LevelsScr::LEVEL_SettingsPanel::writeScaleLabels()
@@ -259,49 +306,7 @@ void QVTL_LevelsScr::LEVEL_SettingsPanel::writeScaleLabels()
         const auto id = tracks[(size_t) track].scaleLabel;
         const auto current = params->getNonAutomatableValue (id);
         if (! current.isInt() || (int) current != labels[(size_t) track])
-            params->setNonAutomatableValue (this, id, labels[(size_t) track]);
-    }
-}
-
-int QVTL_LevelsScr::LEVEL_SettingsPanel::trackOf (int index, int TrackIds::*field) const noexcept
-{
-    for (int track = 0; track < numTracks; ++track)
-        if (tracks[(size_t) track].*field == index)
-            return track;
-    return -1;
-}
-
-void QVTL_LevelsScr::LEVEL_SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
-{
-    if (const auto track = trackOf (index, &TrackIds::name); track >= 0)
-    {
-        const auto text = value.toString().substring (0, 8);
-        nameRows[(size_t) track]->label.setText (text, juce::dontSendNotification);
-        screen.levels.setTrackName (track, text);
-    }
-    else if (const auto colourTrack = trackOf (index, &TrackIds::colour); colourTrack >= 0)
-    {
-        const auto colour = (juce::uint32) (int) value | 0xff000000u;
-        entries[(size_t) colourTrack].colour = colour;
-        swatches[(size_t) colourTrack]->showColour (colour);
-        screen.levels.setTrackColour (colourTrack, juce::Colour (colour));
-    }
-    else if (index == tracks.front().rms)
-    {
-        typeSwitch.selectedIndex = (bool) value ? 1 : 0;
-        typeSwitch.repaint();
-    }
-    else if (index == tracks.back().scaleLabel)
-    {
-        // the switch's handler writes all eight labels for the range chosen
-        const auto range = std::llabs ((long long) (int) value);
-        scaleSwitch.setSelectedIndex (range == 42 ? 1 : (range == 21 ? 0 : 2), true);
-    }
-    else if (const auto slotTrack = trackOf (index, &TrackIds::slot); slotTrack >= 0)
-    {
-        // anything but an entry reads as the unbound one
-        entries[(size_t) slotTrack] = juce::NodeEntry::fromVar (value);
-        nameRows[(size_t) slotTrack]->setEnabled (entries[(size_t) slotTrack].namesNode());
+            scaleBinding.writeTo (id, labels[(size_t) track]);
     }
 }
 

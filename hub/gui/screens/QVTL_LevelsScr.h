@@ -2,11 +2,12 @@
 
 #include "Drak_EditorServices.h"
 #include "Drak_ScreenInterface.h"
-#include "QVTL_PanelColourSwatch.h"
 #include "QVTL_SettingsPanelFrame.h"
 #include "QVTL_SettingsTab.h"
 
 #include "gui_toolkit/QVTL_ConvexButton.h"
+#include "gui_toolkit/QVTL_PanelColourSwatch.h"
+#include "gui_toolkit/QVTL_ParamBinding.h"
 #include "gui_toolkit/QVTL_SettingsSwitch.h"
 #include "gui_toolkit/QVTL_SettingsTextEditor.h"
 #include "hub/gui/meters/QVTL_LevelsComponent.h"
@@ -74,8 +75,6 @@ public:
             ColourSwatchButton (Drak_NodesManager& registry, const juce::NodeEntry& trackEntry);
 
         private:
-            void colourPicked (juce::uint32 rgb) override;
-
             Drak_NodesManager& registry;
             const juce::NodeEntry& entry;
 
@@ -89,7 +88,6 @@ public:
 
         void paint (juce::Graphics& g) override;
         void resized() override;
-        void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 
         /** The eight scale labels (dB, track 1 first) of a choice: 0 "21", 1 "42", anything else
             "84". */
@@ -101,13 +99,17 @@ public:
         std::array<juce::NodeEntry, numTracks> entries; // each track's bound node, as its slot holds it
 
     private:
-        int trackOf (int index, int TrackIds::*field) const noexcept;
+        void bindTrack (int track);
+        void showScaleBottom (const juce::var& value);
         void writeScaleLabels();
 
         QVTL_LevelsScr& screen;
         Drak_EditorServices& editor;
         std::array<TrackIds, numTracks> tracks;
-        std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> registrations;
+        QVTL_SwitchBinding typeBinding; // to track 1's RMS flag; it writes all eight
+        QVTL_ParamBinding scaleBinding; // to the last scale label; it writes all eight
+        // each track's name, colour and slot, in that order
+        std::vector<std::unique_ptr<QVTL_ParamBinding>> trackBindings;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LEVEL_SettingsPanel)
     };
@@ -115,11 +117,9 @@ public:
     QVTL_LevelsScr (Drak_EditorServices& editor, int side);
     ~QVTL_LevelsScr() override;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
     void visibilityChanged() override;
     void nonAutomatableParamValueChanged (int index, const juce::var& value) override;

@@ -63,6 +63,22 @@ QVTL_LufsScr::QVTL_LufsScr (Drak_PluginInstance& hub, int screenSide)
             ParamId::resetLufsTruePeak.of (side),
             ParamId::resetLufsMomentary.of (side) }
 {
+    setUpReadouts();
+    setUpPropertyControls();
+    setUpResetCaption();
+    setUpButtons();
+    addControls();
+
+    tab.addToScreen();
+
+    tooltipWindow.setLookAndFeel (&tooltipLook);
+    tooltipWindow.setOpaque (false);
+
+    listenToParameters();
+}
+
+void QVTL_LufsScr::setUpReadouts()
+{
     const std::array<const char*, 5> integratedTexts { "---", "---", "---", "INTEGRATED", "LUFS" },
         shortTermTexts { "---", "0", "0", "SHORT", "LUFS" }, rangeTexts { "---", "", "", "RANGE", "LU" };
     for (auto [group, texts] : { std::pair (&integratedGroup, integratedTexts),
@@ -71,6 +87,13 @@ QVTL_LufsScr::QVTL_LufsScr (Drak_PluginInstance& hub, int screenSide)
         for (int i = 0; i < (int) texts.size(); ++i)
             group->setText (i, texts[(size_t) i]);
 
+    integratedGroup.onMouseDown = [this] (const juce::MouseEvent&) { pressIntegrated(); };
+    shortTermGroup.onMouseDown = [this] (const juce::MouseEvent&) { display.resetBasicB(); };
+    rangeGroup.onMouseDown = [this] (const juce::MouseEvent&) { display.resetBasicC(); };
+}
+
+void QVTL_LufsScr::setUpPropertyControls()
+{
     propertyButton.titleLabel.setColour (juce::Label::textColourId, QVTL_GuiColours[QVTL_GuiColourId::text]);
     propertyButton.hintLabel.setText ("PUSH TO CHANGE", juce::dontSendNotification);
     propertyButton.hintLabel.setColour (juce::Label::textColourId,
@@ -81,14 +104,20 @@ QVTL_LufsScr::QVTL_LufsScr (Drak_PluginInstance& hub, int screenSide)
         label->setInterceptsMouseClicks (false, false);
     }
     propertySlider.setOpaque (true);
+}
 
+void QVTL_LufsScr::setUpResetCaption()
+{
     resetCaption.setText ("RESET", juce::dontSendNotification);
     resetCaption.setColour (juce::Label::textColourId, QVTL_GuiColours[QVTL_GuiColourId::text]);
     resetCaption.setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
     resetCaption.setFont (juce::Font (15.0f, juce::Font::bold));
     resetCaption.setJustificationType (juce::Justification::centredBottom);
     resetCaption.setInterceptsMouseClicks (false, false);
+}
 
+void QVTL_LufsScr::setUpButtons()
+{
     playButton.setName ("PLAY");
     pauseButton.setName ("PAUSE");
     autoButton.setName ("AUTO");
@@ -119,11 +148,11 @@ QVTL_LufsScr::QVTL_LufsScr (Drak_PluginInstance& hub, int screenSide)
                                        ids.reset,
                                        ! (bool) params.getNonAutomatableValue (ids.reset));
     };
+}
 
-    integratedGroup.onMouseDown = [this] (const juce::MouseEvent&) { pressIntegrated(); };
-    shortTermGroup.onMouseDown = [this] (const juce::MouseEvent&) { display.resetBasicB(); };
-    rangeGroup.onMouseDown = [this] (const juce::MouseEvent&) { display.resetBasicC(); };
-
+// the screen hears the pointer over every control but the caption, which lets clicks through
+void QVTL_LufsScr::addControls()
+{
     for (juce::Component* c : { (juce::Component*) &display,
                                 (juce::Component*) &propertySlider,
                                 (juce::Component*) &propertyButton,
@@ -140,13 +169,10 @@ QVTL_LufsScr::QVTL_LufsScr (Drak_PluginInstance& hub, int screenSide)
         if (c != &resetCaption)
             c->addMouseListener (this, true);
     }
+}
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
-
-    tooltipWindow.setLookAndFeel (&tooltipLook);
-    tooltipWindow.setOpaque (false);
-
+void QVTL_LufsScr::listenToParameters()
+{
     for (auto id : { ids.autoPlay,
                      ids.transport,
                      ids.unit,
@@ -186,11 +212,6 @@ bool QVTL_LufsScr::showTypeInPlace (int type)
 
     setLufsScreenType (type);
     return true;
-}
-
-void QVTL_LufsScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
 }
 
 //==============================================================================
@@ -359,18 +380,8 @@ void QVTL_LufsScr::resized()
 void QVTL_LufsScr::mouseMove (const juce::MouseEvent& e)
 {
     DragAndDropTarget_Meter::mouseMove (e);
+
+    // the screen hears a move before its tab does, which then slides in
     if (! tab.isShown())
-        mouseEnter (e);
-}
-
-void QVTL_LufsScr::mouseEnter (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseEnter (e);
-    tab.mouseEntered();
-}
-
-void QVTL_LufsScr::mouseExit (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseExit (e);
-    tab.mouseExited (e);
+        DragAndDropTarget_Meter::mouseEnter (e);
 }

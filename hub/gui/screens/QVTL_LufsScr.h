@@ -60,15 +60,14 @@ public:
     /** The LRA integration time of the stored choice: 0 is 5 s, 1 is 20 s, anything else 45 s. */
     static int integrationTimeMsOf (int choice) noexcept;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void parameterHook (int index, const juce::var& value) override;
     /** The screen's background: the view shows screens opaque, and types 6 and 8 hide the meter
         that covers it in 5 and 7. */
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** The drop target's move; while the tab is not shown, a move also counts as the pointer
+        entering the drop target. */
     void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void actionListenerCallback (const juce::String&) override {}
 
     //==============================================================================
@@ -97,6 +96,13 @@ private:
         int transport, autoPlay, unit, ebuScale, relative, warningColour, integrationTime, holdWarnings,
             reset, truePeakReset, momentaryReset;
     };
+
+    void setUpReadouts();
+    void setUpPropertyControls();
+    void setUpResetCaption();
+    void setUpButtons();
+    void addControls();
+    void listenToParameters();
 
     void applyTransport (int state);
     void setPlayWidth (int width);

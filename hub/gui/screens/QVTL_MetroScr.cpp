@@ -49,11 +49,6 @@ bool QVTL_MetroScr::controlsShown() const
     return (bool) params.getNonAutomatableValue (Drak_ParamId::showMeterControls);
 }
 
-void QVTL_MetroScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
-
 void QVTL_MetroScr::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour));

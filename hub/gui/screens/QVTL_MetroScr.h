@@ -33,7 +33,6 @@ public:
 
     QVTL_MetroScr (Drak_PluginInstance& processor, int screen);
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void layoutWidgets() override;
     void widgetParamChanged (int index, juce::var value) override;

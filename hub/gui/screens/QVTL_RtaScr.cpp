@@ -65,16 +65,10 @@ QVTL_RtaScr::QVTL_RtaScr (Drak_PluginInstance& hub, int screenSide)
     spectrum.setInterceptsMouseClicks (true, false);
     spectrum.addMouseListener (this, true);
 
-    panel.useToggleArrangement (tab.button);
-    tab.addTo (*this);
+    tab.addToScreen();
 }
 
 QVTL_RtaScr::~QVTL_RtaScr() = default;
-
-void QVTL_RtaScr::createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea)
-{
-    renderPreview (*this, target, thumbnailArea);
-}
 
 void QVTL_RtaScr::paint (juce::Graphics& g)
 {
@@ -86,19 +80,4 @@ void QVTL_RtaScr::resized()
     DragAndDropTarget_Meter::resized();
     tab.layOut (getWidth(), getHeight());
     spectrum.setBounds (15, 15, 770, 450);
-}
-
-// the drop target's own move handling does not run here
-void QVTL_RtaScr::mouseMove (const juce::MouseEvent&) { tab.mouseMoved(); }
-
-void QVTL_RtaScr::mouseEnter (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseEnter (e);
-    tab.mouseEntered();
-}
-
-void QVTL_RtaScr::mouseExit (const juce::MouseEvent& e)
-{
-    DragAndDropTarget_Meter::mouseExit (e);
-    tab.mouseExited (e);
 }

@@ -40,12 +40,10 @@ public:
     QVTL_RtaScr (Drak_PluginInstance& processor, int side);
     ~QVTL_RtaScr() override;
 
-    void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
+    /** The drop target's own move handling does not run here. */
+    void mouseMove (const juce::MouseEvent&) override {}
     void actionListenerCallback (const juce::String&) override {}
 
     const int side;

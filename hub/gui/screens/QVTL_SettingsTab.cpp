@@ -9,7 +9,7 @@ juce::Rectangle<int> inside (const juce::Component& c) { return c.getBounds().wi
 } // namespace
 
 QVTL_SettingsTab::QVTL_SettingsTab (juce::Component& owner,
-                                    juce::Component& settingsPanel,
+                                    QVTL_SettingsPanelFrame& settingsPanel,
                                     juce::QvVBlankComponentAnimator& screenAnimator)
     : screen (owner), panel (settingsPanel), animator (screenAnimator)
 {
@@ -23,19 +23,25 @@ QVTL_SettingsTab::QVTL_SettingsTab (juce::Component& owner,
     animator.addActionListener (this);
 }
 
-QVTL_SettingsTab::~QVTL_SettingsTab() { animator.removeActionListener (this); }
-
-void QVTL_SettingsTab::addTo (juce::Component& owner)
+QVTL_SettingsTab::~QVTL_SettingsTab()
 {
-    owner.addChildComponent (panel);
-    owner.addAndMakeVisible (button);
+    screen.removeMouseListener (this);
+    animator.removeActionListener (this);
+}
 
-    owner.setAlwaysOnTop (true);
+void QVTL_SettingsTab::addToScreen()
+{
+    panel.useToggleArrangement (button);
+    screen.addChildComponent (panel);
+    screen.addAndMakeVisible (button);
+
+    screen.setAlwaysOnTop (true);
     panel.setAlwaysOnTop (true);
     button.setAlwaysOnTop (true);
 
-    panel.addMouseListener (&owner, true);
-    button.addMouseListener (&owner, true);
+    panel.addMouseListener (&screen, true);
+    button.addMouseListener (&screen, true);
+    screen.addMouseListener (this, true);
 }
 
 void QVTL_SettingsTab::layOut (int w, int h)
@@ -60,7 +66,7 @@ void QVTL_SettingsTab::slide (juce::QvVBlankComponentAnimator& animator,
     animator.animateComponent (&component, target, durationMs, false, true, finalAlpha, 0.0, 0.0, 0.0f);
 }
 
-void QVTL_SettingsTab::mouseEntered()
+void QVTL_SettingsTab::mouseEnter (const juce::MouseEvent&)
 {
     if (button.getToggleState() || shown)
         return;
@@ -69,13 +75,13 @@ void QVTL_SettingsTab::mouseEntered()
     slide (animator, button, inside (button));
 }
 
-void QVTL_SettingsTab::mouseMoved()
+void QVTL_SettingsTab::mouseMove (const juce::MouseEvent& e)
 {
     if (! shown)
-        mouseEntered();
+        mouseEnter (e);
 }
 
-void QVTL_SettingsTab::mouseExited (const juce::MouseEvent& e)
+void QVTL_SettingsTab::mouseExit (const juce::MouseEvent& e)
 {
     // leaving the screen for one of its children is no leaving
     if (screen.getLocalBounds().contains (e.getEventRelativeTo (&screen).getPosition()))
@@ -95,7 +101,7 @@ void QVTL_SettingsTab::tabClicked()
     // An opening panel covers whatever came to the front since (a slot's node name, its remove
     // button); the tab stays above it to close it again.
     if (panelOpen)
-        for (auto* c : { &panel, static_cast<juce::Component*> (&button) })
+        for (auto* c : { static_cast<juce::Component*> (&panel), static_cast<juce::Component*> (&button) })
         {
             c->setAlwaysOnTop (false);
             c->setAlwaysOnTop (true);

@@ -2,14 +2,6 @@
 
 #include "hub/processor/Drak_ParamsManager.h"
 
-QVTL_SwitchRowsPanel::SwitchRow::SwitchRow (int positions, int id, ToValue write, ToIndex read)
-    : control (positions)
-    , paramId (id)
-    , toValue (write ? std::move (write) : ToValue (writtenByDefault))
-    , toIndex (read ? std::move (read) : ToIndex (shownByDefault))
-{
-}
-
 QVTL_SwitchRowsPanel::QVTL_SwitchRowsPanel (Drak_ScreenInterface& screen,
                                             Drak_ParamsManager& manager,
                                             const juce::String& titleText)
@@ -18,23 +10,7 @@ QVTL_SwitchRowsPanel::QVTL_SwitchRowsPanel (Drak_ScreenInterface& screen,
     title = titleText;
 }
 
-QVTL_SwitchRowsPanel::~QVTL_SwitchRowsPanel() { registrations.clear(); }
-
-juce::var QVTL_SwitchRowsPanel::writtenByDefault (const QVTL_SettingsSwitch& s)
-{
-    if (s.getNumPositions() < 2)
-        return s.getSelectedIndex() == 0 ? 1 : 0;
-
-    return s.getSelectedIndex();
-}
-
-std::optional<int> QVTL_SwitchRowsPanel::shownByDefault (const juce::var& value, const QVTL_SettingsSwitch& s)
-{
-    if (s.getNumPositions() < 2)
-        return (bool) value ? 0 : -1;
-
-    return juce::jlimit (-1, s.getNumPositions() - 1, (int) value);
-}
+QVTL_SwitchRowsPanel::~QVTL_SwitchRowsPanel() = default;
 
 QVTL_SettingsSwitch& QVTL_SwitchRowsPanel::addRow (const juce::String& label,
                                                    float labelWidthDivisor,
@@ -43,13 +19,19 @@ QVTL_SettingsSwitch& QVTL_SwitchRowsPanel::addRow (const juce::String& label,
                                                    ToValue toValue,
                                                    ToIndex toIndex)
 {
-    switchRows.push_back (
-        std::make_unique<SwitchRow> (positions.size(), paramId, std::move (toValue), std::move (toIndex)));
+    switchRows.push_back (std::make_unique<SwitchRow> (positions.size()));
     auto& row = *switchRows.back();
 
     row.control.setLabels (positions);
-    row.control.onChange = [this, &row]
-    { params->setNonAutomatableValue (this, row.paramId, row.toValue (row.control)); };
+    if (positions.size() < 2 && ! toValue && ! toIndex)
+        row.binding = std::make_unique<QVTL_ToggleBinding> (row.control, *params, paramId);
+    else
+        row.binding = std::make_unique<QVTL_SwitchBinding> (row.control,
+                                                            *params,
+                                                            paramId,
+                                                            std::move (toValue),
+                                                            std::move (toIndex));
+
     addAndMakeVisible (row.control);
     rows.push_back ({ label, &row.control, labelWidthDivisor });
     return row.control;
@@ -57,22 +39,8 @@ QVTL_SettingsSwitch& QVTL_SwitchRowsPanel::addRow (const juce::String& label,
 
 void QVTL_SwitchRowsPanel::followParameters()
 {
-    for (const auto& row : switchRows)
-        registrations.push_back (params->addNonAutomatableParamListener (this, row->paramId));
-}
-
-void QVTL_SwitchRowsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
-{
-    for (const auto& row : switchRows)
-    {
-        if (row->paramId != index)
-            continue;
-
-        if (const auto shown = row->toIndex (value, row->control))
-            row->control.selectedIndex = *shown;
-
-        row->control.repaint();
-    }
+    for (auto& row : switchRows)
+        row->binding->follow();
 }
 
 void QVTL_SwitchRowsPanel::resized()

@@ -120,9 +120,6 @@ QVTL_VuScr::QVTL_VuScr (Drak_PluginInstance& hub,
 
     setAlwaysOnTop (true);
 
-    if (quad)
-        panel->useToggleArrangement (tab->button);
-
     animator.addActionListener (this);
 
     for (int i = firstCell; i < endCell; ++i)
@@ -130,7 +127,7 @@ QVTL_VuScr::QVTL_VuScr (Drak_PluginInstance& hub,
 
     // the tab and the panel above the cells, the screen hearing the mouse over both
     if (tab != nullptr)
-        tab->addTo (*this);
+        tab->addToScreen();
 
     if (shiftParamId >= 0)
     {
@@ -579,9 +576,6 @@ void QVTL_VuScr::fadeResetButton (bool in)
 
 void QVTL_VuScr::mouseMove (const juce::MouseEvent& e)
 {
-    if (tab != nullptr)
-        tab->mouseMoved();
-
     if (resetButton == nullptr)
         return;
 
@@ -601,19 +595,10 @@ void QVTL_VuScr::mouseMove (const juce::MouseEvent& e)
     }
 }
 
-void QVTL_VuScr::mouseEnter (const juce::MouseEvent&)
-{
-    if (tab != nullptr)
-        tab->mouseEntered();
-}
-
 void QVTL_VuScr::mouseExit (const juce::MouseEvent& e)
 {
     if (getLocalBounds().contains (e.getEventRelativeTo (this).getPosition()))
         return;
-
-    if (tab != nullptr)
-        tab->mouseExited (e);
 
     if (resetButton != nullptr && resetButtonShown)
     {
@@ -875,22 +860,36 @@ QVTL_VuScr::VuScreen_SettingsPanel::VuScreen_SettingsPanel (QVTL_VuScr& screen, 
     , shiftParamId (referenceShiftParamOf (style))
     , styleHandOver (
           std::make_shared<juce::ThreadBarierNonAutomatableParameter> (&screen.params, ParamId::vuStyle))
+    , styleBinding (screen.params, ParamId::vuStyle, [this] (const juce::var& value) { showStyle (value); })
+    , peakHoldBinding (peakHoldToggle,
+                       screen.params,
+                       ParamId::dbfsShowHoldPeakNeedle,
+                       QVTL_ToggleBinding::Written::asBool)
+    , rmsBinding (rmsToggle, screen.params, ParamId::dbfsShowRmsNeedle, QVTL_ToggleBinding::Written::asBool)
+    , textValuesBinding (textValuesToggle,
+                         screen.params,
+                         ParamId::dbfsShowTextValues,
+                         QVTL_ToggleBinding::Written::asBool)
+    , keepMaxBinding (keepMaxToggle,
+                      screen.params,
+                      ParamId::vuTextValuesKeepMax,
+                      QVTL_ToggleBinding::Written::asBool)
 {
     title = titleText;
     cornerSize = 10.0f;
 
-    const std::pair<QVTL_SettingsSwitch*, int> toggles[] = {
-        { &peakHoldToggle, ParamId::dbfsShowHoldPeakNeedle },
-        { &rmsToggle, ParamId::dbfsShowRmsNeedle },
-        { &textValuesToggle, ParamId::dbfsShowTextValues },
-        { &keepMaxToggle, ParamId::vuTextValuesKeepMax }
+    // keep max applies to the text values: it can be switched only while they show
+    textValuesBinding.onWritten = [this] (const juce::var& on) { keepMaxToggle.setEnabled ((bool) on); };
+    textValuesBinding.onShown = [this] (const juce::var& on)
+    {
+        keepMaxToggle.setEnabled ((bool) on);
+        repaint();
     };
 
-    for (auto [toggleSwitch, id] : toggles)
+    for (auto* row : { &peakHoldToggle, &rmsToggle, &textValuesToggle, &keepMaxToggle })
     {
-        toggleSwitch->setLabels ({ "ok" });
-        toggleSwitch->onChange = [this, s = toggleSwitch, id = id] { writeToggle (*s, id); };
-        addChildComponent (*toggleSwitch);
+        row->setLabels ({ "ok" });
+        addChildComponent (*row);
     }
 
     if (shiftParamId >= 0)
@@ -898,13 +897,9 @@ QVTL_VuScr::VuScreen_SettingsPanel::VuScreen_SettingsPanel (QVTL_VuScr& screen, 
         referenceSlider.setRangeWithReturnValue (
             juce::NormalisableRange<double> (minShift, maxShift, 1.0),
             (double) juce::roundToInt ((double) params->getNonAutomatableValue (shiftParamId)));
-        referenceSlider.onValueChange = [this] {
-            params->setNonAutomatableValue (nullptr,
-                                            shiftParamId,
-                                            juce::roundToInt (referenceSlider.getValue()));
-        };
+        shiftBinding.emplace (referenceSlider, screen.params, shiftParamId);
         addAndMakeVisible (referenceSlider);
-        registrations.push_back (params->addNonAutomatableParamListener (this, shiftParamId));
+        shiftBinding->follow();
     }
 
     styleSwitch.setLabels ({ "PPM", "VU 1", "VU 2", "DBFS" });
@@ -914,31 +909,17 @@ QVTL_VuScr::VuScreen_SettingsPanel::VuScreen_SettingsPanel (QVTL_VuScr& screen, 
     backButton.onClick = [this] { close(); };
     addAndMakeVisible (backButton);
 
-    for (auto id : { ParamId::vuStyle,
-                     ParamId::dbfsShowHoldPeakNeedle,
-                     ParamId::dbfsShowRmsNeedle,
-                     ParamId::dbfsShowTextValues,
-                     ParamId::vuTextValuesKeepMax })
-        registrations.push_back (params->addNonAutomatableParamListener (this, id));
+    // the style first: its first call sees the toggles as they were built
+    for (auto* binding : followedBindings())
+        binding->follow();
 
     setOpaque (false);
 }
 
 QVTL_VuScr::VuScreen_SettingsPanel::~VuScreen_SettingsPanel()
 {
-    registrations.clear();
-
     // the panel goes while its hand-over delivers the new style: it is let go once that is over
     juce::MessageManager::callAsync ([keep = std::move (styleHandOver)] {});
-}
-
-void QVTL_VuScr::VuScreen_SettingsPanel::writeToggle (QVTL_SettingsSwitch& changed, int paramId)
-{
-    const auto on = changed.getSelectedIndex() == 0;
-    params->setNonAutomatableValue (this, paramId, on);
-
-    if (&changed == &textValuesToggle)
-        keepMaxToggle.setEnabled (on);
 }
 
 void QVTL_VuScr::VuScreen_SettingsPanel::styleChosen()
@@ -949,60 +930,29 @@ void QVTL_VuScr::VuScreen_SettingsPanel::styleChosen()
         return;
 
     // the new style rebuilds the screen, and this panel with it: the panel stops listening first
-    registrations.clear();
+    for (auto* binding : followedBindings())
+        binding->stopFollowing();
+    if (shiftBinding.has_value())
+        shiftBinding->stopFollowing();
+
     styleHandOver->setValue (chosen);
 }
 
-void QVTL_VuScr::VuScreen_SettingsPanel::nonAutomatableParamValueChanged (int index, const juce::var& value)
+void QVTL_VuScr::VuScreen_SettingsPanel::showStyle (const juce::var& value)
 {
-    const auto show = [] (QVTL_SettingsSwitch& s, const juce::var& v)
-    {
-        s.selectedIndex = (bool) v ? 0 : -1;
-        s.repaint();
-    };
+    const auto style = juce::jlimit (-1, 3, (int) value);
+    styleSwitch.showSelection (style);
 
-    if (index == ParamId::vuStyle)
-    {
-        const auto style = juce::jlimit (-1, 3, (int) value);
-        styleSwitch.selectedIndex = style;
-        styleSwitch.repaint();
+    const auto dbfs = style == 3;
+    peakHoldToggle.setVisible (dbfs);
+    rmsToggle.setVisible (dbfs);
+    textValuesToggle.setVisible (dbfs);
+    // shown whenever the others are; disabled and dimmed while text values are off
+    keepMaxToggle.setVisible (dbfs);
 
-        const auto dbfs = style == 3;
-        peakHoldToggle.setVisible (dbfs);
-        rmsToggle.setVisible (dbfs);
-        textValuesToggle.setVisible (dbfs);
-        // shown whenever the others are; disabled and dimmed while text values are off
-        keepMaxToggle.setVisible (dbfs);
-
-        shownStyle = style;
-        resized();
-        repaint();
-    }
-    else if (index == shiftParamId && shiftParamId >= 0)
-    {
-        referenceSlider.setValue ((double) juce::roundToInt ((double) value), juce::dontSendNotification);
-        referenceSlider.getValueBox().setText (
-            referenceSlider.valueToText ((float) referenceSlider.getValue()),
-            juce::dontSendNotification);
-    }
-    else if (index == ParamId::dbfsShowHoldPeakNeedle)
-    {
-        show (peakHoldToggle, value);
-    }
-    else if (index == ParamId::dbfsShowRmsNeedle)
-    {
-        show (rmsToggle, value);
-    }
-    else if (index == ParamId::vuTextValuesKeepMax)
-    {
-        show (keepMaxToggle, value);
-    }
-    else if (index == ParamId::dbfsShowTextValues)
-    {
-        show (textValuesToggle, value);
-        keepMaxToggle.setEnabled ((bool) value);
-        repaint();
-    }
+    shownStyle = style;
+    resized();
+    repaint();
 }
 
 void QVTL_VuScr::VuScreen_SettingsPanel::rebuildRows()

@@ -9,6 +9,7 @@
 #include "gui_toolkit/QVTL_BackButton.h"
 #include "gui_toolkit/QVTL_ConvexButton.h"
 #include "gui_toolkit/QVTL_FlatSlider.h"
+#include "gui_toolkit/QVTL_ParamBinding.h"
 #include "gui_toolkit/QVTL_SettingsSwitch.h"
 #include "gui_toolkit/QvVBlankComponentAnimator.h"
 #include "hub/gui/meters/DragAndDropTarget_Meter.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Shm_Updater_VU_dbfs;
 
@@ -93,7 +95,6 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent&) override {}
     void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
 
     /** Installs the cells' readers: n 0..3 for the single VU of that cell, 4 for every cell. */
@@ -297,7 +298,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void nonAutomatableParamValueChanged (int index, const juce::var& value) override;
 
     QVTL_BackButton backButton;
     QVTL_SettingsSwitch styleSwitch { 4 };
@@ -305,12 +305,17 @@ public:
     QVTL_FlatSlider referenceSlider { "REFERENCE LEVEL" };
 
     int getShownStyle() const noexcept { return shownStyle; }
-    bool isListening() const noexcept { return ! registrations.empty(); }
+    bool isListening() const noexcept { return styleBinding.isFollowing(); }
 
 private:
     void styleChosen();
-    void writeToggle (QVTL_SettingsSwitch& toggle, int paramId);
+    void showStyle (const juce::var& value);
     void rebuildRows();
+    /** The style's binding and the toggles', in the order they follow. */
+    std::array<QVTL_ParamBinding*, 5> followedBindings() noexcept
+    {
+        return { &styleBinding, &peakHoldBinding, &rmsBinding, &textValuesBinding, &keepMaxBinding };
+    }
 
     QVTL_VuScr& vuOwner;
     const int shiftParamId;
@@ -318,7 +323,9 @@ private:
     std::shared_ptr<juce::ThreadBarierNonAutomatableParameter> styleHandOver;
     int shownStyle = -1;
 
-    std::vector<juce::QvParamsManager::NonAutomatableListenerHandle> registrations;
+    QVTL_ParamBinding styleBinding; // written through the hand-over
+    QVTL_ToggleBinding peakHoldBinding, rmsBinding, textValuesBinding, keepMaxBinding;
+    std::optional<QVTL_SliderBinding> shiftBinding; // for a style with a reference shift
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuScreen_SettingsPanel)
 };

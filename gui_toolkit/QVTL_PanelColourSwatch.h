@@ -1,12 +1,13 @@
 #pragma once
 
-#include "gui_toolkit/DrakColourPicker.h"
-#include "hub/node_link/NodeEntry.h"
+#include "DrakColourPicker.h"
 
-/** A colour row of a settings panel: the toolkit's swatch filling the row, and the colour the row
-    keeps. A press on the swatch opens the editor's colour picker with the row as its listener
-    (the panel sets the swatch's onMouseDownFunc); a picked colour whose RGB differs from the kept
-    one is kept, shown opaque and handed on through colourPicked without its alpha.
+#include <functional>
+
+/** A colour row of a settings panel: the swatch filling the row, and the colour the row keeps. A
+    press on the swatch opens the editor's colour picker with the row as its listener (the panel
+    sets the swatch's onMouseDownFunc); a picked colour whose RGB differs from the kept one is
+    kept, shown opaque and handed to onColourPicked without its alpha.
 
     A row destroyed while its picker is open leaves the picker (DrakColourPicker::Listener), so a
     later pick reaches nothing.
@@ -18,9 +19,8 @@ class QVTL_PanelColourSwatch
     , public DrakColourPicker::Listener
 {
 public:
-    static constexpr juce::uint32 defaultColour = juce::NodeEntry::defaultColour;
-
-    QVTL_PanelColourSwatch();
+    /** The row keeps and shows startColour until it is told another. */
+    explicit QVTL_PanelColourSwatch (juce::uint32 startColour);
 
     /** Keeps the colour and shows it with full alpha. */
     void showColour (juce::uint32 argb);
@@ -32,12 +32,11 @@ public:
 
     DrakColourPicker::ColourSwatchButton swatch;
 
-protected:
     /** A new colour picked (0xRRGGBB). */
-    virtual void colourPicked (juce::uint32 rgb) = 0;
+    std::function<void (juce::uint32 rgb)> onColourPicked;
 
 private:
-    juce::uint32 kept = defaultColour;
+    juce::uint32 kept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QVTL_PanelColourSwatch)
 };

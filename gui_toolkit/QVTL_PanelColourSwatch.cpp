@@ -1,8 +1,8 @@
 #include "QVTL_PanelColourSwatch.h"
 
-QVTL_PanelColourSwatch::QVTL_PanelColourSwatch()
+QVTL_PanelColourSwatch::QVTL_PanelColourSwatch (juce::uint32 startColour) : kept (startColour)
 {
-    swatch.setColour (juce::Colour (defaultColour));
+    swatch.setColour (juce::Colour (startColour));
     addAndMakeVisible (swatch);
 }
 
@@ -25,5 +25,7 @@ void QVTL_PanelColourSwatch::changeListenerCallback (juce::ChangeBroadcaster* so
         return;
 
     showColour (rgb);
-    colourPicked (rgb);
+
+    if (onColourPicked)
+        onColourPicked (rgb);
 }
