@@ -1,6 +1,8 @@
 # The warnings every target of ours compiles with, tests included (JUCE's own flags come on top).
+# A switch over an enum that leaves out one of its values, with no default, fails the build: the
+# switches over screen types rely on it to name a new type's missing case.
 function(qv_enable_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror=switch)
 endfunction()
 
 # One static library per source folder. Sources are picked up from the folder itself, so adding

@@ -130,7 +130,7 @@ void QvVBlankComponentAnimator::InternalAnimationTask::step (uint32 nowMs)
     {
         Rectangle<int> next;
 
-        if (mode == 2)
+        if (mode == straightLine)
         {
             left += (destination.getX() - left) * delta;
             top += (destination.getY() - top) * delta;
@@ -148,11 +148,12 @@ void QvVBlankComponentAnimator::InternalAnimationTask::step (uint32 nowMs)
             const auto s = startBounds.getPosition().toFloat();
             const auto t = destination.getPosition().toFloat();
 
-            const auto position = mode == 0 ? s * ((1.0f - a) * (1.0f - a))
-                                                  + controlPoint * (2.0f * (1.0f - a) * a) + t * (a * a)
-                                            : centre
-                                                  + Point<float> (radius * std::cos (startAngle + sweep * a),
-                                                                  radius * std::sin (startAngle + sweep * a));
+            const auto position =
+                mode == quadraticCurve
+                    ? s * ((1.0f - a) * (1.0f - a)) + controlPoint * (2.0f * (1.0f - a) * a) + t * (a * a)
+                    : centre
+                          + Point<float> (radius * std::cos (startAngle + sweep * a),
+                                          radius * std::sin (startAngle + sweep * a));
 
             const auto w = (float) startBounds.getWidth()
                            + a * (float) (destination.getWidth() - startBounds.getWidth());
@@ -236,6 +237,97 @@ QvVBlankComponentAnimator::InternalAnimationTask*
     return nullptr;
 }
 
+QvVBlankComponentAnimator::InternalAnimationTask& QvVBlankComponentAnimator::taskFor (Component& component)
+{
+    if (auto* task = findTask (&component))
+    {
+        task->onEndCallback = nullptr;
+        return *task;
+    }
+
+    auto* task = new InternalAnimationTask (component);
+    if (task->onStartCallback)
+        task->onStartCallback();
+    tasks.add (task);
+    sendActionMessage ("AnimStart: " + component.getComponentID());
+    return *task;
+}
+
+void QvVBlankComponentAnimator::InternalAnimationTask::restart (Component& c,
+                                                                const Rectangle<int>& finalBounds,
+                                                                int durationMs,
+                                                                float finalAlpha,
+                                                                double startSpeedToUse,
+                                                                double endSpeedToUse)
+{
+    elapsedMs = 0;
+    totalMs = jmax (1, durationMs);
+    lastProgress = 0.0;
+    destination = finalBounds;
+    destinationAlpha = finalAlpha;
+    startBounds = currentBounds = c.getBounds();
+    isMoving = finalBounds != startBounds;
+    isChangingAlpha = ! ((double) c.getAlpha() == (double) finalAlpha); // NaN counts as different
+    left = startBounds.getX();
+    top = startBounds.getY();
+    right = startBounds.getRight();
+    bottom = startBounds.getBottom();
+    alpha = c.getAlpha();
+
+    const auto k = 4.0 / (startSpeedToUse + endSpeedToUse + 2.0);
+    startSpeed = jmax (0.0, startSpeedToUse * k);
+    midSpeed = k;
+    endSpeed = jmax (0.0, endSpeedToUse * k);
+}
+
+void QvVBlankComponentAnimator::InternalAnimationTask::choosePath (bool straightPath, float curvature)
+{
+    const auto s = startBounds.getPosition().toFloat();
+    const auto d = destination.getPosition().toFloat() - s;
+    const auto mid = s + d * 0.5f;
+    const auto length = d.getDistanceFromOrigin();
+
+    if (straightPath)
+    {
+        if (curvature == 0.0f || std::abs (curvature) <= std::numeric_limits<float>::min())
+        {
+            mode = straightLine;
+        }
+        else
+        {
+            mode = quadraticCurve;
+            const auto bend = length > 0.001f ? curvature / length : 1.0f;
+            controlPoint = mid + Point<float> (-d.y, d.x) * bend;
+        }
+        return;
+    }
+
+    const auto r = jmax (length * 0.5f, std::abs (curvature));
+
+    if (r > 1.0e6f || ! std::isfinite (r) || length < 0.0001f)
+    {
+        mode = straightLine;
+        return;
+    }
+
+    mode = circularArc;
+    radius = r;
+    const auto h = std::sqrt (jmax (0.0f, r * r - (length * 0.5f) * (length * 0.5f)));
+    const Point<float> normal (-d.y / length, d.x / length);
+    centre = curvature >= 0.0f ? mid + normal * h : mid - normal * h;
+
+    const auto from = s - centre;
+    const auto to = s + d - centre;
+    startAngle = std::atan2 (from.y, from.x);
+    const auto endAngle = std::atan2 (to.y, to.x);
+
+    // the shorter way round; a half circle turns by -pi
+    auto turn = std::fmod (endAngle - startAngle + MathConstants<float>::pi, MathConstants<float>::twoPi);
+    if (turn < 0.0f)
+        turn += MathConstants<float>::twoPi;
+    sweep = turn - MathConstants<float>::pi;
+}
+
 void QvVBlankComponentAnimator::animateComponent (Component* component,
                                                   const Rectangle<int>& finalBounds,
                                                   int durationMs,
@@ -249,93 +341,15 @@ void QvVBlankComponentAnimator::animateComponent (Component* component,
     if (component == nullptr)
         return;
 
-    auto* task = findTask (component);
-
-    if (task == nullptr)
-    {
-        task = new InternalAnimationTask (*component);
-        if (task->onStartCallback)
-            task->onStartCallback();
-        tasks.add (task);
-        sendActionMessage ("AnimStart: " + component->getComponentID());
-    }
-    else
-    {
-        task->onEndCallback = nullptr;
-    }
-
-    auto& t = *task;
-    t.elapsedMs = 0;
-    t.totalMs = jmax (1, durationMs);
-    t.lastProgress = 0.0;
-    t.destination = finalBounds;
-    t.destinationAlpha = finalAlpha;
-    t.startBounds = t.currentBounds = component->getBounds();
-    t.isMoving = finalBounds != t.startBounds;
-    t.isChangingAlpha = ! ((double) component->getAlpha() == (double) finalAlpha); // NaN counts as different
-    t.left = t.startBounds.getX();
-    t.top = t.startBounds.getY();
-    t.right = t.startBounds.getRight();
-    t.bottom = t.startBounds.getBottom();
-    t.alpha = component->getAlpha();
-
-    const auto k = 4.0 / (startSpeed + endSpeed + 2.0);
-    t.startSpeed = jmax (0.0, startSpeed * k);
-    t.midSpeed = k;
-    t.endSpeed = jmax (0.0, endSpeed * k);
+    auto& t = taskFor (*component);
+    t.restart (*component, finalBounds, durationMs, finalAlpha, startSpeed, endSpeed);
 
     t.proxy.reset();
     if (useProxyComponent)
         t.proxy = std::make_unique<QvProxyComponent> (*component);
     component->setVisible (! useProxyComponent);
 
-    const auto s = t.startBounds.getPosition().toFloat();
-    const auto d = finalBounds.getPosition().toFloat() - s;
-    const auto mid = s + d * 0.5f;
-    const auto length = d.getDistanceFromOrigin();
-
-    if (straightPath)
-    {
-        if (curvature == 0.0f || std::abs (curvature) <= std::numeric_limits<float>::min())
-        {
-            t.mode = 2;
-        }
-        else
-        {
-            t.mode = 0;
-            const auto bend = length > 0.001f ? curvature / length : 1.0f;
-            t.controlPoint = mid + Point<float> (-d.y, d.x) * bend;
-        }
-    }
-    else
-    {
-        const auto radius = jmax (length * 0.5f, std::abs (curvature));
-
-        if (radius > 1.0e6f || ! std::isfinite (radius) || length < 0.0001f)
-        {
-            t.mode = 2;
-        }
-        else
-        {
-            t.mode = 1;
-            t.radius = radius;
-            const auto h = std::sqrt (jmax (0.0f, radius * radius - (length * 0.5f) * (length * 0.5f)));
-            const Point<float> normal (-d.y / length, d.x / length);
-            t.centre = curvature >= 0.0f ? mid + normal * h : mid - normal * h;
-
-            const auto from = s - t.centre;
-            const auto to = s + d - t.centre;
-            t.startAngle = std::atan2 (from.y, from.x);
-            const auto endAngle = std::atan2 (to.y, to.x);
-
-            // the shorter way round; a half circle turns by -pi
-            auto turn =
-                std::fmod (endAngle - t.startAngle + MathConstants<float>::pi, MathConstants<float>::twoPi);
-            if (turn < 0.0f)
-                turn += MathConstants<float>::twoPi;
-            t.sweep = turn - MathConstants<float>::pi;
-        }
-    }
+    t.choosePath (straightPath, curvature);
 
     if (! isTimerRunning())
         startTimer (100);

@@ -47,10 +47,29 @@ public:
         explicit InternalAnimationTask (Component& componentToAnimate);
         ~InternalAnimationTask() override;
 
+        /** The path a task moves along. */
+        enum PathMode
+        {
+            quadraticCurve = 0,
+            circularArc = 1,
+            straightLine = 2 // with the speed profile
+        };
+
         /** One step at the given millisecond counter (the display refresh passes the real one). */
         void step (uint32 nowMs);
 
-        int mode = 2; // 0 quadratic curve, 1 circular arc, 2 straight with speed profile
+        /** Its timing from now: the duration, the speed profile and where it starts from. */
+        void restart (Component& c,
+                      const Rectangle<int>& finalBounds,
+                      int durationMs,
+                      float finalAlpha,
+                      double startSpeedToUse,
+                      double endSpeedToUse);
+
+        /** The path from its start to its destination (see animateComponent). */
+        void choosePath (bool straightPath, float curvature);
+
+        PathMode mode = straightLine;
         WeakReference<Component> component;
         std::unique_ptr<QvProxyComponent> proxy;
         Rectangle<int> startBounds, destination, currentBounds;
@@ -106,6 +125,18 @@ public:
     /** Deletes every task (last first) and stops the timer; broadcasts nothing. */
     void cancelAllAnimations();
 
+    /** The kinds of action message, as getAnimationEventType numbers them. */
+    enum AnimationEvent
+    {
+        animStart = 0,
+        animEnd = 1,
+        animCancelled = 2,
+        animAllCancelled = 3,
+        animSequenceStart = 4,
+        animSequenceEnd = 5,
+        otherMessage = 6
+    };
+
     /** 0 AnimStart, 1 AnimEnd, 2 AnimCancelled, 3 AnimAllCancelled, 4 AnimSequenceStart,
         5 AnimSequenceEnd (by the message's beginning), 6 anything else. */
     static int getAnimationEventType (const String& message);
@@ -118,6 +149,9 @@ public:
     void timerCallback() override;
 
 private:
+    /** The component's running task, or a new one (announced with "AnimStart: "). */
+    InternalAnimationTask& taskFor (Component& component);
+
     OwnedArray<InternalAnimationTask> tasks;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QvVBlankComponentAnimator)

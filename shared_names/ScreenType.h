@@ -5,8 +5,9 @@
 namespace juce::qv
 {
 /** What one screen shows. The numbers are the values of the hub's screen-type parameters and the
-    hardware unit's screen modes, so they never change. A value read from outside (state, preset,
-    the unit) may be any int: check it with isScreenType before trusting it. */
+    hardware unit's screen modes, so they never change; a new type takes the next number and its
+    entry in describe below. A value read from outside (state, preset, the unit) may be any int:
+    check it with isScreenType before trusting it. */
 enum class ScreenType : int
 {
     intro = 0,
@@ -35,59 +36,98 @@ constexpr int toInt (ScreenType type) noexcept { return static_cast<int> (type);
     to every helper below. */
 constexpr ScreenType toScreenType (int value) noexcept { return static_cast<ScreenType> (value); }
 
-constexpr bool isScreenType (int value) noexcept
+/** What both plug-ins know of one screen type. The editor keeps its own part (how a screen is
+    built, its tile and its place on the palette) in a table keyed by these types. */
+struct ScreenTypeInfo
 {
-    return value >= toInt (ScreenType::intro) && value <= toInt (ScreenType::service);
-}
+    /** The short name the meters dock writes under the type's preview; empty for the intro, which
+        is never on the dock; null for a number that is no screen type. */
+    const char* name = nullptr;
 
-constexpr bool isLoudnessScreen (ScreenType type) noexcept
-{
-    return toInt (type) >= toInt (ScreenType::loudnessVariant0)
-           && toInt (type) <= toInt (ScreenType::loudnessVariant3);
-}
+    /** The meter kind its meter slots request from a node; noMeterSlot for a screen without. */
+    std::uint16_t meterKind = MeterType::noMeterSlot;
 
-constexpr bool isCorrelationScreen (ScreenType type) noexcept
-{
-    return toInt (type) >= toInt (ScreenType::correlation30)
-           && toInt (type) <= toInt (ScreenType::correlation3);
-}
+    /** The first type of its family. The loudness, correlation and VU variants each form one, of
+        which a screen shows one at a time; any other type is its own family. */
+    ScreenType family = ScreenType::intro;
+};
 
-/** The meter kind a screen shows: the bit its meter slots request from a node. Screens without a
-    meter slot, and unknown numbers, give MeterType::noMeterSlot. */
-constexpr std::uint16_t meterTypeOf (ScreenType type) noexcept
+/** The table of screen types: one case per type and no default, so the compiler names a type left
+    out. Unknown numbers get an entry without a name, their own family and no meter slot. */
+constexpr ScreenTypeInfo describe (ScreenType type) noexcept
 {
     switch (type)
     {
+        case ScreenType::intro:
+            return { "", MeterType::noMeterSlot, type };
+        case ScreenType::clock:
+            return { "CLOCK", MeterType::noMeterSlot, type };
+        case ScreenType::metronome:
+            return { "METRO", MeterType::noMeterSlot, type };
         case ScreenType::kMeter:
-            return MeterType::kMeter;
+            return { "K-MTR", MeterType::kMeter, type };
         case ScreenType::levels:
-            return MeterType::levels;
+            return { "LEVELS", MeterType::levels, type };
         case ScreenType::loudnessVariant0:
         case ScreenType::loudnessVariant1:
         case ScreenType::loudnessVariant2:
         case ScreenType::loudnessVariant3:
-            return MeterType::loudness;
+            return { "LUFS", MeterType::loudness, ScreenType::loudnessVariant0 };
         case ScreenType::spectrum:
-            return MeterType::spectrum;
+            return { "RTA", MeterType::spectrum, type };
         case ScreenType::correlation30:
-            return MeterType::correlation30;
+            return { "CORR.", MeterType::correlation30, ScreenType::correlation30 };
         case ScreenType::correlation10:
-            return MeterType::correlation10;
+            return { "CORR.", MeterType::correlation10, ScreenType::correlation30 };
         case ScreenType::correlation3:
-            return MeterType::correlation3;
+            return { "CORR.", MeterType::correlation3, ScreenType::correlation30 };
         case ScreenType::singleVu:
         case ScreenType::quadVu:
-            return MeterType::vu;
+            return { "VU", MeterType::vu, ScreenType::singleVu };
         case ScreenType::ledBar:
-            return MeterType::ledBar;
-        case ScreenType::intro:
-        case ScreenType::clock:
-        case ScreenType::metronome:
+            return { "DORR.", MeterType::ledBar, type };
         case ScreenType::message:
+            return { "MSG", MeterType::noMeterSlot, type };
         case ScreenType::service:
-            break;
+            return { "SERVICE", MeterType::noMeterSlot, type };
     }
 
-    return MeterType::noMeterSlot;
+    return { nullptr, MeterType::noMeterSlot, type };
 }
+
+namespace detail
+{
+    constexpr int countScreenTypes() noexcept
+    {
+        auto count = 0;
+        while (describe (toScreenType (count)).name != nullptr)
+            ++count;
+        return count;
+    }
+} // namespace detail
+
+/** How many screen types there are: the numbers from 0 up that the table describes. */
+constexpr int numScreenTypes = detail::countScreenTypes();
+
+constexpr bool isScreenType (int value) noexcept { return value >= 0 && value < numScreenTypes; }
+
+constexpr bool isLoudnessScreen (ScreenType type) noexcept
+{
+    return describe (type).family == ScreenType::loudnessVariant0;
+}
+
+constexpr bool isCorrelationScreen (ScreenType type) noexcept
+{
+    return describe (type).family == ScreenType::correlation30;
+}
+
+/** The single and the quad VU screen. */
+constexpr bool isVuScreen (ScreenType type) noexcept
+{
+    return describe (type).family == ScreenType::singleVu;
+}
+
+/** The meter kind a screen shows: the bit its meter slots request from a node. Screens without a
+    meter slot, and unknown numbers, give MeterType::noMeterSlot. */
+constexpr std::uint16_t meterTypeOf (ScreenType type) noexcept { return describe (type).meterKind; }
 } // namespace juce::qv

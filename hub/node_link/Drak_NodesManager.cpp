@@ -620,11 +620,27 @@ void Drak_NodesManager::setNodeColour (int nodeId, juce::uint32 argb)
 Drak_NodesManager::SegmentNode Drak_NodesManager::findSegmentNode (int nodeId)
 {
     auto id = (juce::uint32) nodeId;
-    const SegmentReadHold hold (*this);
+    const auto own = isOwnId (id);
     SegmentNode found;
+
+    if (own)
+    {
+        found.label = owner.getInstanceLabel();
+        found.colour = owner.getInstanceColour() | 0xff000000u;
+    }
+
+    const SegmentReadHold hold (*this);
     found.slot = reader.findNodeSlot (id);
     if (found.slot >= 0)
+    {
         found.stereo = reader.getSlotStereo (found.slot);
+        if (! own)
+        {
+            found.label = reader.getSlotLabel (found.slot);
+            found.colour = reader.getSlotColour (found.slot);
+        }
+    }
+
     return found;
 }
 

@@ -161,14 +161,18 @@ public:
 
     /** Where a node sits in the segment: the in-use slot holding the id (searched by node id,
         then by alternate id), -1 when none does, and that slot's stereo bit as the node list
-        reads it (0 when none). */
+        reads it (0 when none); with its label and colour as getNodeLabel and getNodeColour give
+        them. */
     struct SegmentNode
     {
         int slot = -1;
         juce::uint8 stereo = 0;
+        juce::String label;
+        juce::uint32 colour = juce::NodeEntry::defaultColour;
     };
 
-    /** Searches under the segment lock held shared (re-entering this thread's hold). */
+    /** Searches once under the segment lock held shared (re-entering this thread's hold), so the
+        four fields come from one state of the segment. */
     SegmentNode findSegmentNode (int nodeId);
 
     /** A node's label and colour; the defaults (empty, 0xff98cfc9) for an id no slot holds. */

@@ -27,18 +27,18 @@ bool isUsableSetting (const juce::var& stored, const juce::var& defaultValue)
 /** A screen type read from a types array, or -1 when the element is not one. */
 int screenTypeOf (const juce::var& element)
 {
-    constexpr auto last = toInt (ScreenType::service);
+    constexpr auto count = juce::qv::numScreenTypes;
 
     if (element.isInt() || element.isInt64())
     {
         const auto type = (juce::int64) element;
-        return type >= 0 && type <= last ? (int) type : -1;
+        return type >= 0 && type < count ? (int) type : -1;
     }
 
     if (element.isDouble())
     {
         const auto d = (double) element;
-        return std::isfinite (d) && d >= 0.0 && d <= last && d == std::floor (d) ? (int) d : -1;
+        return std::isfinite (d) && d >= 0.0 && d < count && d == std::floor (d) ? (int) d : -1;
     }
 
     return -1;

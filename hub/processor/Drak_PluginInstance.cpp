@@ -195,7 +195,7 @@ void Drak_PluginInstance::setNodeLinkProcessing (bool enabled)
 bool Drak_PluginInstance::RegistryOwner::isHubEditorOpen() const
 {
     // every editor the factory made, also one a wrapper builds without making it the active one
-    return ! processor.openEditors.isEmpty();
+    return processor.getNumOpenEditors() > 0;
 }
 
 void Drak_PluginInstance::RegistryOwner::pushScreenMeterType (int typesParamId, int type)
@@ -204,36 +204,16 @@ void Drak_PluginInstance::RegistryOwner::pushScreenMeterType (int typesParamId, 
 }
 
 //==============================================================================
-namespace
-{
-std::atomic<Drak_PluginInstance::EditorFactory> installedEditorFactory { nullptr };
-} // namespace
-
-void Drak_PluginInstance::setEditorFactory (EditorFactory factory) noexcept
-{
-    installedEditorFactory.store (factory);
-}
-
-bool Drak_PluginInstance::hasEditor() const { return installedEditorFactory.load() != nullptr; }
-
 juce::AudioProcessorEditor* Drak_PluginInstance::createEditor()
 {
-    const auto factory = installedEditorFactory.load();
-    if (factory == nullptr)
+    auto* editor = editorOpener.open (*this, *paramsManager);
+    if (editor == nullptr)
         return nullptr;
-
-    auto* editor = factory (*this, *paramsManager);
-    openEditors.add (editor);
 
     if (pendingCommand != nullptr)
         postCommand (std::move (pendingCommand));
 
     return editor;
-}
-
-void Drak_PluginInstance::removeOpenEditor (juce::AudioProcessorEditor* editor)
-{
-    openEditors.removeAllInstancesOf (editor);
 }
 
 void Drak_PluginInstance::registerReaderThreadOnOwnPipelines (juce::qv::dsp_meter::ReaderThreadId id) noexcept

@@ -13,6 +13,7 @@
 #include "dsp_meter/MWorkerThread.h"
 #include "framework/core/CommandManager.h"
 #include "framework/core/ThreadBarierNonAutomatableParameter.h"
+#include "framework/plugin/QvEditorOpener.h"
 #include "framework/plugin/QvPluginInstance.h"
 #include "hub/node_link/Drak_NodesManager.h"
 
@@ -83,10 +84,11 @@ public:
     /** Builds the hub's editor window. The editor library sits on top of this one, so it installs
         its factory once per process (the plug-in entry point does); without one the hub has no
         editor. */
-    using EditorFactory = juce::AudioProcessorEditor* (*) (Drak_PluginInstance&, Drak_ParamsManager&);
-    static void setEditorFactory (EditorFactory factory) noexcept;
+    using EditorOpener = juce::QvEditorOpener<Drak_PluginInstance, Drak_ParamsManager>;
+    using EditorFactory = EditorOpener::Factory;
+    static void setEditorFactory (EditorFactory factory) noexcept { EditorOpener::install (factory); }
 
-    bool hasEditor() const override;
+    bool hasEditor() const override { return EditorOpener::isInstalled(); }
     /** A new editor, kept in the list of open editors until it goes; null without a factory. A
         "showDeviceSelector" kept for the next editor is posted again. */
     juce::AudioProcessorEditor* createEditor() override;
@@ -186,8 +188,8 @@ public:
     void unregisterReaderThreadOnOwnPipelines (juce::qv::dsp_meter::ReaderThreadId id) noexcept;
 
     /** Called by an editor that goes. */
-    void removeOpenEditor (juce::AudioProcessorEditor* editor);
-    int getNumOpenEditors() const noexcept { return openEditors.size(); }
+    void removeOpenEditor (juce::AudioProcessorEditor* editor) { editorOpener.close (editor); }
+    int getNumOpenEditors() const noexcept { return editorOpener.getNumOpen(); }
 
     //==============================================================================
     //==============================================================================
@@ -346,7 +348,7 @@ private:
     mutable juce::SpinLock instanceLabelLock; // the host may report the track on any thread
     std::atomic<juce::uint32> instanceColour { 0 };
     std::atomic<bool> labelFromHost { false };
-    juce::Array<juce::AudioProcessorEditor*> openEditors;
+    EditorOpener editorOpener;
 
     juce::ThreadBarierNonAutomatableParameter isConnectedBarrier;
     juce::ThreadBarierNonAutomatableParameter preparedBarrier;

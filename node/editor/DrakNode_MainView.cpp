@@ -1,7 +1,7 @@
 #include "DrakNode_MainView.h"
 
 #include "DrakNodeAudioProcessorEditor.h"
-#include "NodeImages.h"
+#include "NodePictures.h"
 #include "node/params/DrakNodeParamIds.h"
 #include "node/processor/DrakNodePluginInstance.h"
 
@@ -60,9 +60,9 @@ Image tintedMark (const Image& mark, const Image& noise)
 
 Image composeBackground()
 {
-    auto base = loadEmbedded (NodeImages::NodeBackground_jpg, NodeImages::NodeBackground_jpgSize);
-    const auto markA = loadEmbedded (NodeImages::NodeMarkWord_png, NodeImages::NodeMarkWord_pngSize);
-    const auto markB = loadEmbedded (NodeImages::NodeMarkEmblem_png, NodeImages::NodeMarkEmblem_pngSize);
+    auto base = loadEmbedded (NodePictures::NodeBackground_jpg, NodePictures::NodeBackground_jpgSize);
+    const auto markA = loadEmbedded (NodePictures::NodeMarkWord_png, NodePictures::NodeMarkWord_pngSize);
+    const auto markB = loadEmbedded (NodePictures::NodeMarkEmblem_png, NodePictures::NodeMarkEmblem_pngSize);
     if (! base.isValid() || ! markA.isValid() || ! markB.isValid())
         return {};
 

@@ -407,34 +407,6 @@ void DrakNodePluginInstance::updateTrackProperties (const TrackProperties& prope
     }
 }
 
-namespace
-{
-std::atomic<DrakNodePluginInstance::EditorFactory> installedEditorFactory { nullptr };
-} // namespace
-
-void DrakNodePluginInstance::setEditorFactory (EditorFactory factory) noexcept
-{
-    installedEditorFactory.store (factory);
-}
-
-bool DrakNodePluginInstance::hasEditor() const { return installedEditorFactory.load() != nullptr; }
-
-juce::AudioProcessorEditor* DrakNodePluginInstance::createEditor()
-{
-    const auto factory = installedEditorFactory.load();
-    if (factory == nullptr)
-        return nullptr;
-
-    auto* editor = factory (*this, *paramsManager);
-    openEditors.add (editor);
-    return editor;
-}
-
-void DrakNodePluginInstance::removeOpenEditor (juce::AudioProcessorEditor* editor)
-{
-    openEditors.removeAllInstancesOf (editor);
-}
-
 void DrakNodePluginInstance::commandFallback (std::unique_ptr<juce::QvCommand>&) {}
 
 //==============================================================================

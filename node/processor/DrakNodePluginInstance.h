@@ -13,6 +13,7 @@
 #include "dsp_meter/MWorkerThread.h"
 #include "framework/core/CommandManager.h"
 #include "framework/core/ThreadBarierNonAutomatableParameter.h"
+#include "framework/plugin/QvEditorOpener.h"
 #include "framework/plugin/QvPluginInstance.h"
 #include "node/link/DrakNode_ShmWriter.h"
 
@@ -68,15 +69,16 @@ public:
 
     /** Builds the node's editor. The editor library sits on top of this one, so it installs its
         factory once per process (the plug-in entry point does); without one the node has none. */
-    using EditorFactory = juce::AudioProcessorEditor* (*) (DrakNodePluginInstance&, DrakNodeParamsManager&);
-    static void setEditorFactory (EditorFactory factory) noexcept;
+    using EditorOpener = juce::QvEditorOpener<DrakNodePluginInstance, DrakNodeParamsManager>;
+    using EditorFactory = EditorOpener::Factory;
+    static void setEditorFactory (EditorFactory factory) noexcept { EditorOpener::install (factory); }
 
-    bool hasEditor() const override;
+    bool hasEditor() const override { return EditorOpener::isInstalled(); }
     /** A new editor, kept in the list of open editors until it goes; null without a factory. */
-    juce::AudioProcessorEditor* createEditor() override;
+    juce::AudioProcessorEditor* createEditor() override { return editorOpener.open (*this, *paramsManager); }
     /** Called by an editor that goes. */
-    void removeOpenEditor (juce::AudioProcessorEditor* editor);
-    int getNumOpenEditors() const noexcept { return openEditors.size(); }
+    void removeOpenEditor (juce::AudioProcessorEditor* editor) { editorOpener.close (editor); }
+    int getNumOpenEditors() const noexcept { return editorOpener.getNumOpen(); }
 
     void updateTrackProperties (const TrackProperties& properties) override;
 
@@ -126,7 +128,7 @@ private:
     DrakNodeParamsManager* paramsManager = nullptr;
     juce::ThreadBarierNonAutomatableParameter stereoHandOver;
     juce::ThreadBarierNonAutomatableParameter preparedHandOver; // kept for its parameter; never fed
-    juce::Array<juce::AudioProcessorEditor*> openEditors;
+    EditorOpener editorOpener;
 
     RmsCrestPipeline rmsCrestPipeline;
     LufsPipeline lufsPipeline;

@@ -2,6 +2,8 @@
 
 #include "ViewTestSupport.h"
 
+#include "hub/gui/editor/Drak_MeterTypesPanel.h"
+#include "hub/gui/editor/Drak_ScreenTypeTable.h"
 #include "hub/gui/screens/QVTL_ClockScr.h"
 #include "hub/gui/screens/QVTL_CorrScrMB.h"
 #include "hub/gui/screens/QVTL_DorrScr.h"
@@ -14,8 +16,10 @@
 #include "hub/gui/screens/QVTL_RtaScr.h"
 #include "hub/gui/screens/QVTL_ServiceScr.h"
 #include "hub/gui/screens/QVTL_VuScr.h"
+#include "shared_names/ScreenType.h"
 
 #include <functional>
+#include <set>
 
 namespace
 {
@@ -34,7 +38,7 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
     // null: a type without a screen here (the view builds the single VU itself)
     const std::function<bool (juce::Component*)> none;
     std::map<int, std::function<bool (juce::Component*)>> expected;
-    for (int type = -1; type <= 18; ++type)
+    for (int type = -1; type <= juce::qv::numScreenTypes; ++type)
         expected[type] = none;
     expected[0] = is<QVTL_IntroScr>;
     expected[1] = is<QVTL_ClockScr>;
@@ -86,8 +90,12 @@ TEST_F (ScreenFactory, BuildsTheScreenOfEachTypeAndNothingForOthers)
 
 TEST_F (ScreenFactory, AScreenWithoutASizeRendersItsPreviewAtTheDesignSize)
 {
-    for (int type : { 0, 1, 2, 3, 4, 5, 9, 10, 11, 12, 15, 16, 17 })
+    // every type with a screen class of its own; the VU screen's preview rule is its own
+    for (int type = 0; juce::qv::isScreenType (type); ++type)
     {
+        if (juce::qv::isVuScreen (juce::qv::toScreenType (type)))
+            continue;
+
         SCOPED_TRACE (type);
         const auto screen = Drak_ScreenView::createScreen (type, 0, services);
         auto* preview = Drak_ScreenView::interfaceOf (screen.get());
@@ -107,6 +115,45 @@ TEST_F (ScreenFactory, AScreenWithoutASizeRendersItsPreviewAtTheDesignSize)
         EXPECT_EQ (preview->mPreviewImage.getHeight(), 60);
         EXPECT_TRUE (before.isValid()) << "the old picture is released, not changed";
         EXPECT_EQ (before.getWidth(), 132);
+    }
+}
+
+TEST (ScreenTypeTable, EachFamilyHasOneTilePictureAndThePaletteEachPlaceOnce)
+{
+    using juce::qv::describe;
+    using juce::qv::toScreenType;
+
+    std::set<int> places;
+    for (int type = 0; juce::qv::isScreenType (type); ++type)
+    {
+        SCOPED_TRACE (type);
+        const auto& entry = Drak_ScreenTypeTable::of (type);
+        const auto family = juce::qv::toInt (describe (toScreenType (type)).family);
+        const auto& familyTile = Drak_ScreenTypeTable::of (family).tile;
+
+        // a type shares its family's picture, so a dragged variant looks like the family's tile
+        ASSERT_EQ (entry.tile.has_value(), familyTile.has_value());
+        if (entry.tile)
+        {
+            EXPECT_EQ (entry.tile->cacheKey, familyTile->cacheKey);
+        }
+
+        if (entry.palette)
+        {
+            EXPECT_TRUE (entry.tile.has_value()) << "a palette tile shows a picture";
+            EXPECT_TRUE (places.insert (entry.palette->position).second) << "one type per place";
+        }
+    }
+
+    // every place of the palette is taken, and no place outside it
+    ASSERT_EQ ((int) places.size(), Drak_MeterTypesPanel::numTiles);
+    EXPECT_EQ (*places.begin(), 0);
+    EXPECT_EQ (*places.rbegin(), Drak_MeterTypesPanel::numTiles - 1);
+
+    for (const int outside : { -1, juce::qv::numScreenTypes })
+    {
+        const auto& entry = Drak_ScreenTypeTable::of (outside);
+        EXPECT_TRUE (entry.build == nullptr && ! entry.tile && ! entry.palette) << outside;
     }
 }
 } // namespace

@@ -34,7 +34,7 @@ TEST_F (ScreenView, ADropPushesTheTypeItsTileStandsFor)
     const Case cases[] = {
         { "a screen of its own", tile (1, 1), 0, 0, 4, { 0, 2, 1 } },
         { "the type already shown", tile (2, 1), 0, 0, 4, { 0, 2 } },
-        { "a type past the last", tile (18, 1), 0, 0, 4, { 0, 2 } },
+        { "a type past the last", tile (juce::qv::numScreenTypes, 1), 0, 0, 4, { 0, 2 } },
         { "a negative type", tile (-1, 1), 0, 0, 4, { 0, 2 } },
         { "K-meter, whatever the type", tile (9, 2), 0, 0, 4, { 0, 2, 3 } },
         { "levels", tile (4, 4), 0, 0, 4, { 0, 2, 4 } },
@@ -109,7 +109,7 @@ TEST_F (ScreenView, AnUnknownTypeShowsNothingAndCannotBeUnlinked)
     auto& v = makeView();
     ASSERT_TRUE (v.isUnlinkEnabled());
 
-    for (const auto type : { 18, -1, 1000 })
+    for (const auto type : { juce::qv::numScreenTypes, -1, 1000 })
     {
         SCOPED_TRACE (type);
         set (ParamId::screenMeterType.left, type);

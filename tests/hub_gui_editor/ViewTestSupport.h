@@ -9,6 +9,7 @@
 #include "hub/gui/editor/Drak_PluginEditor.h"
 #include "hub/gui/editor/Drak_ScreenView.h"
 #include "hub/gui/screens/Drak_ScreenInterface.h"
+#include "shared_names/ScreenType.h"
 
 #include <memory>
 
@@ -78,7 +79,7 @@ protected:
     {
         std::vector<int> ids { view->getPreviewTimerId (view->getScreen()),
                                view->getPreviewTimerId (view->getAlternateScreen()) };
-        for (int type = 0; type <= 17; ++type)
+        for (int type = 0; juce::qv::isScreenType (type); ++type)
             ids.push_back (~type);
 
         for (auto id : ids)

@@ -207,6 +207,40 @@ TEST_F (NodeRegistry, TheListAndASearchReadANodesStereoByteAlikeByItsLowestBit)
     EXPECT_EQ (registry->findSegmentNode (0x999).stereo, 0);
 }
 
+TEST_F (NodeRegistry, ASearchGivesTheSlotLabelAndColourOfANodeAsTheGettersDo)
+{
+    build();
+    auto node = nodeAt (6, 0x606, 0x607, "Keys");
+    shmStore (node.mySlot().colour, 0xff336699u);
+    const auto own = (int) registry->getInstanceId();
+    owner.label = longLabel;
+    owner.colour = 0x00224466;
+
+    struct Case
+    {
+        int id, slot;
+        juce::String label;
+        juce::uint32 colour;
+    };
+    const Case cases[] = {
+        { 0x606, 6, "Keys", 0xff336699u },
+        { 0x607, 6, "Keys", 0xff336699u }, // by its alternate id
+        { own, -1, longLabel, 0xff224466u }, // the hub's own label whole, its colour opaque
+        { 0x999, -1, "", juce::NodeEntry::defaultColour },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        const auto found = registry->findSegmentNode (c.id);
+        EXPECT_EQ (found.slot, c.slot);
+        EXPECT_EQ (found.label, c.label);
+        EXPECT_EQ (found.colour, c.colour);
+        EXPECT_EQ (found.label, registry->getNodeLabel (c.id));
+        EXPECT_EQ (found.colour, registry->getNodeColour (c.id));
+    }
+}
+
 TEST_F (NodeRegistry, ANodeKnownByItsAlternateIdIsRenamedUnderItsCurrentId)
 {
     build();

@@ -33,27 +33,33 @@ TEST (SharedNames, EachScreenTypeShowsTheMeterKindItsSlotsRequest)
         { 17, MeterType::noMeterSlot },
     };
 
+    // every number the table describes is one of the unit's screen modes, and the other way round
+    ASSERT_EQ (numScreenTypes, (int) std::size (table));
     for (const auto& [number, bit] : table)
     {
         EXPECT_TRUE (isScreenType (number));
         EXPECT_EQ (meterTypeOf (toScreenType (number)), bit) << number;
     }
 
-    for (const int outside : { -1, 18, 1000 })
+    for (const int outside : { -1, numScreenTypes, 1000 })
     {
         EXPECT_FALSE (isScreenType (outside));
         EXPECT_EQ (meterTypeOf (toScreenType (outside)), MeterType::noMeterSlot) << outside;
         EXPECT_FALSE (isLoudnessScreen (toScreenType (outside)));
         EXPECT_FALSE (isCorrelationScreen (toScreenType (outside)));
+        EXPECT_FALSE (isVuScreen (toScreenType (outside)));
+        EXPECT_EQ (describe (toScreenType (outside)).name, nullptr);
     }
 }
 
-TEST (SharedNames, FamiliesAreTheLoudnessAndCorrelationVariants)
+TEST (SharedNames, FamiliesAreTheLoudnessCorrelationAndVuVariants)
 {
     for (int number = 0; isScreenType (number); ++number)
     {
         EXPECT_EQ (isLoudnessScreen (toScreenType (number)), number >= 5 && number <= 8) << number;
         EXPECT_EQ (isCorrelationScreen (toScreenType (number)), number >= 10 && number <= 12) << number;
+        EXPECT_EQ (isVuScreen (toScreenType (number)), number == 13 || number == 14) << number;
+        EXPECT_NE (describe (toScreenType (number)).name, nullptr) << number;
     }
 
     EXPECT_EQ (toInt (ScreenType::singleVu), 13);

@@ -227,7 +227,7 @@ public:
     }
 
 private:
-    static constexpr int numTypes = juce::qv::toInt (juce::qv::ScreenType::service) + 1;
+    static constexpr int numTypes = juce::qv::numScreenTypes;
 
     int pickSaved() { return savedReadIds[(size_t) random.nextInt ((int) savedReadIds.size())]; }
 

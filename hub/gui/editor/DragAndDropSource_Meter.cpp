@@ -1,82 +1,15 @@
 #include "DragAndDropSource_Meter.h"
 
-#include "QvTilePictures.h"
+#include "Drak_ScreenTypeTable.h"
 
 #include "hub/gui/screens/Drak_EditorServices.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
-#include "shared_names/ScreenType.h"
 
 #include <cmath>
 
 namespace
 {
-using juce::qv::ScreenType;
-
-struct TilePicture
-{
-    juce::int64 cacheKey;
-    const char* png;
-    int pngSize;
-};
-
-/** One picture per kind of screen: the loudness variants, the correlation resolutions and the two
-    VU screens share theirs. */
-std::optional<TilePicture> tilePictureFor (int screenType) noexcept
-{
-    if (! juce::qv::isScreenType (screenType))
-        return std::nullopt;
-
-    switch (juce::qv::toScreenType (screenType))
-    {
-        case ScreenType::clock:
-            return TilePicture { 0x7654321098765432,
-                                 QvTilePictures::clock_png,
-                                 QvTilePictures::clock_pngSize };
-        case ScreenType::kMeter:
-            return TilePicture { 0x7890123456789012,
-                                 QvTilePictures::kmeter_png,
-                                 QvTilePictures::kmeter_pngSize };
-        case ScreenType::levels:
-            return TilePicture { 0x6789012345678901,
-                                 QvTilePictures::levels_png,
-                                 QvTilePictures::levels_pngSize };
-        case ScreenType::loudnessVariant0:
-        case ScreenType::loudnessVariant1:
-        case ScreenType::loudnessVariant2:
-        case ScreenType::loudnessVariant3:
-            return TilePicture { (juce::int64) 0x8901234567890123,
-                                 QvTilePictures::loudness_png,
-                                 QvTilePictures::loudness_pngSize };
-        case ScreenType::spectrum:
-            return TilePicture { (juce::int64) 0x9012345678901234,
-                                 QvTilePictures::spectrum_png,
-                                 QvTilePictures::spectrum_pngSize };
-        case ScreenType::correlation30:
-        case ScreenType::correlation10:
-        case ScreenType::correlation3:
-            return TilePicture { (juce::int64) 0x9876543210987654,
-                                 QvTilePictures::correlation_png,
-                                 QvTilePictures::correlation_pngSize };
-        case ScreenType::singleVu:
-        case ScreenType::quadVu:
-            return TilePicture { (juce::int64) 0x8765432109876543,
-                                 QvTilePictures::vu_png,
-                                 QvTilePictures::vu_pngSize };
-        case ScreenType::ledBar:
-            return TilePicture { (juce::int64) 0xabcdeffedcbaabcd,
-                                 QvTilePictures::ledbar_png,
-                                 QvTilePictures::ledbar_pngSize };
-        case ScreenType::intro:
-        case ScreenType::metronome:
-        case ScreenType::message:
-        case ScreenType::service:
-            break;
-    }
-
-    return std::nullopt;
-}
-
 /** The picture's height and width for a tile height: 70 by 116 in a tile 86 high. */
 int pictureHeightFor (int tileHeight) { return juce::roundToInt (tileHeight * 70.0 / 86.0); }
 int pictureWidthFor (int pictureHeight) { return juce::roundToInt (116.0 * pictureHeight / 70.0); }
@@ -102,14 +35,14 @@ DragAndDropSource_Meter::DragAndDropSource_Meter (Drak_EditorServices& owner,
 
 std::optional<juce::int64> DragAndDropSource_Meter::pictureKeyFor (int screenType) noexcept
 {
-    if (const auto p = tilePictureFor (screenType))
+    if (const auto& p = Drak_ScreenTypeTable::of (screenType).tile)
         return p->cacheKey;
     return std::nullopt;
 }
 
 juce::Image DragAndDropSource_Meter::pictureFor (int screenType, int width, int height)
 {
-    const auto source = tilePictureFor (screenType);
+    const auto& source = Drak_ScreenTypeTable::of (screenType).tile;
     if (! source)
         return {};
 

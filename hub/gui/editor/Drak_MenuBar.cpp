@@ -33,7 +33,32 @@ Drak_MenuBar::Drak_MenuBar (Drak_MenuBarHost& editorToUse)
     , params (processor.getDrakParamsManager())
     , deviceHolder (Drak_HidManager::acquireReference())
 {
-    using juce::MenuBarButton;
+    buildPresetControls();
+    buildToggleButtons();
+    wireMenuButtons();
+    buildBrightnessSlider();
+
+    for (auto* hidden : getHiddenControls())
+        hidden->setVisible (false);
+
+    listenerHandles.reserve (std::size (listenedIds));
+    for (const auto id : listenedIds)
+        listenerHandles.push_back (params.addNonAutomatableParamListener (this, id));
+
+    processor.addCommandListener (this);
+    if (deviceHolder != nullptr && deviceHolder->manager != nullptr)
+        deviceHolder->manager->addConnectionListListener (this);
+
+    connectionListChanged();
+    lookAndFeelChanged();
+    setSize (100, 25);
+
+    for (auto* hidden : getHiddenControls())
+        removeChildComponent (hidden);
+}
+
+void Drak_MenuBar::buildPresetControls()
+{
     namespace symbols = juce::qv::symbols;
 
     previousPresetButton.setShape (symbols::leftArrow());
@@ -43,8 +68,19 @@ Drak_MenuBar::Drak_MenuBar (Drak_MenuBarHost& editorToUse)
     addAndMakeVisible (presetNameButton);
     addAndMakeVisible (nextPresetButton);
 
+    previousPresetButton.onClick = [this] { selectPreviousPreset(); };
+    presetNameButton.onClick = [this] { openPresetMenu(); };
+    nextPresetButton.onClick = [this] { selectNextPreset(); };
+
+    rescanPresets();
+}
+
+void Drak_MenuBar::buildToggleButtons()
+{
+    using juce::MenuBarButton;
+
     referenceAudioButton.setText ("Select Reference Audio");
-    meterChooserButton.setShape (symbols::meterChooser());
+    meterChooserButton.setShape (juce::qv::symbols::meterChooser());
     for (MenuBarButton* toggle :
          std::initializer_list<MenuBarButton*> { &referenceAudioButton, &meterChooserButton })
     {
@@ -55,12 +91,21 @@ Drak_MenuBar::Drak_MenuBar (Drak_MenuBarHost& editorToUse)
     referenceAudioButton.onClick = [this] {
         params.setNonAutomatableValue (this, ParamId::openAudioPlayer, referenceAudioButton.getToggleState());
     };
-    previousPresetButton.onClick = [this] { selectPreviousPreset(); };
-    presetNameButton.onClick = [this] { openPresetMenu(); };
-    nextPresetButton.onClick = [this] { selectNextPreset(); };
 
-    rescanPresets();
+    meterChooserButton.setHintParamId (params, ParamId::hintParamId, ParamId::meterChooserPanelOpened);
+    meterChooserButton.onClick = [this]
+    {
+        const bool opened = meterChooserButton.getToggleState();
+        params.setNonAutomatableValue (editor.getChooserParamListener(),
+                                       ParamId::meterChooserPanelOpened,
+                                       opened);
+        editor.setChooserOpened (opened, true);
+    };
+    addAndMakeVisible (meterChooserButton);
+}
 
+void Drak_MenuBar::wireMenuButtons()
+{
     getListButton (undoButton).onClick = [this] { postCommand (juce::QvCommandIds::undo); };
     getListButton (redoButton).onClick = [this] { postCommand (juce::QvCommandIds::redo); };
     getListButton (copyButton).onClick = [this] { postCommand (juce::QvCommandIds::copy); };
@@ -84,18 +129,10 @@ Drak_MenuBar::Drak_MenuBar (Drak_MenuBarHost& editorToUse)
         params.setNonAutomatableValue (this, ParamId::snapshotVisible, ! visible);
     };
     onSnapshotIndexChange = [] (int) {};
+}
 
-    meterChooserButton.setHintParamId (params, ParamId::hintParamId, ParamId::meterChooserPanelOpened);
-    meterChooserButton.onClick = [this]
-    {
-        const bool opened = meterChooserButton.getToggleState();
-        params.setNonAutomatableValue (editor.getChooserParamListener(),
-                                       ParamId::meterChooserPanelOpened,
-                                       opened);
-        editor.setChooserOpened (opened, true);
-    };
-    addAndMakeVisible (meterChooserButton);
-
+void Drak_MenuBar::buildBrightnessSlider()
+{
     brightnessSlider.textFromValueFunction = [] (double value)
     { return juce::String (roundHalfEven (value)) + " %"; };
     brightnessSlider.valueFromTextFunction = [this] (const juce::String& typed)
@@ -112,24 +149,6 @@ Drak_MenuBar::Drak_MenuBar (Drak_MenuBarHost& editorToUse)
     brightnessSlider.onValueChange = [this]
     { params.setNonAutomatableValue (this, ParamId::screenBrightness, brightnessSlider.getValue()); };
     addAndMakeVisible (brightnessSlider);
-
-    for (auto* hidden : getHiddenControls())
-        hidden->setVisible (false);
-
-    listenerHandles.reserve (std::size (listenedIds));
-    for (const auto id : listenedIds)
-        listenerHandles.push_back (params.addNonAutomatableParamListener (this, id));
-
-    processor.addCommandListener (this);
-    if (deviceHolder != nullptr && deviceHolder->manager != nullptr)
-        deviceHolder->manager->addConnectionListListener (this);
-
-    connectionListChanged();
-    lookAndFeelChanged();
-    setSize (100, 25);
-
-    for (auto* hidden : getHiddenControls())
-        removeChildComponent (hidden);
 }
 
 Drak_MenuBar::~Drak_MenuBar()

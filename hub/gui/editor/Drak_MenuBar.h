@@ -163,6 +163,12 @@ public:
     juce::Qv_ComponentWithHint<juce::MenuBarShapeButton> meterChooserButton;
 
 private:
+    // the constructor's parts, in the order it runs them
+    void buildPresetControls();
+    void buildToggleButtons();
+    void wireMenuButtons();
+    void buildBrightnessSlider();
+
     void postCommand (const juce::String& name);
     void openPasteMenu();
     void setUsbState (bool connected, bool unitsListed);

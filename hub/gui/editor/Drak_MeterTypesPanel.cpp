@@ -1,37 +1,26 @@
 #include "Drak_MeterTypesPanel.h"
 
-#include "shared_names/MeterTypeBits.h"
-#include "shared_names/ScreenType.h"
-
-namespace
-{
-namespace MeterType = juce::qv::MeterType;
-using juce::qv::ScreenType;
-using juce::qv::toInt;
-} // namespace
-
-const std::array<Drak_MeterTypesPanel::TileSpec, Drak_MeterTypesPanel::numTiles>
-    Drak_MeterTypesPanel::tileSpecs { {
-        { "LEVELS", MeterType::levels, toInt (ScreenType::levels) },
-        { "K-METER", MeterType::kMeter, toInt (ScreenType::kMeter) },
-        { "LOUDNESS", MeterType::loudness, toInt (ScreenType::loudnessVariant0) },
-        { "SPECTRUM", MeterType::spectrum, toInt (ScreenType::spectrum) },
-        { "CORRELATION", MeterType::correlation30, toInt (ScreenType::correlation30) },
-        { "VU METER", MeterType::vu, toInt (ScreenType::quadVu) },
-        { "CLOCK", MeterType::noMeterSlot, toInt (ScreenType::clock) },
-        { "DORROUGH", MeterType::ledBar, toInt (ScreenType::ledBar) },
-    } };
+#include "Drak_ScreenTypeTable.h"
 
 Drak_MeterTypesPanel::Drak_MeterTypesPanel (Drak_EditorServices& owner, Drak_ParamsManager& manager)
     : editor (owner), params (manager)
 {
-    for (size_t i = 0; i < tiles.size(); ++i)
+    for (int type = 0; juce::qv::isScreenType (type); ++type)
     {
-        const auto& spec = tileSpecs[i];
-        tiles[i] =
-            std::make_unique<DragAndDropSource_Meter> (editor, spec.meterTypes, spec.screenType, spec.text);
-        addAndMakeVisible (*tiles[i]);
+        const auto& palette = Drak_ScreenTypeTable::of (type).palette;
+        if (! palette)
+            continue;
+
+        jassert (palette->position < numTiles && tiles[(size_t) palette->position] == nullptr);
+        tiles[(size_t) palette->position] =
+            std::make_unique<DragAndDropSource_Meter> (editor,
+                                                       juce::qv::meterTypeOf (juce::qv::toScreenType (type)),
+                                                       type,
+                                                       palette->text);
     }
+
+    for (auto& tile : tiles)
+        addAndMakeVisible (*tile);
 }
 
 Drak_MeterTypesPanel::~Drak_MeterTypesPanel() = default;

@@ -20,17 +20,9 @@ class Drak_MeterTypesPanel
     , public juce::DragAndDropContainer
 {
 public:
+    /** The tiles, row by row, left before right: the types with a palette tile in the screen-type
+        table, each at its place there. */
     static constexpr int numTiles = 8;
-
-    struct TileSpec
-    {
-        const char* text;
-        juce::uint16 meterTypes;
-        int screenType;
-    };
-
-    /** The tiles, row by row, left before right. */
-    static const std::array<TileSpec, numTiles> tileSpecs;
 
     Drak_MeterTypesPanel (Drak_EditorServices& editor, Drak_ParamsManager& params);
     ~Drak_MeterTypesPanel() override;

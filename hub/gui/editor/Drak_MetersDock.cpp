@@ -3,17 +3,13 @@
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
+#include "shared_names/ScreenType.h"
 
 #include <algorithm>
 
 Drak_MetersDock::Drak_MetersDock (int typeParameter, int listParameter, Drak_ParamsManager& manager)
     : typeParam (typeParameter), listParam (listParameter), params (manager)
 {
-    names = { { 1, "CLOCK" },  { 2, "METRO" },   { 3, "K-MTR" }, { 4, "LEVELS" }, { 5, "LUFS" },
-              { 6, "LUFS" },   { 7, "LUFS" },    { 8, "LUFS" },  { 9, "RTA" },    { 10, "CORR." },
-              { 11, "CORR." }, { 12, "CORR." },  { 13, "VU" },   { 14, "VU" },    { 15, "DORR." },
-              { 16, "MSG" },   { 17, "SERVICE" } };
-
     addChildComponent (closeButton);
     closeButton.setAlwaysOnTop (true);
     closeButton.setEnabled (false);
@@ -24,7 +20,11 @@ Drak_MetersDock::Drak_MetersDock (int typeParameter, int listParameter, Drak_Par
 
 Drak_MetersDock::~Drak_MetersDock() { typeRegistration = {}; }
 
-juce::String Drak_MetersDock::getName (int screenType) { return names[screenType]; }
+juce::String Drak_MetersDock::getName (int screenType)
+{
+    return juce::qv::isScreenType (screenType) ? juce::qv::describe (juce::qv::toScreenType (screenType)).name
+                                               : "";
+}
 
 void Drak_MetersDock::setThumbnails (const std::unordered_map<int, juce::Image>& newThumbnails)
 {

@@ -62,7 +62,6 @@ private:
     Drak_ParamsManager& params;
     CloseButton closeButton;
     int selected = 0;
-    std::map<int, juce::String> names;
     std::map<int, juce::Image> thumbnails;
     std::map<int, juce::Rectangle<float>> thumbnailRects, frameRects, textRects;
     std::vector<int> order;

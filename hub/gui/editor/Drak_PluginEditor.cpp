@@ -436,8 +436,10 @@ void Drak_PluginEditor::timerCallback (int timerId)
 
 void Drak_PluginEditor::actionListenerCallback (const juce::String& message)
 {
-    const auto type = juce::QvVBlankComponentAnimator::getAnimationEventType (message);
-    const auto endsAMove = type == 1 || type == 2 || type == 3;
+    using Animator = juce::QvVBlankComponentAnimator;
+    const auto type = Animator::getAnimationEventType (message);
+    const auto endsAMove =
+        type == Animator::animEnd || type == Animator::animCancelled || type == Animator::animAllCancelled;
 
     // the end of a closing slide: the window shrinks after the pause
     if (endsAMove && message.contains (chooserComponentId) && ! readFlag (ParamId::meterChooserPanelOpened))

@@ -2,9 +2,6 @@
 
 #include "Drak_PluginEditor.h"
 #include "hub/gui/screens/Drak_ScreenInterface.h"
-#include "hub/gui/screens/Drak_VuClickMarker.h"
-#include "hub/gui/screens/QVTL_LufsScr.h"
-#include "hub/gui/screens/QVTL_VuScr.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 #include "hub/processor/Drak_PluginInstance.h"
@@ -27,16 +24,7 @@ constexpr int numLoudnessVariants =
 constexpr juce::uint32 stripHintColour = 0x11ffffff;
 constexpr juce::uint32 stripHoverColour = 0x22ffffff;
 
-/** Gives a loudness screen the loudness type it shows; false for any other screen. */
-bool showLoudnessType (juce::Component* screen, int type)
-{
-    auto* loudness = dynamic_cast<QVTL_LufsScr*> (screen);
-    if (loudness == nullptr)
-        return false;
-
-    loudness->setLufsScreenType (type);
-    return true;
-}
+bool isVuType (int type) noexcept { return juce::qv::isVuScreen (juce::qv::toScreenType (type)); }
 } // namespace
 
 //==============================================================================
@@ -105,14 +93,7 @@ Drak_ScreenView::~Drak_ScreenView()
     stopTimer (dockTimerId);
     mThumbnails.clear();
 
-    // a cell in flight between the views is a child of the band
-    for (auto* slot : { &mAlternateScreen, &mScreen })
-        if (auto* vu = dynamic_cast<QVTL_VuScr*> (slot->get()))
-            for (auto& cell : vu->mCells)
-                if (cell != nullptr && cell->getParentComponent() != vu)
-                    if (auto* parent = cell->getParentComponent())
-                        parent->removeChildComponent (cell.get());
-
+    takeBackFlyingCells();
     mAlternateScreen.reset();
     mScreen.reset();
 }
@@ -127,497 +108,10 @@ Drak_ScreenInterface* Drak_ScreenView::interfaceOf (juce::Component* screen) noe
     return dynamic_cast<Drak_ScreenInterface*> (screen);
 }
 
-//==============================================================================
-// The VU screens
-
-namespace
+bool Drak_ScreenView::takesTypeInPlace (juce::Component* screen, int type)
 {
-QVTL_VuScr* vuOf (juce::Component* c) noexcept { return dynamic_cast<QVTL_VuScr*> (c); }
-
-bool isSingleVu (juce::Component* c) noexcept
-{
-    auto* vu = vuOf (c);
-    return vu != nullptr && vu->mVariant != QVTL_VuScr::quadVariant;
-}
-
-float distanceBetween (juce::Point<int> a, juce::Point<int> b) { return (float) a.getDistanceFrom (b); }
-} // namespace
-
-juce::Component* Drak_ScreenView::band() const
-{
-    auto* parent = getParentComponent();
-    return dynamic_cast<Drak_VuClickMarker*> (parent) != nullptr ? parent : nullptr;
-}
-
-Drak_ScreenView* Drak_ScreenView::partnerView() const
-{
-    auto* parent = band();
-    if (parent == nullptr)
-        return nullptr;
-
-    for (auto* child : parent->getChildren())
-        if (auto* view = dynamic_cast<Drak_ScreenView*> (child); view != nullptr && view->mSide != mSide)
-            return view;
-
-    return nullptr;
-}
-
-void Drak_ScreenView::buildVuScreen (std::unique_ptr<juce::Component>& slot,
-                                     int screenIndex,
-                                     int variant,
-                                     juce::Component* partner)
-{
-    std::unique_ptr<juce::Component> screen = std::make_unique<QVTL_VuScr> (mProcessor,
-                                                                            screenIndex,
-                                                                            readInt (ParamId::vuStyle),
-                                                                            variant,
-                                                                            mScreenIndex,
-                                                                            vuOf (partner));
-
-    discardScreen (slot);
-    slot = std::move (screen);
-    timerIdOf (slot) = nextPreviewTimerId();
-    slot->setOpaque (true);
-}
-
-bool Drak_ScreenView::showsCellAlone() const noexcept
-{
-    return mVuVariant >= 0 && mVuVariant < QVTL_VuScr::numCells && vuOf (mScreen.get()) != nullptr;
-}
-
-void Drak_ScreenView::finishVuType (int type)
-{
-    mAppliedType = type;
-    setUnlinkEnabled (true);
-    refreshThumbnails();
-}
-
-void Drak_ScreenView::applyVuScreenType (int type)
-{
-    const juce::ScopedValueSetter<bool> applying (mApplyingVuType, true);
-    const auto style = readInt (ParamId::vuStyle);
-    const auto single = toInt (ScreenType::singleVu);
-
-    const auto showAlternateHidden = [this]
-    {
-        mAlternateScreen->setBounds (0,
-                                     0,
-                                     Drak_ScreenInterface::designWidth,
-                                     Drak_ScreenInterface::designHeight);
-        mAlternateScreen->addMouseListener (this, true);
-        mAlternateScreen->setOpaque (true);
-        mHolder.addChildComponent (*mAlternateScreen);
-    };
-
-    if (mAlternateScreen != nullptr && type == single)
-    {
-        if (isSingleVu (mScreen.get()))
-        {
-            auto* shown = vuOf (mScreen.get());
-            if (shown->mStyle != style)
-            {
-                // a partner of another style: built again with the style in force
-                const auto variant = shown->mVariant;
-                discardScreen (mScreen);
-                mVuVariant = QVTL_VuScr::quadVariant;
-                showVuVariant (variant, false, -1);
-                finishVuType (single);
-            }
-
-            if (auto* waiting = vuOf (mAlternateScreen.get()); waiting != nullptr && waiting->mStyle != style)
-            {
-                buildVuScreen (mAlternateScreen, mScreenIndex, QVTL_VuScr::quadVariant, nullptr);
-                showAlternateHidden();
-            }
-        }
-        else if (mScreen != nullptr)
-        {
-            mScreen->setVisible (false);
-            swapScreens();
-            showScreen();
-            finishVuType (single);
-        }
-        else
-        {
-            swapScreens();
-            showScreen();
-            finishVuType (single);
-        }
-    }
-    else if (mAlternateScreen != nullptr)
-    {
-        discardScreen (mScreen);
-        swapScreens();
-
-        if (auto* vu = vuOf (mScreen.get()); vu == nullptr || vu->mStyle != style)
-            buildVuScreen (mScreen, mScreenIndex, QVTL_VuScr::quadVariant, nullptr);
-
-        showScreen();
-        finishVuType (type);
-    }
-    else
-    {
-        auto* vu = vuOf (mScreen.get());
-        // a partner left without the screen it replaced is no quad to come back to
-        const auto reusable = vu != nullptr && vu->mStyle == style
-                              && (vu->mVariant == QVTL_VuScr::quadVariant || showsCellAlone());
-
-        if (! reusable)
-            buildVuScreen (mScreen, mScreenIndex, QVTL_VuScr::quadVariant, nullptr);
-
-        showScreen();
-
-        if (mVuVariant != QVTL_VuScr::quadVariant)
-        {
-            const auto previous = mVuVariant;
-            mVuVariant = QVTL_VuScr::quadVariant;
-            showVuVariant (previous, false, mSide);
-        }
-
-        finishVuType (type);
-    }
-
-    // a type that names the other form than the one shown is put right once this call is over
-    if (mAppliedType != (showsCellAlone() ? single : toInt (ScreenType::quadVu)))
-        settleVuTypeLater();
-}
-
-void Drak_ScreenView::settleVuTypeLater()
-{
-    juce::MessageManager::callAsync (
-        [view = juce::Component::SafePointer<Drak_ScreenView> (this)]
-        {
-            if (view == nullptr)
-                return;
-
-            const auto applied = view->mAppliedType;
-            if (applied != toInt (ScreenType::singleVu) && applied != toInt (ScreenType::quadVu))
-                return;
-
-            if (view->mAlternateScreen == nullptr || ! isSingleVu (view->mScreen.get()))
-                view->pushVuType (toInt (view->showsCellAlone() ? ScreenType::singleVu : ScreenType::quadVu));
-        });
-}
-
-void Drak_ScreenView::pushVuType (int type)
-{
-    const auto list = mParams.getNonAutomatableValue (mMeterTypesParam);
-    const auto* types = list.getArray();
-    const auto listEndsWithIt = types != nullptr && ! types->isEmpty() && (int) types->getLast() == type;
-
-    if (! listEndsWithIt || readInt (mScreenTypeParam) != type)
-    {
-        mParams.pushScreenMeterType (mMeterTypesParam, type);
-        return;
-    }
-
-    // nothing to write; the view alone may still show the other type
-    if (mAppliedType != type)
-        applyScreenType (type);
-}
-
-void Drak_ScreenView::setViewAnimating (bool animating)
-{
-    for (auto* screen : { mScreen.get(), mAlternateScreen.get() })
-        if (auto* screenInterface = interfaceOf (screen))
-            screenInterface->mViewAnimating = animating;
-}
-
-void Drak_ScreenView::flyCell (juce::Component& cell,
-                               juce::Rectangle<int> target,
-                               float finalAlpha,
-                               float bendSign)
-{
-    const auto bend = bendSign * distanceBetween (cell.getPosition(), target.getPosition()) * 1.25f;
-    cell.setComponentID (mVuCellIds[mScreenIndex]);
-    mAnimator.animateComponent (&cell, target, vuZoomMs, false, false, finalAlpha, 0.0, 0.0, bend);
-}
-
-juce::String Drak_ScreenView::channelLabel (bool fullRule) const
-{
-    const auto entry = juce::NodeEntry::fromVar (mParams.getNonAutomatableValue (ParamId::singleVuNodeEntry));
-    const auto byView = mScreenIndex == 0 ? "L" : "R";
-
-    if (entry.nodeId == 0 || entry.isStereo == 0)
-        return "mono";
-
-    if (! fullRule || entry.isStereo == 1)
-        return byView;
-
-    return entry.isStereo == 2 ? "L" : "R";
-}
-
-void Drak_ScreenView::showVuVariant (int variant, bool animate, int partnerSide)
-{
-    const auto current = mVuVariant;
-    auto settleWith = 0;
-
-    if (mReleasingPartner)
-    {
-        mVuVariant = variant;
-        return;
-    }
-
-    if (variant == QVTL_VuScr::quadVariant && current != QVTL_VuScr::quadVariant)
-        settleWith = returnToQuad (current, animate);
-    else if (variant != QVTL_VuScr::quadVariant && current == QVTL_VuScr::quadVariant)
-        settleWith = showCellAlone (variant, animate, partnerSide);
-
-    mVuVariant = variant;
-
-    // an instant change ends as a flight does: the side's type follows what the window shows
-    if (settleWith != 0 && ! mApplyingVuType)
-        pushVuType (settleWith);
-}
-
-int Drak_ScreenView::returnToQuad (int current, bool animate)
-{
-    auto* vu = vuOf (mScreen.get());
-    if (vu == nullptr)
-        return 0;
-
-    const auto i = QVTL_VuScr::cellOfVariant (current);
-    auto* cell = vu->mCells[(size_t) i].get();
-
-    if (vu->mVariant == QVTL_VuScr::quadVariant)
-    {
-        if (cell == nullptr)
-            return 0;
-
-        vu->refreshContainerImages (QVTL_VuScr::quadVariant);
-        for (auto& c : vu->mCells)
-        {
-            c->setChannelLabel ({}, mScreenIndex);
-            c->setVisible (true);
-        }
-        vu->setInternalMeterSlot (QVTL_VuScr::quadVariant);
-
-        if (animate)
-        {
-            setViewAnimating (true);
-            mZoomCell = QVTL_VuScr::quadVariant;
-            flyCell (*cell,
-                     vu->mCellZoomBounds[(size_t) i],
-                     1.0f,
-                     mScreenIndex == 0 && current == 2 ? -1.0f : 1.0f);
-            return 0;
-        }
-
-        cell->setBounds (vu->mCellZoomBounds[(size_t) i]);
-        cell->setTransform ({});
-        return mRequestedType;
-    }
-
-    // a partner single: the screen it replaced comes back
-    if (cell == nullptr)
-        return 0;
-
-    if (mAlternateScreen == nullptr)
-    {
-        buildVuScreen (mScreen, mScreenIndex, QVTL_VuScr::quadVariant, nullptr);
-        showScreen();
-        return mRequestedType;
-    }
-
-    if (! animate)
-    {
-        mAlternateScreen->setVisible (true);
-        cell->setVisible (true);
-        vu->refreshContainerImages (QVTL_VuScr::quadVariant);
-        cell->setBounds (vu->mCellZoomBounds[(size_t) i]);
-        cell->setTransform ({});
-        cell->setChannelLabel ({}, mScreenIndex);
-        return mRequestedType;
-    }
-
-    auto* stage = band();
-    if (stage == nullptr)
-        return 0;
-
-    mAlternateScreen->setVisible (true);
-
-    const auto ownX = mScreenIndex == 0 ? leftViewX : rightViewX;
-    const auto otherX = mScreenIndex == 0 ? rightViewX : leftViewX;
-    const auto single = vu->mSingleZoomBounds;
-    const auto quadPlace = vu->mCellZoomBounds[(size_t) i];
-
-    cell->setVisible (false);
-    mScreen->setVisible (false);
-    cell->setBounds (single.withPosition (single.getX() + ownX, single.getY() + viewsY));
-    cell->setTransform (getTransform());
-    cell->setAlpha (1.0f);
-    stage->addAndMakeVisible (cell);
-    vu->refreshContainerImages (QVTL_VuScr::quadVariant);
-
-    mZoomCell = QVTL_VuScr::quadVariant;
-    setViewAnimating (true);
-    flyCell (*cell,
-             quadPlace.withPosition (quadPlace.getX() + otherX, quadPlace.getY() + viewsY),
-             0.4f,
-             current > 3 || mScreenIndex == 0 ? 1.0f : -1.0f);
-    return 0;
-}
-
-int Drak_ScreenView::showCellAlone (int variant, bool animate, int partnerSide)
-{
-    const auto i = QVTL_VuScr::cellOfVariant (variant);
-
-    if (partnerSide == mSide)
-    {
-        auto* vu = vuOf (mScreen.get());
-        auto* cell = vu != nullptr ? vu->mCells[(size_t) i].get() : nullptr;
-        if (cell == nullptr)
-            return 0;
-
-        if (animate)
-        {
-            vu->refreshContainerImages (variant);
-            vu->setInternalMeterSlot (variant);
-            setViewAnimating (true);
-            mZoomCell = variant;
-            const auto bendSign = variant > 3 || (i == 2 && mScreenIndex == 0) ? 1.0f : -1.0f;
-            flyCell (*cell, vu->mSingleZoomBounds, 1.0f, bendSign);
-            return 0;
-        }
-
-        vu->setInternalMeterSlot (variant);
-        if (vu->mVariant == QVTL_VuScr::quadVariant)
-            for (int k = 0; k < QVTL_VuScr::numCells; ++k)
-                if (k != i && vu->mCells[(size_t) k] != nullptr)
-                    vu->mCells[(size_t) k]->setVisible (false);
-
-        cell->setAlwaysOnTop (false);
-        cell->setAlwaysOnTop (true);
-        vu->refreshContainerImages (variant);
-        cell->setBounds (vu->mSingleZoomBounds);
-        cell->setChannelLabel (channelLabel (false), mScreenIndex);
-        return toInt (ScreenType::singleVu);
-    }
-
-    // the other view's cell, shown here with this side's channel
-    auto* other = partnerView();
-    auto* partner = other != nullptr ? other->mScreen.get() : nullptr;
-    const auto otherIndex = 1 - mScreenIndex;
-
-    if (animate)
-    {
-        auto* stage = band();
-        if (stage == nullptr)
-            return 0;
-
-        buildVuScreen (mAlternateScreen, otherIndex, variant, partner);
-        mAlternateScreen->setBounds (0,
-                                     0,
-                                     Drak_ScreenInterface::designWidth,
-                                     Drak_ScreenInterface::designHeight);
-        mHolder.addChildComponent (*mAlternateScreen);
-        mAlternateScreen->addMouseListener (this, true);
-        mAlternateScreen->setAlwaysOnTop (true);
-
-        auto* vu = vuOf (mAlternateScreen.get());
-        auto* cell = vu->mCells[(size_t) i].get();
-        if (cell == nullptr)
-            return 0;
-
-        const auto ownX = mScreenIndex == 0 ? leftViewX : rightViewX;
-        const auto otherX = mScreenIndex == 0 ? rightViewX : leftViewX;
-        const auto quadPlace = vu->mCellZoomBounds[(size_t) i];
-        const auto single = vu->mSingleZoomBounds;
-
-        cell->setVisible (false);
-        cell->setTransform (getTransform());
-        cell->setBounds (quadPlace.withPosition (quadPlace.getX() + otherX, quadPlace.getY() + viewsY));
-        cell->setAlpha (0.4f);
-        stage->addAndMakeVisible (cell);
-        vu->refreshContainerImages (variant);
-
-        setViewAnimating (true);
-        mZoomCell = variant;
-        flyCell (*cell,
-                 single.withPosition (single.getX() + ownX, single.getY() + viewsY),
-                 1.0f,
-                 variant > 3 || mScreenIndex != 0 ? 1.0f : -1.0f);
-        return 0;
-    }
-
-    buildVuScreen (mScreen, otherIndex, variant, partner);
-    auto* vu = vuOf (mScreen.get());
-    auto* cell = vu->mCells[(size_t) i].get();
-    if (cell == nullptr)
-        return 0;
-
-    mScreen->setBounds (0, 0, Drak_ScreenInterface::designWidth, Drak_ScreenInterface::designHeight);
-    cell->mDimmed = false;
-    cell->repaint();
-    mScreen->setVisible (true);
-    mHolder.addAndMakeVisible (*mScreen);
-    mScreen->addMouseListener (this, true);
-    mScreen->setAlwaysOnTop (true);
-    cell->setBounds (vu->mSingleZoomBounds);
-    cell->setTransform ({});
-    cell->setChannelLabel (mScreenIndex == 0 ? "L" : "R", mScreenIndex);
-    vu->addAndMakeVisible (cell);
-    return toInt (ScreenType::singleVu);
-}
-
-void Drak_ScreenView::vuAnimationEnded()
-{
-    auto settleWith = mRequestedType;
-
-    if (mZoomCell >= 0 && mZoomCell < QVTL_VuScr::numCells)
-    {
-        if (isSingleVu (mAlternateScreen.get()))
-        {
-            auto* vu = vuOf (mAlternateScreen.get());
-            if (auto* c = vu->mCells[(size_t) mZoomCell].get())
-            {
-                c->mDimmed = false;
-                c->repaint();
-                c->setVisible (false);
-                c->setTransform ({});
-                c->setTopLeftPosition (vu->mSingleZoomBounds.getPosition());
-                mAlternateScreen->setVisible (true);
-                c->setChannelLabel (channelLabel (true), mScreenIndex);
-                c->setAlpha (1.0f);
-                vu->addAndMakeVisible (c);
-            }
-        }
-        else if (auto* vu = vuOf (mScreen.get()); vu != nullptr && vu->mVariant == QVTL_VuScr::quadVariant)
-        {
-            for (int k = 0; k < QVTL_VuScr::numCells; ++k)
-                if (k != mZoomCell)
-                    vu->mCells[(size_t) k]->setVisible (false);
-
-            vu->mCells[(size_t) mZoomCell]->setChannelLabel (channelLabel (true), mScreenIndex);
-        }
-
-        settleWith = toInt (ScreenType::singleVu);
-    }
-    else
-    {
-        auto* vu = vuOf (mScreen.get()) != nullptr ? vuOf (mScreen.get()) : vuOf (mAlternateScreen.get());
-
-        if (vu != nullptr && vu->mVariant == QVTL_VuScr::quadVariant)
-        {
-            for (auto& c : vu->mCells)
-                c->setChannelLabel ({}, mScreenIndex);
-        }
-        else if (vu != nullptr)
-        {
-            // the partner's cell that flew home goes back into its screen, which leaves
-            if (auto* c = vu->mCells[(size_t) vu->getFirstCell()].get())
-            {
-                c->setChannelLabel ({}, mScreenIndex);
-                c->setVisible (false);
-                c->setTransform ({});
-                c->setTopLeftPosition (0, 0);
-                vu->addChildComponent (c);
-            }
-        }
-    }
-
-    setViewAnimating (false);
-    pushVuType (settleWith);
+    auto* screenInterface = interfaceOf (screen);
+    return screenInterface != nullptr && screenInterface->showTypeInPlace (type);
 }
 
 //==============================================================================
@@ -660,7 +154,7 @@ void Drak_ScreenView::nonAutomatableParamValueChanged (int index, const juce::va
     }
     else if (index == ParamId::vuStyle)
     {
-        if (mAppliedType == toInt (ScreenType::singleVu) || mAppliedType == toInt (ScreenType::quadVu))
+        if (isVuType (mAppliedType))
             nonAutomatableParamValueChanged (mScreenTypeParam, mAppliedType);
         else
             refreshThumbnails();
@@ -676,26 +170,21 @@ void Drak_ScreenView::applyScreenType (int type)
     if (type != toInt (ScreenType::singleVu))
         mRequestedType = type;
 
-    if (type == toInt (ScreenType::singleVu) || type == toInt (ScreenType::quadVu))
+    if (isVuType (type))
     {
         applyVuScreenType (type);
         return;
     }
 
-    // a loudness screen changes its layout in place for another loudness type
-    const auto loudness = juce::qv::isLoudnessScreen (juce::qv::toScreenType (type));
-    if (type == mAppliedType || (loudness && showLoudnessType (mScreen.get(), type)))
+    // a screen of several types (the loudness screen) changes its layout in place
+    if (type == mAppliedType || takesTypeInPlace (mScreen.get(), type))
     {
         mAppliedType = type;
         refreshThumbnails();
         return;
     }
 
-    // A partner of the other side's cell goes with the type written over it: both sides' cells
-    // return to their quads first, so the other side leaves its single form too.
-    if (auto* vu = vuOf (mScreen.get()); vu != nullptr && vu->mScreenIndex != mScreenIndex)
-        releaseVuVariants();
-
+    leavePartnerVu();
     discardScreen (mScreen);
 
     // The screen a partner replaced comes back only for its own type: a type written directly (a
@@ -717,7 +206,7 @@ void Drak_ScreenView::applyScreenType (int type)
     {
         mScreen = createScreen (type, mScreenIndex, mEditor);
         mScreenTimerId = mScreen != nullptr ? nextPreviewTimerId() : 0;
-        showLoudnessType (mScreen.get(), type);
+        takesTypeInPlace (mScreen.get(), type);
     }
 
     if (showsScreen && mScreen != nullptr)
@@ -731,21 +220,9 @@ void Drak_ScreenView::applyScreenType (int type)
 
 bool Drak_ScreenView::showsType (juce::Component* screen, int type)
 {
-    if (juce::qv::isLoudnessScreen (juce::qv::toScreenType (type)))
-        return showLoudnessType (screen, type);
-
     auto* screenInterface = interfaceOf (screen);
-    return screenInterface != nullptr && screenInterface->mScreenType == type;
-}
-
-void Drak_ScreenView::releaseVuVariants()
-{
-    // this view's own call from the main view finds the partner on its way out and leaves it
-    const juce::ScopedValueSetter<bool> leaving (mReleasingPartner, true);
-
-    for (auto id : { ParamId::vuVariant.left, ParamId::vuVariant.right })
-        if (readInt (id) != QVTL_VuScr::quadVariant)
-            mParams.setNonAutomatableValue (this, id, QVTL_VuScr::quadVariant);
+    return screenInterface != nullptr
+           && (screenInterface->showTypeInPlace (type) || screenInterface->mScreenType == type);
 }
 
 void Drak_ScreenView::discardScreen (std::unique_ptr<juce::Component>& slot)
@@ -910,7 +387,7 @@ void Drak_ScreenView::refreshThumbnails()
 
         auto render = mThumbnails.count (type) == 0;
 
-        if (type == toInt (ScreenType::singleVu) || type == toInt (ScreenType::quadVu))
+        if (isVuType (type))
         {
             const auto style = readInt (ParamId::vuStyle);
             if (style != mVuThumbStyle)
@@ -995,8 +472,8 @@ void Drak_ScreenView::timerCallback (int timerID)
 
     const auto type = ~timerID;
     const auto temporary = createScreen (type, mScreenIndex, mEditor);
-    // a loudness preview shows the layout of its own type, as the shown screen would
-    showLoudnessType (temporary.get(), type);
+    // a screen of several types renders the layout of the type asked for, as the shown one would
+    takesTypeInPlace (temporary.get(), type);
 
     if (auto* screen = interfaceOf (temporary.get()))
     {
@@ -1172,9 +649,11 @@ void Drak_ScreenView::animateDock (juce::Component& holder,
 
 void Drak_ScreenView::actionListenerCallback (const juce::String& message)
 {
+    using Animator = juce::QvVBlankComponentAnimator;
+
     if (message.contains (mVuCellIds[mScreenIndex]))
     {
-        if (juce::QvVBlankComponentAnimator::getAnimationEventType (message) == 1)
+        if (Animator::getAnimationEventType (message) == Animator::animEnd)
             vuAnimationEnded();
         return;
     }
@@ -1182,15 +661,15 @@ void Drak_ScreenView::actionListenerCallback (const juce::String& message)
     if (! message.contains (mDockId))
         return;
 
-    const auto event = juce::QvVBlankComponentAnimator::getAnimationEventType (message);
+    const auto event = Animator::getAnimationEventType (message);
     const auto w = getWidth(), h = getHeight();
 
-    if (event == 0 && mDockShown)
+    if (event == Animator::animStart && mDockShown)
     {
         mDockHoverArea = { 0, h - dockHeight, w, dockHeight };
         mDock.setVisible (true);
     }
-    else if (event == 1 && ! mDockShown)
+    else if (event == Animator::animEnd && ! mDockShown)
     {
         mDockHoverArea = { 0, h - stripHeight, w, stripHeight };
         mDock.setVisible (false);

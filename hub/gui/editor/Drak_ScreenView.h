@@ -73,8 +73,8 @@ public:
     Drak_ScreenView (Drak_PluginEditor& editor, int screenIndex, juce::QvVBlankComponentAnimator& animator);
     ~Drak_ScreenView() override;
 
-    /** A new screen of the type for the side, or null for a type without a screen here (outside
-        0..17, the single VU, and types whose screen has not been built yet). */
+    /** A new screen of the type for the side, as the screen-type table builds it; null for a
+        type without a screen class of its own (the single VU) and numbers that are no type. */
     static std::unique_ptr<juce::Component>
         createScreen (int screenType, int screenIndex, Drak_EditorServices& editor);
 
@@ -139,17 +139,22 @@ private:
     void discardScreen (std::unique_ptr<juce::Component>& slot);
     /** The screen shows the type, or takes it in place (a loudness screen another loudness type). */
     static bool showsType (juce::Component* screen, int type);
-    void releaseVuVariants();
+    static bool takesTypeInPlace (juce::Component* screen, int type);
 
-    // The VU screens: types 13 and 14, the zoom between the quad and a cell alone, the partner.
+    // The VU screens (Drak_ScreenView_VuZoom.cpp): types 13 and 14, the zoom between the quad and
+    // a cell alone, the partner.
     void buildVuScreen (std::unique_ptr<juce::Component>& slot,
                         int screenIndex,
                         int variant,
                         juce::Component* partner);
     void applyVuScreenType (int type);
     void finishVuType (int type);
+    void addAlternateHidden();
     int returnToQuad (int current, bool animate);
     int showCellAlone (int variant, bool animate, int partnerSide);
+    int showOwnCellAlone (int variant, bool animate);
+    int flyPartnerCellIn (int variant);
+    int showPartnerCell (int variant);
     void vuAnimationEnded();
     void pushVuType (int type);
     void settleVuTypeLater();
@@ -158,7 +163,12 @@ private:
     void flyCell (juce::Component& cell, juce::Rectangle<int> target, float finalAlpha, float bendSign);
     juce::String channelLabel (bool fullRule) const;
     Drak_ScreenView* partnerView() const;
+    juce::Component* partnerScreen() const;
     juce::Component* band() const;
+    void releaseVuVariants();
+    void leavePartnerVu();
+    void takeBackFlyingCells();
+
     int& timerIdOf (const std::unique_ptr<juce::Component>& slot) noexcept;
     void swapScreens() noexcept;
     int nextPreviewTimerId() noexcept;

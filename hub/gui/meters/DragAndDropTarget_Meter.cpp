@@ -725,8 +725,8 @@ void DragAndDropTarget_Meter::bindFrom (const juce::NodeEntry& slotEntry)
         boundEntry.slotIndex = found.slot;
         boundEntry.isStereo = registry.isOwnId ((juce::uint32) id) ? (processor.isInputStereo() ? 1 : 0)
                                                                    : (juce::int32) found.stereo;
-        label = getDisplayName (registry.getNodeLabel (id));
-        colour = registry.getNodeColour (id);
+        label = getDisplayName (found.label);
+        colour = found.colour;
     }
 
     if (nameParamId >= 0)

@@ -205,6 +205,15 @@ void QVTL_LufsScr::setLufsScreenType (int t)
     resized();
 }
 
+bool QVTL_LufsScr::showTypeInPlace (int type)
+{
+    if (! juce::qv::isLoudnessScreen (juce::qv::toScreenType (type)))
+        return false;
+
+    setLufsScreenType (type);
+    return true;
+}
+
 //==============================================================================
 void QVTL_LufsScr::parameterHook (int index, const juce::var& value)
 {

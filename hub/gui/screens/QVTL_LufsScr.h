@@ -25,7 +25,7 @@
     END and PAUSE, 3 paused blinks PAUSE; a measurement started from stopped starts from empty
     readouts. Pressing a readout resets it (the integrated one first clears a warning).
 
-    The screen view writes the type it shows (setLufsScreenType) after building it and whenever
+    The screen view gives it the type it shows (showTypeInPlace) after building it and whenever
     the side's loudness variant changes; mScreenType stays 7 for every variant.
 
     Thread contract: message thread only.
@@ -53,6 +53,9 @@ public:
 
     /** Shows loudness type t (5..8); a new type lays the screen out again. */
     void setLufsScreenType (int t);
+
+    /** Every loudness type, through setLufsScreenType; no other type. */
+    bool showTypeInPlace (int type) override;
 
     /** The LRA integration time of the stored choice: 0 is 5 s, 1 is 20 s, anything else 45 s. */
     static int integrationTimeMsOf (int choice) noexcept;

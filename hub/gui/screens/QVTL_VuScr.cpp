@@ -612,7 +612,8 @@ void QVTL_VuScr::actionListenerCallback (const juce::String& message)
     if (resetButton == nullptr || ! message.contains (resetButtonId))
         return;
 
-    if (juce::QvVBlankComponentAnimator::getAnimationEventType (message) == 1 && ! resetButtonShown)
+    using Animator = juce::QvVBlankComponentAnimator;
+    if (Animator::getAnimationEventType (message) == Animator::animEnd && ! resetButtonShown)
         resetButton->setVisible (false);
 }
 

@@ -86,6 +86,7 @@ public:
     ~QVTL_VuScr() override;
 
     void createSnapshot (juce::Image& target, const juce::Rectangle<int>& thumbnailArea) override;
+    QVTL_VuScr* vuScreen() noexcept override { return this; }
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;

@@ -225,9 +225,11 @@ bool QvtlHidBridge::serveScreen (int screen)
         case ScreenType::metronome:
         case ScreenType::message:
         case ScreenType::service:
-        default:
             return false;
     }
+
+    // a mode the unit reported that is no screen type sends nothing
+    return false;
 }
 
 bool QvtlHidBridge::vuStep (int screen, int screenType)

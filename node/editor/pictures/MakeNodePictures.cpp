@@ -1,5 +1,5 @@
 // Draws the node editor's background and its two marks, the files embedded from this folder:
-//   cmake --build <build> --target qv_make_node_images && <build>/node/editor/images/qv_make_node_images <folder>
+//   cmake --build <build> --target qv_make_node_pictures && <build>/node/editor/pictures/qv_make_node_pictures <folder>
 // The pictures are ours; the seed is fixed, so a run gives the same files.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -80,7 +80,7 @@ int main (int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::cerr << "usage: qv_make_node_images <output folder> <bold font file>\n";
+        std::cerr << "usage: qv_make_node_pictures <output folder> <bold font file>\n";
         return 2;
     }
 
