@@ -1,4 +1,5 @@
 #include "DrakColourPickerWindow.h"
+#include "QVTL_Colours.h"
 
 using namespace juce;
 
@@ -34,7 +35,10 @@ void DrakColourPickerWindow::DrakColourWindowTitleBarLAF::drawDocumentWindowTitl
 }
 
 DrakColourPickerWindow::DrakColourPickerWindow (QvPluginInstance& processorToUse, QvPluginEditor* openedFor)
-    : DocumentWindow ("Dialrack Colour Picker", Colour (0xff36383d), DocumentWindow::closeButton, true)
+    : DocumentWindow ("Dialrack Colour Picker",
+                      QVTL_RoleColours[QVTL_RoleColourId::menuBackground],
+                      DocumentWindow::closeButton,
+                      true)
     , processor (processorToUse)
     , editor (openedFor)
 {

@@ -1,4 +1,5 @@
 #include "PopupMenu_LAF.h"
+#include "QVTL_Colours.h"
 
 namespace juce
 {
@@ -10,9 +11,6 @@ namespace
     const Colour separatorColour { 0x4cb2b5be };
     const Colour activeText { 0xffb2b5be };
     const Colour inactiveText { 0x80b2b5be };
-    const Colour highlightTop { 0xff414141 };
-    const Colour highlightMiddle { 0xff282828 };
-    const Colour highlightBottom { 0xff1e1e1e };
 } // namespace
 
 PopupMenu_LAF::PopupMenu_LAF() : QvLookAndFeel (LookAndFeel_V4::getDarkColourScheme()) {}
@@ -54,9 +52,14 @@ void PopupMenu_LAF::drawPopupMenuItem (Graphics& g,
 
     if (isHighlighted && isActive)
     {
-        ColourGradient
-            bar (highlightTop, 0.0f, 0.0f, highlightBottom, 0.0f, (float) area.getHeight() - 2.0f, false);
-        bar.addColour (0.5, highlightMiddle);
+        ColourGradient bar (QVTL_RoleColours[QVTL_RoleColourId::menuHighlightTop],
+                            0.0f,
+                            0.0f,
+                            QVTL_RoleColours[QVTL_RoleColourId::menuHighlightBottom],
+                            0.0f,
+                            (float) area.getHeight() - 2.0f,
+                            false);
+        bar.addColour (0.5, QVTL_RoleColours[QVTL_RoleColourId::menuHighlightMiddle]);
         g.setGradientFill (bar);
         g.fillRect (r);
     }

@@ -23,3 +23,47 @@ const std::array<Colour, 35> QVTL_MeterColours {
     Colour (0xff7d6816), Colour (0xffd60000), Colour (0xff6b0000),
 };
 // clang-format on
+
+namespace
+{
+// A switch without default: the compiler names a role left without its colour.
+Colour colourOf (QVTL_RoleColourId::Role role)
+{
+    using namespace QVTL_RoleColourId;
+
+    // clang-format off
+    switch (role)
+    {
+        case menuBackground:            return Colour (0xff36383d);
+        case menuBar:                   return Colour (0xff252629);
+        case menuText:                  return Colour (0xffb3b6bd);
+        case unitAccent:                return Colour (0xff0092ff);
+        case menuHighlightTop:          return Colour (0xff414141);
+        case menuHighlightMiddle:       return Colour (0xff282828);
+        case menuHighlightBottom:       return Colour (0xff1e1e1e);
+        case plainText:                 return Colour (0xffffffff);
+        case plainBackground:           return Colour (0xff000000);
+        case plainOutline:              return Colour (0x66ffffff);
+        case pressedShade:              return Colour (0x88000000);
+        case hoverShade:                return Colour (0x44000000);
+        case crossButton:               return Colour (0xffffeeee);
+        case crossButtonTouched:        return Colour (0xccbbaaaa);
+        case panelCardLight:            return Colour (0xdd323030);
+        case panelCardDark:             return Colour (0xdd111111);
+        case needleScale:               return Colour (0xff494949);
+        case numRoles:                  break;
+    }
+    // clang-format on
+    return {};
+}
+
+std::array<Colour, QVTL_RoleColourId::numRoles> makeRoleColours()
+{
+    std::array<Colour, QVTL_RoleColourId::numRoles> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = colourOf ((QVTL_RoleColourId::Role) i);
+    return colours;
+}
+} // namespace
+
+const std::array<Colour, QVTL_RoleColourId::numRoles> QVTL_RoleColours = makeRoleColours();

@@ -78,3 +78,34 @@ enum Slot : std::size_t
     meterRedDark = 34 // 0xff6b0000
 };
 } // namespace QVTL_MeterColourId
+
+/** Colours named by the job they do in more than one drawing, beside the two sets. A role that a
+    set already names (the screens' background, label text, hold marks, ...) is read there; a
+    colour that belongs to one drawing and nowhere else stays a literal in that drawing. */
+namespace QVTL_RoleColourId
+{
+enum Role : std::size_t
+{
+    menuBackground, // 0xff36383d: popup menus, the colour picker's window
+    menuBar, // 0xff252629: the main menu's gradient, a highlighted popup row, text buttons
+    menuText, // 0xffb3b6bd: menu-bar symbols when off, the device chooser's rows
+    unitAccent, // 0xff0092ff: the USB button's blink, the chooser's row of the unit this hub holds
+    menuHighlightTop, // 0xff414141: the gradient behind a highlighted menu row, top,
+    menuHighlightMiddle, // 0xff282828: middle
+    menuHighlightBottom, // 0xff1e1e1e: and bottom
+    plainText, // 0xffffffff: fields that write white on black (hint bar, time picker, sort label)
+    plainBackground, // 0xff000000: their background
+    plainOutline, // 0x66ffffff: their outline
+    pressedShade, // 0x88000000: laid over the face of a button held down
+    hoverShade, // 0x44000000: over the face of a button under the pointer, and a pressed choice
+    crossButton, // 0xffffeeee: the light face of the close and remove buttons at rest
+    crossButtonTouched, // 0xccbbaaaa: the close button under the pointer, the remove button held
+    panelCardLight, // 0xdd323030: a settings panel's card, the bottom left of its gradient,
+    panelCardDark, // 0xdd111111: and its top right
+    needleScale, // 0xff494949: marks and numbers of the VU and dBFS needle scales
+    numRoles
+};
+} // namespace QVTL_RoleColourId
+
+/** The role colours, made and read like the sets: QVTL_RoleColours[QVTL_RoleColourId::menuText]. */
+extern const std::array<juce::Colour, QVTL_RoleColourId::numRoles> QVTL_RoleColours;

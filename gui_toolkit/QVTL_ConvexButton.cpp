@@ -1,6 +1,7 @@
 #include "QVTL_ConvexButton.h"
 
 #include "QvDrawing.h"
+#include "QvWidgetStyle.h"
 
 using namespace juce;
 
@@ -43,13 +44,7 @@ void QVTL_ConvexButton::resized()
 void QVTL_ConvexButton::paintButton (Graphics& g, bool isMouseOver, bool isButtonDown)
 {
     const bool lit = (getClickingTogglesState() || isToggleable()) && getToggleState();
-    g.setColour (Colour (lit ? 0xbb666666 : 0xbb333333));
-    g.fillPath (facePath);
-    g.setColour (Colour (0xff000000));
-    g.fillPath (ringPath);
-    g.setColour (Colour (0xccffffff));
-    g.fillPath (textPath);
-    qv::fillPressShade (g, facePath, isMouseOver, isButtonDown, Colour (0x88000000), Colour (0x44000000));
+    qv::paintConvexButton (g, facePath, ringPath, textPath, lit, isMouseOver, isButtonDown);
 }
 
 void QVTL_ConvexButton::enablementChanged()

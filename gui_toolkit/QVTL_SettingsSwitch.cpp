@@ -97,7 +97,7 @@ void QVTL_SettingsSwitch::paint (Graphics& g)
 
         if (i == pressedIndex)
         {
-            g.setColour (Colour (0x44000000));
+            g.setColour (QVTL_RoleColours[QVTL_RoleColourId::hoverShade]);
             g.drawFittedText (labels[i], area, Justification::centred, 1);
         }
     }

@@ -1,4 +1,5 @@
 #include "QvFormattedText.h"
+#include "QVTL_Colours.h"
 
 namespace juce
 {
@@ -13,13 +14,13 @@ QvFormattedText::QvFormattedText()
     editor.setPopupMenuEnabled (false);
     editor.setJustification (Justification::centredLeft);
 
-    editor.setColour (TextEditor::backgroundColourId, Colour (0x00000000));
-    editor.setColour (TextEditor::textColourId, Colour (0xffffffff));
+    editor.setColour (TextEditor::backgroundColourId, Colours::transparentBlack);
+    editor.setColour (TextEditor::textColourId, QVTL_RoleColours[QVTL_RoleColourId::plainText]);
     editor.setColour (TextEditor::highlightColourId, Colour (0xff00ffff));
     editor.setColour (TextEditor::highlightedTextColourId, Colour (0xff000000));
-    editor.setColour (TextEditor::outlineColourId, Colour (0x00000000));
-    editor.setColour (TextEditor::focusedOutlineColourId, Colour (0x00000000));
-    editor.setColour (TextEditor::shadowColourId, Colour (0x00000000));
+    editor.setColour (TextEditor::outlineColourId, Colours::transparentBlack);
+    editor.setColour (TextEditor::focusedOutlineColourId, Colours::transparentBlack);
+    editor.setColour (TextEditor::shadowColourId, Colours::transparentBlack);
 
     addAndMakeVisible (editor);
 }

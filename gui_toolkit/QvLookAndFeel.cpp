@@ -7,9 +7,9 @@ namespace juce
 {
 QvLookAndFeel::QvLookAndFeel (LookAndFeel_V4::ColourScheme scheme) : LookAndFeel_V4 (scheme)
 {
-    setColour (PopupMenu::backgroundColourId, Colour (0xff36383d));
-    setColour (PopupMenu::highlightedBackgroundColourId, Colour (0xff252629));
-    setColour (TextButton::buttonColourId, Colour (0xff252629));
+    setColour (PopupMenu::backgroundColourId, QVTL_RoleColours[QVTL_RoleColourId::menuBackground]);
+    setColour (PopupMenu::highlightedBackgroundColourId, QVTL_RoleColours[QVTL_RoleColourId::menuBar]);
+    setColour (TextButton::buttonColourId, QVTL_RoleColours[QVTL_RoleColourId::menuBar]);
 
     classicConsoleTypeface = qv::EmbeddedFaces::createTypeface ("Classic Console", "Regular");
     regularTypeface = qv::EmbeddedFaces::createTypeface ("Lato", "Regular");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVTL_Colours.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace juce
@@ -18,12 +19,12 @@ class QvLookAndFeel : public LookAndFeel_V4
 public:
     struct MenuColours
     {
-        Colour mainMenuTopColour { 0xff252629 };
-        Colour mainMenuBottomColour { 0xff252629 };
+        Colour mainMenuTopColour { QVTL_RoleColours[QVTL_RoleColourId::menuBar] };
+        Colour mainMenuBottomColour { QVTL_RoleColours[QVTL_RoleColourId::menuBar] };
         Colour buttonOnColour { 0xffd63232 };
-        Colour buttonOffColour { 0xffb3b6bd };
+        Colour buttonOffColour { QVTL_RoleColours[QVTL_RoleColourId::menuText] };
         Colour buttonDisabledColour { 0xff51565f };
-        Colour usbBlinkColour { 0xff0092ff };
+        Colour usbBlinkColour { QVTL_RoleColours[QVTL_RoleColourId::unitAccent] };
     };
 
     explicit QvLookAndFeel (LookAndFeel_V4::ColourScheme scheme);

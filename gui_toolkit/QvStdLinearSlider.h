@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVTL_Colours.h"
 #include "QvSlider.h"
 
 namespace juce
@@ -42,10 +43,10 @@ public:
         float barThickness = 0.0f;
         double barCacheValue = invalidCache;
         double textCacheValue = invalidCache;
-        Colour barColour { 0xff98cfc9 };
+        Colour barColour { QVTL_MeterColours[QVTL_MeterColourId::meter] };
         Colour trackColour { 0xff000000 };
-        Colour ringColour { 0xff98cfc9 };
-        Colour textColour { 0xff98cfc9 };
+        Colour ringColour { QVTL_MeterColours[QVTL_MeterColourId::meter] };
+        Colour textColour { QVTL_MeterColours[QVTL_MeterColourId::meter] };
         Path trackPath, barPath, ringPath, textPath;
 
         static constexpr double invalidCache = -1.0e6;

@@ -1,4 +1,5 @@
 #include "QvTimePicker.h"
+#include "QVTL_Colours.h"
 
 namespace juce
 {
@@ -11,22 +12,23 @@ namespace
 Button* QvTimeOfDayEditor::EditorLAF::createSliderButton (Slider&, bool isIncrement)
 {
     auto* button = new TextButton (isIncrement ? "+" : "-");
-    button->setColour (TextButton::buttonColourId, Colour (0xff000000));
-    button->setColour (TextButton::textColourOffId, Colour (0xffffffff));
-    button->setColour (TextButton::textColourOnId, Colour (0xffffffff));
-    button->setColour (ComboBox::outlineColourId, Colour (0x66ffffff));
+    button->setColour (TextButton::buttonColourId, QVTL_RoleColours[QVTL_RoleColourId::plainBackground]);
+    button->setColour (TextButton::textColourOffId, QVTL_RoleColours[QVTL_RoleColourId::plainText]);
+    button->setColour (TextButton::textColourOnId, QVTL_RoleColours[QVTL_RoleColourId::plainText]);
+    button->setColour (ComboBox::outlineColourId, QVTL_RoleColours[QVTL_RoleColourId::plainOutline]);
     return button;
 }
 
 Label* QvTimeOfDayEditor::EditorLAF::createSliderTextBox (Slider& slider)
 {
     auto* box = LookAndFeel_V4::createSliderTextBox (slider);
-    box->setColour (Label::textColourId, Colour (0xffffffff));
-    box->setColour (Label::backgroundColourId, Colour (0xff000000));
-    box->setColour (Label::outlineColourId, Colour (0x66ffffff));
-    box->setColour (Label::textWhenEditingColourId, Colour (0xffffffff));
-    box->setColour (Label::backgroundWhenEditingColourId, Colour (0xff000000));
-    box->setColour (Label::outlineWhenEditingColourId, Colour (0x66ffffff));
+    box->setColour (Label::textColourId, QVTL_RoleColours[QVTL_RoleColourId::plainText]);
+    box->setColour (Label::backgroundColourId, QVTL_RoleColours[QVTL_RoleColourId::plainBackground]);
+    box->setColour (Label::outlineColourId, QVTL_RoleColours[QVTL_RoleColourId::plainOutline]);
+    box->setColour (Label::textWhenEditingColourId, QVTL_RoleColours[QVTL_RoleColourId::plainText]);
+    box->setColour (Label::backgroundWhenEditingColourId,
+                    QVTL_RoleColours[QVTL_RoleColourId::plainBackground]);
+    box->setColour (Label::outlineWhenEditingColourId, QVTL_RoleColours[QVTL_RoleColourId::plainOutline]);
     box->setFont (Font (18.0f));
     return box;
 }
@@ -109,7 +111,10 @@ void QvTimeOfDayEditor::report()
         onTimeChanged (roundToInt (hourStepper.getValue()) * 60 + roundToInt (minuteStepper.getValue()));
 }
 
-void QvTimeOfDayEditor::paint (Graphics& g) { g.fillAll (Colour (0xff000000)); }
+void QvTimeOfDayEditor::paint (Graphics& g)
+{
+    g.fillAll (QVTL_RoleColours[QVTL_RoleColourId::plainBackground]);
+}
 
 void QvTimeOfDayEditor::resized()
 {
@@ -175,7 +180,7 @@ void QvTimeOfDayPopup::resized()
 void QvTimeOfDayPopup::paint (Graphics& g)
 {
     DropShadow (Colour (0xbf6a6a6a), 14, {}).drawForPath (g, bubblePath);
-    g.setColour (Colour (0xff000000));
+    g.setColour (QVTL_RoleColours[QVTL_RoleColourId::plainBackground]);
     g.fillPath (bubblePath);
     g.setColour (Colour (0x40ffffff));
     g.fillPath (outlinePath);
@@ -206,9 +211,9 @@ void QvTimeOfDayPopup::parentSizeChanged()
 //==============================================================================
 QvTimePicker::QvTimePicker()
 {
-    setColour (textColourId, Colour (0xffffffff));
+    setColour (textColourId, QVTL_RoleColours[QVTL_RoleColourId::plainText]);
     setColour (backgroundColourId, Colour (0x59000000));
-    setColour (outlineColourId, Colour (0x66ffffff));
+    setColour (outlineColourId, QVTL_RoleColours[QVTL_RoleColourId::plainOutline]);
     setMouseCursor (MouseCursor::PointingHandCursor);
     setWantsKeyboardFocus (true);
 }

@@ -22,8 +22,18 @@ void setBareLabelColours (Label& label, Colour text, Colour textWhileEditing)
                      Label::outlineColourId,
                      Label::backgroundWhenEditingColourId,
                      Label::outlineWhenEditingColourId })
-        label.setColour (id, Colour (0x00000000));
+        label.setColour (id, Colours::transparentBlack);
 }
+
+namespace
+{
+    // the dark shades over a button held down or under the pointer
+    void fillButtonShade (Graphics& g, const Path& face, bool over, bool down)
+    {
+        using namespace QVTL_RoleColourId;
+        fillPressShade (g, face, over, down, QVTL_RoleColours[pressedShade], QVTL_RoleColours[hoverShade]);
+    }
+} // namespace
 
 void paintDarkFaceButton (Graphics& g,
                           const Path& face,
@@ -36,7 +46,24 @@ void paintDarkFaceButton (Graphics& g,
     g.setColour (QVTL_GuiColours[QVTL_GuiColourId::text]);
     for (auto* path : symbol)
         g.fillPath (*path);
-    fillPressShade (g, face, over, down, Colour (0x88000000), Colour (0x44000000));
+    fillButtonShade (g, face, over, down);
+}
+
+void paintConvexButton (Graphics& g,
+                        const Path& face,
+                        const Path& ring,
+                        const Path& symbol,
+                        bool lit,
+                        bool over,
+                        bool down)
+{
+    g.setColour (Colour (lit ? 0xbb666666 : 0xbb333333));
+    g.fillPath (face);
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::black]);
+    g.fillPath (ring);
+    g.setColour (Colour (0xccffffff));
+    g.fillPath (symbol);
+    fillButtonShade (g, face, over, down);
 }
 
 } // namespace juce::qv

@@ -26,4 +26,15 @@ void paintDarkFaceButton (Graphics& g,
                           bool over,
                           bool down);
 
+/** The convex buttons (the toolkit's convex button, the loudness pause button): the face in
+    translucent grey, lighter while lit, the ring in black, the symbol in translucent white, then
+    the shade of a pressed or hovered button over the face. */
+void paintConvexButton (Graphics& g,
+                        const Path& face,
+                        const Path& ring,
+                        const Path& symbol,
+                        bool lit,
+                        bool over,
+                        bool down);
+
 } // namespace juce::qv

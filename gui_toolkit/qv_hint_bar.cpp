@@ -1,4 +1,5 @@
 #include "qv_hint_bar.h"
+#include "QVTL_Colours.h"
 
 #include "framework/plugin/QvPluginEditor.h"
 
@@ -11,9 +12,10 @@ qv_hint_bar::qv_hint_bar (QvParamsManager& paramsToUse, int textIndex)
 
     registration = params.addNonAutomatableParamListener (this, textParamIndex);
 
-    text.editor.setColour (TextEditor::backgroundColourId, Colour (0xff000000));
+    text.editor.setColour (TextEditor::backgroundColourId,
+                           QVTL_RoleColours[QVTL_RoleColourId::plainBackground]);
     text.applyTags();
-    text.editor.setColour (TextEditor::textColourId, Colour (0xffffffff));
+    text.editor.setColour (TextEditor::textColourId, QVTL_RoleColours[QVTL_RoleColourId::plainText]);
     text.applyTags();
 
     addAndMakeVisible (text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVTL_Colours.h"
 #include "QvFormattedText.h"
 #include "framework/core/QvParamsManager.h"
 
@@ -35,7 +36,7 @@ public:
 
     QvFormattedText& getFormattedText() noexcept { return text; }
 
-    Colour backgroundColour { 0xff000000 };
+    Colour backgroundColour { QVTL_RoleColours[QVTL_RoleColourId::plainBackground] };
 
 protected:
     QvParamsManager& params;

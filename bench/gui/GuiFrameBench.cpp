@@ -25,7 +25,9 @@
 #include "hub/gui/meters/QVTL_SCorrelChart.h"
 #include "hub/gui/meters/QVTL_Vu1MeterComponent.h"
 #include "hub/gui/meters/QVTL_Vu2MeterComponent.h"
+#include "hub/gui/screens/QVTL_CorrScrMB.h"
 #include "hub/gui/screens/QVTL_LevelsScr.h"
+#include "hub/gui/screens/QVTL_ScreenLayout.h"
 #include "hub/gui/screens/QVTL_VuScr.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/node_link/NodeEntry.h"
@@ -132,7 +134,7 @@ void addLevels (Drak_PluginInstance& hub, Scene& scene, juce::Component& parent,
 {
     auto& levels = scene.add (parent,
                               std::make_unique<QVTL_LevelsComponent> (hub, 0),
-                              { at.x + 15, at.y + 15, 770, 450 });
+                              QVTL_ScreenLayout::displayArea() + at);
     levels.setScaleRange (42);
     const juce::uint32 colours[] = { 0xffef4206, 0xffece80e, 0xff0bafec, 0xffef07c3 };
     for (int k = 0; k < QVTL_LevelsComponent::numSlots; ++k)
@@ -196,8 +198,9 @@ void addLoudness (Drak_PluginInstance& hub, Scene& scene, juce::Component& paren
 
 void addSpectrum (Drak_PluginInstance& hub, Scene& scene, juce::Component& parent, juce::Point<int> at)
 {
-    auto& rta =
-        scene.add (parent, std::make_unique<QVTL_RtaComponent> (hub, 0), { at.x + 15, at.y + 15, 770, 450 });
+    auto& rta = scene.add (parent,
+                           std::make_unique<QVTL_RtaComponent> (hub, 0),
+                           QVTL_ScreenLayout::displayArea() + at);
     rta.getDataSource().mUpdateCallback = [frame = scene.frameNumber] (QVTL_RtaComponent::Record& r)
     {
         for (size_t b = 0; b < r.size(); ++b)
@@ -210,7 +213,7 @@ void addCorrelation (Drak_PluginInstance& hub, Scene& scene, juce::Component& pa
 {
     auto& bars = scene.add (parent,
                             std::make_unique<QVTL_MbCorrComponent<0>> (hub, 0),
-                            { at.x + 15, at.y + 15, 770, 370 });
+                            QVTL_CorrScrMB<0>::barsArea() + at);
     scene.refreshes.push_back (
         [&bars] (int n)
         {
@@ -238,7 +241,7 @@ void addLedBar (Drak_PluginInstance& hub, Scene& scene, juce::Component& parent,
 {
     auto& meter = scene.add (parent,
                              std::make_unique<QVTL_DorroughComponent> (hub, 0),
-                             { at.x + 17, at.y + 92, 766, 296 });
+                             QVTL_ScreenLayout::meterArea() + at);
     meter.getDataSource().mUpdateCallback = [frame = scene.frameNumber] (QVTL_DorroughComponent::Record& r)
     {
         r.peak[0] = liveLevel (*frame, 0.0f, -10.0f, 10.0f);
@@ -459,12 +462,12 @@ void vuQuadScreen (Drak_PluginInstance&, Scene& s, juce::Component& p, juce::Poi
 
 const Case cases[] = {
     { "kmeter", {}, addKMeter, { 0, 0, 766, 296 } },
-    { "levels", {}, addLevels, { 15, 15, 770, 450 } },
+    { "levels", {}, addLevels, QVTL_ScreenLayout::displayArea() },
     { "loudness", {}, addLoudness, { 0, 0, 800, 480 } },
-    { "spectrum", {}, addSpectrum, { 15, 15, 770, 450 } },
-    { "correlation", {}, addCorrelation, { 15, 15, 770, 370 } },
+    { "spectrum", {}, addSpectrum, QVTL_ScreenLayout::displayArea() },
+    { "correlation", {}, addCorrelation, QVTL_CorrScrMB<0>::barsArea() },
     { "phase", {}, addPhaseChart, { 115, 90, 560, 360 } },
-    { "ledbar", {}, addLedBar, { 17, 92, 766, 296 } },
+    { "ledbar", {}, addLedBar, QVTL_ScreenLayout::meterArea() },
     { "clock", {}, addClock, { 20, 90, 760, 370 } },
     { "needle-ppm", {}, nullptr, { 0, 0, 380, 231 }, 0 },
     { "needle-vu1", {}, nullptr, { 0, 0, 380, 228 }, 1 },

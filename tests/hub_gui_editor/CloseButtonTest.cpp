@@ -45,9 +45,9 @@ TEST (CloseButton, FillsItsBoxByState)
         juce::Button::ButtonState state;
         juce::uint32 fill;
     };
-    const Case cases[] = { { "close_button_idle", juce::Button::buttonNormal, CloseButton::idleColour },
-                           { "close_button_over", juce::Button::buttonOver, CloseButton::overColour },
-                           { "close_button_down", juce::Button::buttonDown, CloseButton::downColour } };
+    const Case cases[] = { { "close_button_idle", juce::Button::buttonNormal, 0xffffeeee },
+                           { "close_button_over", juce::Button::buttonOver, 0xccbbaaaa },
+                           { "close_button_down", juce::Button::buttonDown, 0x99776666 } };
 
     for (const auto& c : cases)
     {

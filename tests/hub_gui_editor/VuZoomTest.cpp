@@ -15,8 +15,7 @@ namespace
 using namespace viewtest;
 using namespace qvtest::gui;
 
-/** The editor's main view, the band that holds both views: the left view at (114, 48), the right
-    at (1030, 48), and the variants handed to the views (the quad to both; a cell to its side, and
+/** The editor's main view, the band that holds both views at their places (viewBounds), and the variants handed to the views (the quad to both; a cell to its side, and
     to the other side too for a stereo node), animated unless a state is loading or the shared
     animator is busy. */
 struct Band
@@ -113,8 +112,10 @@ TEST_F (VuZoom, AStereoCellGoesAloneOnBothScreensAndComesBack)
     auto* partnerFlight = band->animator.findTask (&partnerCell);
     ASSERT_NE (partnerFlight, nullptr);
     const auto quadPlace = partner->mCellZoomBounds[2];
-    EXPECT_EQ (partnerFlight->startBounds, quadPlace.translated (114, 48)) << "its place in the left quad";
-    EXPECT_EQ (partnerFlight->destination, partner->mSingleZoomBounds.translated (1030, 48));
+    EXPECT_EQ (partnerFlight->startBounds, quadPlace + Drak_MainView::viewBounds (0).getPosition())
+        << "its place in the left quad";
+    EXPECT_EQ (partnerFlight->destination,
+               partner->mSingleZoomBounds + Drak_MainView::viewBounds (1).getPosition());
     EXPECT_FLOAT_EQ (partnerCell.getAlpha(), 0.4f);
     EXPECT_EQ (partnerFlight->destinationAlpha, 1.0);
 
@@ -168,7 +169,8 @@ TEST_F (VuZoom, AStereoCellGoesAloneOnBothScreensAndComesBack)
     EXPECT_TRUE (rightQuad->isVisible()) << "the replaced screen shows during the flight";
     auto* home = band->animator.findTask (&partnerCell);
     ASSERT_NE (home, nullptr);
-    EXPECT_EQ (home->destination, quadPlace.translated (114, 48)) << "to its place in the left quad";
+    EXPECT_EQ (home->destination, quadPlace + Drak_MainView::viewBounds (0).getPosition())
+        << "to its place in the left quad";
     EXPECT_NEAR (home->destinationAlpha, 0.4, 1.0e-6);
     ASSERT_NE (band->animator.findTask (&cell), nullptr);
 

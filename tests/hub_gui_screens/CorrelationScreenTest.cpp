@@ -97,8 +97,8 @@ TEST_F (CorrelationScreen, BarsAndPointerGoHalfWayEachFrame)
 {
     auto s = make<0>();
     const auto area = s->bars.getBarArea();
-    EXPECT_EQ (s->bars.getBounds(), juce::Rectangle<int> (15, 15, 770, 370));
-    EXPECT_EQ (s->chart.getBounds(), juce::Rectangle<int> (115, 90, 560, 380));
+    EXPECT_EQ (s->bars.getBounds(), s->barsArea());
+    EXPECT_EQ (s->chart.getBounds(), s->chartArea());
     EXPECT_EQ (s->chart.getPhaseRuller().getBoundsInParent().getBottom(), s->chart.getHeight())
         << "the ruler's labels lie inside the chart";
 

@@ -4,6 +4,7 @@
 #include "MeterScreenTestSupport.h"
 
 #include "hub/gui/screens/QVTL_KmtrScr.h"
+#include "hub/gui/screens/QVTL_ScreenLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,7 @@ TEST_F (KMeterScreen, TheMarkSitsAtMinus20DbfsOnTheRulerOfEachMode)
     set (ParamId::kMeterMode.left, 0);
     auto screen = make (0);
     EXPECT_EQ (screen->mScreenType, 3);
-    EXPECT_EQ (screen->meter.getBounds(), juce::Rectangle<int> (17, 92, 766, 296));
+    EXPECT_EQ (screen->meter.getBounds(), QVTL_ScreenLayout::meterArea());
     EXPECT_EQ (screen->meter.getName(), "METERS");
     EXPECT_EQ (screen->modeButtons[1].getBounds(), juce::Rectangle<int> (157, 402, 60, 60));
 

@@ -4,6 +4,7 @@
 #include "MeterScreenTestSupport.h"
 
 #include "hub/gui/screens/QVTL_DorrScr.h"
+#include "hub/gui/screens/QVTL_ScreenLayout.h"
 
 #include <algorithm>
 #include <memory>
@@ -31,6 +32,7 @@ TEST_F (LedBarScreen, ATypeButtonWritesItsTypeForItsSideOnly)
     auto right = make (1);
     EXPECT_EQ (left->mScreenType, 15);
     EXPECT_EQ (left->getName(), "Dorrough window");
+    EXPECT_EQ (left->meter.getBounds(), QVTL_ScreenLayout::meterArea());
     EXPECT_EQ (left->typeButtons[4].getName(), "280-E");
     EXPECT_EQ (left->typeButtons[4].getBounds(), juce::Rectangle<int> (352, 402, 60, 60));
     EXPECT_EQ (onButton (left->typeButtons), 0);

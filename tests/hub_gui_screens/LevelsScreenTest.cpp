@@ -5,6 +5,7 @@
 
 #include "ShmTestSupport.h"
 #include "hub/gui/screens/QVTL_LevelsScr.h"
+#include "hub/gui/screens/QVTL_ScreenLayout.h"
 
 #include <algorithm>
 #include <memory>
@@ -51,7 +52,7 @@ TEST_F (LevelsScreen, TheLastScaleLabelOfItsSideSetsTheScale)
     auto left = make (0);
     auto right = make (1);
     EXPECT_EQ (left->mScreenType, 4);
-    EXPECT_EQ (left->levels.getBounds(), juce::Rectangle<int> (15, 15, 770, 450));
+    EXPECT_EQ (left->levels.getBounds(), QVTL_ScreenLayout::displayArea());
     EXPECT_EQ (left->levels.getName(), "METERS");
 
     struct Case

@@ -4,6 +4,7 @@
 #include "QvScreenTestSupport.h"
 
 #include "hub/gui/screens/QVTL_RtaScr.h"
+#include "hub/gui/screens/QVTL_ScreenLayout.h"
 
 namespace
 {
@@ -114,7 +115,7 @@ TEST_F (SpectrumScreen, ADropFillsTheSlotAndTheNameOnly)
 {
     auto& s = make (1);
     EXPECT_EQ (s.getName(), "RTA window");
-    EXPECT_EQ (s.spectrum.getBounds(), juce::Rectangle<int> (15, 15, 770, 450));
+    EXPECT_EQ (s.spectrum.getBounds(), QVTL_ScreenLayout::displayArea());
     EXPECT_EQ (s.tab.button.getBounds(), juce::Rectangle<int> (-29, 170, 28, 140));
     EXPECT_EQ (s.mScreenType, 9);
 

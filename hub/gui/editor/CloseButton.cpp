@@ -1,5 +1,7 @@
 #include "CloseButton.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
+
 CloseButton::CloseButton() : juce::Button ("CloseButton") {}
 
 void CloseButton::resized()
@@ -39,7 +41,9 @@ void CloseButton::resized()
 
 void CloseButton::paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown)
 {
-    g.setColour (juce::Colour (isButtonDown ? downColour : (isMouseOver ? overColour : idleColour)));
+    g.setColour (isButtonDown  ? juce::Colour (0x99776666)
+                 : isMouseOver ? QVTL_RoleColours[QVTL_RoleColourId::crossButtonTouched]
+                               : QVTL_RoleColours[QVTL_RoleColourId::crossButton]);
     g.fillPath (box);
 
     g.setColour (juce::Colours::black);

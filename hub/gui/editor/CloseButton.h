@@ -14,10 +14,6 @@ public:
     void resized() override;
     void paintButton (juce::Graphics& g, bool isMouseOver, bool isButtonDown) override;
 
-    static constexpr juce::uint32 idleColour = 0xffffeeee;
-    static constexpr juce::uint32 overColour = 0xccbbaaaa;
-    static constexpr juce::uint32 downColour = 0x99776666;
-
     const juce::Path& getBoxPath() const noexcept { return box; }
     const juce::Path& getCrossPath() const noexcept { return cross; }
 

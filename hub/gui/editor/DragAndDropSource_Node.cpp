@@ -9,7 +9,6 @@
 namespace
 {
 constexpr juce::uint32 labelTextColour = 0xff6b7787;
-constexpr juce::uint32 idleTabColour = 0xbbdddddd;
 constexpr juce::uint32 activeMarkColour = 0xffec645e;
 constexpr int tabSize = 22;
 
@@ -86,7 +85,7 @@ void DragAndDropSource_Node::DraggableChannel::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colours::black);
     g.fillPath (tabPath);
-    g.setColour (juce::Colour (idleTabColour));
+    g.setColour (juce::Colour (idleColour));
     g.fillPath (dashedPath);
     g.setColour (juce::Colour (isMouseOverOrDragging() ? activeMarkColour : colour));
     g.fillPath (markPath);

@@ -44,6 +44,9 @@ public:
         /** The channel role a drag of this tab carries. */
         int getChannelType() const noexcept;
 
+        // the dashes of every tab, and the mark until the row gives it the node's colour
+        static constexpr juce::uint32 idleColour = 0xbbdddddd;
+
         void setTabColour (juce::uint32 argb);
         juce::uint32 getTabColour() const noexcept { return colour; }
         int getChannelIndex() const noexcept { return index; }
@@ -59,7 +62,7 @@ public:
     private:
         const int index;
         DragAndDropSource_Node* row;
-        juce::uint32 colour = 0xbbdddddd;
+        juce::uint32 colour = idleColour;
         juce::Path tabPath, dashedPath, markPath;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DraggableChannel)

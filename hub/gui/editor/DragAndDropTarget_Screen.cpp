@@ -2,6 +2,8 @@
 
 #include "DragAndDropSource_Meter.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
+
 DragAndDropTarget_Screen::DragAndDropTarget_Screen()
 {
     mUnlinkButton.onClick = [this]
@@ -75,7 +77,7 @@ void DragAndDropTarget_Screen::childrenChanged()
 
 void DragAndDropTarget_Screen::paintFrame (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundColour));
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.setColour (juce::Colour (edgeColour));
     g.drawRect (getLocalBounds(), 1);
 }

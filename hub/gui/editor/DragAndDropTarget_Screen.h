@@ -22,7 +22,6 @@ class DragAndDropTarget_Screen
     , public juce::DragAndDropTarget
 {
 public:
-    static constexpr juce::uint32 backgroundColour = 0xff0b0909;
     static constexpr juce::uint32 edgeColour = 0xff808080;
     static constexpr juce::uint32 dragShadeColour = 0x55000000;
 

@@ -1,6 +1,7 @@
 #include "Drak_MainView.h"
 
 #include "gui_toolkit/QVTL_Colours.h"
+#include "hub/gui/screens/Drak_ScreenInterface.h"
 #include "hub/node_link/NodeEntry.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
@@ -9,7 +10,10 @@ namespace ParamId = Drak_ParamId;
 
 juce::Rectangle<int> Drak_MainView::viewBounds (int side) noexcept
 {
-    return { side != 0 ? 1030 : 114, 48, 800, 480 };
+    return { side != 0 ? 1030 : 114,
+             48,
+             Drak_ScreenInterface::designWidth,
+             Drak_ScreenInterface::designHeight };
 }
 
 Drak_MainView::Drak_MainView (Drak_PluginEditor& editor, Drak_ParamsManager& paramsToUse)

@@ -64,7 +64,8 @@ public:
 
     static constexpr int frameWidth = 1942, frameHeight = 632;
 
-    /** A screen view's place in the frame's units. */
+    /** A screen view's place in the frame's units: the one place the views' positions are
+        written, for the layout and for every position that crosses the views. */
     static juce::Rectangle<int> viewBounds (int side) noexcept;
 
     Drak_MainView (Drak_PluginEditor& editor, Drak_ParamsManager& params);

@@ -3,6 +3,8 @@
 
 #include "Drak_MenuBar.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
+
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
 
@@ -10,11 +12,6 @@ namespace
 {
 namespace ParamId = Drak_ParamId;
 
-const juce::Colour rowTextColour { 0xffb3b6bd };
-const juce::Colour thisHubsRowTextColour { 0xff0092ff };
-const juce::Colour highlightTop { 0xff414141 };
-const juce::Colour highlightMiddle { 0xff282828 };
-const juce::Colour highlightBottom { 0xff1e1e1e };
 } // namespace
 
 //==============================================================================
@@ -63,14 +60,21 @@ void Drak_MenuBar::DeviceComponent::paint (juce::Graphics& g)
 
     if (isItemHighlighted())
     {
-        juce::ColourGradient gradient (highlightTop, 0.0f, 0.0f, highlightBottom, 0.0f, h, false);
-        gradient.addColour (0.5, highlightMiddle);
+        juce::ColourGradient gradient (QVTL_RoleColours[QVTL_RoleColourId::menuHighlightTop],
+                                       0.0f,
+                                       0.0f,
+                                       QVTL_RoleColours[QVTL_RoleColourId::menuHighlightBottom],
+                                       0.0f,
+                                       h,
+                                       false);
+        gradient.addColour (0.5, QVTL_RoleColours[QVTL_RoleColourId::menuHighlightMiddle]);
         g.setGradientFill (gradient);
         g.fillRect (0.0f, 2.0f, w, h - 4.0f);
     }
 
     g.setFont (15.0f);
-    g.setColour (thisHubsUnit ? thisHubsRowTextColour : rowTextColour);
+    g.setColour (thisHubsUnit ? QVTL_RoleColours[QVTL_RoleColourId::unitAccent]
+                              : QVTL_RoleColours[QVTL_RoleColourId::menuText]);
     g.drawText (getText(), 10, 0, getWidth() - 10, getHeight(), juce::Justification::centredLeft, true);
 }
 

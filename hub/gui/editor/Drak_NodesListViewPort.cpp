@@ -1,5 +1,6 @@
 #include "Drak_NodesListViewPort.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/screens/Drak_EditorServices.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/params/Drak_ParamIds.h"
@@ -49,8 +50,9 @@ Drak_NodesListViewPort::ButtonsBar::ButtonsBar (Drak_NodesListViewPort& viewPort
     , descending (juce::String::fromUTF8 ("\t\xe2\x86\x93\t"))
 {
     sortLabel.setText ("Sort by name: ", juce::dontSendNotification);
-    sortLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
-    sortLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
+    sortLabel.setColour (juce::Label::textColourId, QVTL_RoleColours[QVTL_RoleColourId::plainText]);
+    sortLabel.setColour (juce::Label::backgroundColourId,
+                         QVTL_RoleColours[QVTL_RoleColourId::plainBackground]);
     sortLabel.setEditable (false);
     addAndMakeVisible (sortLabel);
 

@@ -65,10 +65,9 @@ public:
     static constexpr int stripHeight = 16;
     static constexpr int previewWidth = 66; // the thumbnail's width; screens render at twice it
 
-    /** The VU zoom: a cell's flight, and where the two views sit in the band that holds them (a
-        cell flying between the views is a child of that band meanwhile). */
+    /** The VU zoom's flight of a cell (a cell flying between the views is a child of the band
+        that holds both, Drak_MainView, meanwhile). */
     static constexpr int vuZoomMs = 500;
-    static constexpr int leftViewX = 114, rightViewX = 1030, viewsY = 48;
 
     Drak_ScreenView (Drak_PluginEditor& editor, int screenIndex, juce::QvVBlankComponentAnimator& animator);
     ~Drak_ScreenView() override;

@@ -1,6 +1,7 @@
 // The VU screens of a screen view: types 13 and 14, a cell's flight between the quad and its place
 // alone, and the partner that shows the other channel of a stereo cell on the other view.
 
+#include "Drak_MainView.h"
 #include "Drak_ScreenView.h"
 
 #include "hub/gui/screens/Drak_ScreenInterface.h"
@@ -33,8 +34,7 @@ float distanceBetween (juce::Point<int> a, juce::Point<int> b) { return (float) 
 /** A rectangle of a view's screen where it lies in the band that holds both views. */
 juce::Rectangle<int> inBand (juce::Rectangle<int> r, int side) noexcept
 {
-    const auto x = side == 0 ? Drak_ScreenView::leftViewX : Drak_ScreenView::rightViewX;
-    return r.translated (x, Drak_ScreenView::viewsY);
+    return r + Drak_MainView::viewBounds (side).getPosition();
 }
 } // namespace
 

@@ -515,8 +515,8 @@ void DragAndDropTarget_Meter::layoutLoudnessField()
                                         0.5f,
                                         QVTL_GuiColours[QVTL_GuiColourId::frameLight],
                                         (float) juce::jmax (label.getHeight() - 1, 0) + 0.5f));
-    label.setColour (juce::Label::backgroundColourId, juce::Colour (0xff000000));
-    label.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xff000000));
+    label.setColour (juce::Label::backgroundColourId, QVTL_GuiColours[QVTL_GuiColourId::black]);
+    label.setColour (juce::Label::backgroundWhenEditingColourId, QVTL_GuiColours[QVTL_GuiColourId::black]);
     removeButton->setBounds (label.getRight() - loudnessButtonSize / 2,
                              label.getY() - loudnessButtonSize / 2,
                              loudnessButtonSize,

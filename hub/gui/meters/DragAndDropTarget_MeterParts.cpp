@@ -1,5 +1,7 @@
 #include "DragAndDropTarget_Meter.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
+
 //==============================================================================
 DragAndDropTarget_Meter::DescLabel::DescLabel() = default;
 
@@ -197,7 +199,9 @@ void DragAndDropTarget_Meter::RemoveButton::paintButton (juce::Graphics& g, bool
         g.fillPath (backgroundPath);
     }
 
-    g.setColour (juce::Colour (down ? 0xccbbaaaa : (highlighted ? 0xddddcccc : 0xffffeeee)));
+    g.setColour (
+        down ? QVTL_RoleColours[QVTL_RoleColourId::crossButtonTouched]
+             : (highlighted ? juce::Colour (0xddddcccc) : QVTL_RoleColours[QVTL_RoleColourId::crossButton]));
     if (outline)
         g.fillPath (outlinePath);
     g.fillPath (iconPath);

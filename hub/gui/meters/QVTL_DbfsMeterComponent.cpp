@@ -10,7 +10,6 @@ namespace
 {
 namespace Art = QVTL_NeedleFaceArt;
 
-const juce::Colour scaleGrey { 0xff494949 };
 // Read when drawing: the colour set is made during static initialisation, in another unit.
 juce::Colour scaleRed() { return QVTL_GuiColours[QVTL_GuiColourId::needleRed]; } // 0xffc72c22
 
@@ -201,7 +200,7 @@ void QVTL_DbfsMeterComponent::drawActivePicture (juce::Graphics& g) const
     auto drawNumber = [&g] (const char* text, float x, float y)
     { g.drawText (text, juce::Rectangle<float> (x, y, 82.0f, 82.0f), juce::Justification::centred, true); };
 
-    g.setColour (scaleGrey);
+    g.setColour (QVTL_RoleColours[QVTL_RoleColourId::needleScale]);
     g.setFont (faceFont.withHeight (24.0f * u));
     drawNumber ("-40", 40.0f, 111.0f);
     drawNumber ("-30", 169.0f, 60.0f);

@@ -506,7 +506,7 @@ void QVTL_LevelsComponent::MeterSlot::paintBar (juce::Graphics& g, int channel)
     const auto holdOffset = holds[c] * h / scaleMinimum;
     if (holdOffset < h)
     {
-        g.setColour (juce::Colour (0xffffffff));
+        g.setColour (QVTL_MeterColours[QVTL_MeterColourId::white]);
         g.fillRect (bar.getX(), bar.getY() + juce::jmax (0.0f, holdOffset), bar.getWidth(), 4.0f);
     }
 

@@ -1,6 +1,7 @@
 #include "QVTL_LufsButtons.h"
 
 #include "gui_toolkit/QvDrawing.h"
+#include "gui_toolkit/QvWidgetStyle.h"
 #include "hub/params/Drak_ParamIds.h"
 
 #include <cmath>
@@ -49,18 +50,7 @@ void QVTL_LufsPauseButton::resized()
 
 void QVTL_LufsPauseButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
-    g.setColour (juce::Colour (blinking && blinkPhase ? 0xbb666666 : 0xbb333333));
-    g.fillPath (face);
-    g.setColour (juce::Colour (0xff000000));
-    g.fillPath (outline);
-    g.setColour (juce::Colour (0xccffffff));
-    g.fillPath (text);
-
-    if (highlighted || down)
-    {
-        g.setColour (juce::Colour (down ? 0x88000000 : 0x44000000));
-        g.fillPath (face);
-    }
+    juce::qv::paintConvexButton (g, face, outline, text, blinking && blinkPhase, highlighted, down);
 }
 
 void QVTL_LufsPauseButton::enablementChanged()

@@ -10,8 +10,6 @@ namespace
 {
 namespace Art = QVTL_NeedleFaceArt;
 
-const juce::Colour scaleGrey { 0xff494949 };
-
 struct Mark
 {
     float levelDb;
@@ -129,7 +127,7 @@ void QVTL_Vu1MeterComponent::drawActivePicture (juce::Graphics& g) const
     const auto centre = pivot * 2.0f;
     const float innerBase = 0.72f * centre.y;
 
-    g.setColour (scaleGrey);
+    g.setColour (QVTL_RoleColours[QVTL_RoleColourId::needleScale]);
     std::vector<juce::Point<float>> arc;
     for (const auto& m : marks)
     {

@@ -1,5 +1,7 @@
 #include "QVTL_CaptionScr.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
+
 QVTL_CaptionScr::QVTL_CaptionScr (int screenType,
                                   Drak_ParamsManager& params,
                                   const Texts& texts,
@@ -14,7 +16,7 @@ QVTL_CaptionScr::QVTL_CaptionScr (int screenType,
 
 void QVTL_CaptionScr::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (backgroundColour));
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font (captionHeight));
     g.drawText (caption, getLocalBounds(), juce::Justification::centred, true);

@@ -20,7 +20,6 @@ class QVTL_CaptionScr
     , public juce::QvParamsManager::NonAutomatableParamListener
 {
 public:
-    static constexpr juce::uint32 backgroundColour = 0xff0b0909;
     static constexpr float captionHeight = 45.0f;
 
     struct Texts

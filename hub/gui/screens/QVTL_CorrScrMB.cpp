@@ -118,9 +118,8 @@ void QVTL_CorrScrMB<Mode>::resized()
 {
     DragAndDropTarget_Meter::resized();
     tab.layOut (getWidth(), getHeight());
-    // tall enough for its ruler (330 to 380 of the chart), which lies below the bars
-    chart.setBounds (115, 90, 560, 380);
-    bars.setBounds (15, 15, 770, 370);
+    chart.setBounds (chartArea());
+    bars.setBounds (barsArea());
 
     if (! refreshAttachment.isAttached())
         visibilityChanged();

@@ -52,6 +52,10 @@ public:
 
     static constexpr int numBands = Bars::numBars;
 
+    static juce::Rectangle<int> barsArea() noexcept { return { 15, 15, 770, 370 }; }
+    // tall enough for its ruler (330 to 380 of the chart), which lies below the bars
+    static juce::Rectangle<int> chartArea() noexcept { return { 115, 90, 560, 380 }; }
+
     QVTL_CorrScrMB (Drak_PluginInstance& processor, int side);
     ~QVTL_CorrScrMB() override;
 

@@ -1,5 +1,7 @@
 #include "QVTL_DorrScr.h"
 
+#include "QVTL_ScreenLayout.h"
+#include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/meters/MeterSlotHolder.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
@@ -9,7 +11,6 @@
 namespace
 {
 namespace ParamId = Drak_ParamId;
-constexpr juce::uint32 screenColour = 0xff1b1919;
 } // namespace
 
 QVTL_DorrScr::QVTL_DorrScr (Drak_EditorServices& editor, int side)
@@ -40,14 +41,17 @@ QVTL_DorrScr::QVTL_DorrScr (Drak_EditorServices& editor, int side)
 
 QVTL_DorrScr::~QVTL_DorrScr() { typeRegistration.reset(); }
 
-void QVTL_DorrScr::paint (juce::Graphics& g) { g.fillAll (juce::Colour (screenColour)); }
+void QVTL_DorrScr::paint (juce::Graphics& g)
+{
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::panelBackground]);
+}
 
 void QVTL_DorrScr::resized()
 {
     DragAndDropTarget_Meter::resized();
 
     tab.layOut (getWidth(), getHeight());
-    meter.setBounds (17, 92, 766, 296);
+    meter.setBounds (QVTL_ScreenLayout::meterArea());
     typeButtons.layOut();
 }
 

@@ -1,7 +1,7 @@
 #include "QVTL_KmtrScr.h"
 
-#include "QVTL_CaptionScr.h"
-
+#include "QVTL_ScreenLayout.h"
+#include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/meters/MeterSlotHolder.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
@@ -93,7 +93,10 @@ void QVTL_KmtrScr::applyMode (int mode)
 }
 
 //==============================================================================
-void QVTL_KmtrScr::paint (juce::Graphics& g) { g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour)); }
+void QVTL_KmtrScr::paint (juce::Graphics& g)
+{
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
+}
 
 void QVTL_KmtrScr::resized()
 {
@@ -101,7 +104,7 @@ void QVTL_KmtrScr::resized()
 
     const auto w = getWidth(), h = getHeight();
     tab.layOut (w, h);
-    meter.setBounds (17, 92, 766, 296);
+    meter.setBounds (QVTL_ScreenLayout::meterArea());
     modeButtons.layOut();
 
     // an id outside the table reads as -1, which places the mark as K-20 does
@@ -136,10 +139,10 @@ void QVTL_KmtrScr::Mark20dB::resized() { scale = (float) getWidth() / 30.0f; }
 
 void QVTL_KmtrScr::Mark20dB::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour));
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.setColour (juce::Colour (0xffffff00));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 5.0f * scale);
-    g.setColour (juce::Colour (QVTL_CaptionScr::backgroundColour));
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.setFont (juce::Font (16.0f * scale));
     g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
 }

@@ -1,7 +1,8 @@
 #include "QVTL_LevelsScr.h"
 
-#include "QVTL_CaptionScr.h"
-
+#include "QVTL_ScreenLayout.h"
+#include "gui_toolkit/QVTL_Colours.h"
+#include "gui_toolkit/QvWidgetStyle.h"
 #include "hub/node_link/Drak_NodesManager.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_ParamsManager.h"
@@ -72,7 +73,7 @@ QVTL_LevelsScr::~QVTL_LevelsScr()
 //==============================================================================
 void QVTL_LevelsScr::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour));
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
 }
 
 void QVTL_LevelsScr::resized()
@@ -80,7 +81,7 @@ void QVTL_LevelsScr::resized()
     const auto w = getWidth(), h = getHeight();
     tab.layOut (w, h);
     resetButton.setBounds ((w - 190) / 2, h - 140, 190, 40);
-    levels.setBounds (15, 15, 770, 450);
+    levels.setBounds (QVTL_ScreenLayout::displayArea());
 }
 
 void QVTL_LevelsScr::visibilityChanged() { refreshAttachment.update(); }
@@ -192,13 +193,9 @@ QVTL_LevelsScr::LEVEL_SettingsPanel::LEVEL_SettingsPanel (QVTL_LevelsScr& screen
     for (int track = 0; track < numTracks; ++track)
     {
         auto& row = *(nameRows[(size_t) track] = std::make_unique<QVTL_SettingsTextEditor> (track));
-        row.label.setColour (juce::Label::textColourId, juce::Colour (0xffe6dac6));
-        row.label.setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xffd8d8d8));
-        for (const auto id : { juce::Label::backgroundColourId,
-                               juce::Label::outlineColourId,
-                               juce::Label::backgroundWhenEditingColourId,
-                               juce::Label::outlineWhenEditingColourId })
-            row.label.setColour (id, juce::Colour (0x00000000));
+        juce::qv::setBareLabelColours (row.label,
+                                       QVTL_GuiColours[QVTL_GuiColourId::text],
+                                       QVTL_GuiColours[QVTL_GuiColourId::editingText]);
         row.label.setEditable (true, false, true);
         row.label.setText (DragAndDropTarget_Meter::placeholderText, juce::dontSendNotification);
         row.setEnabled (false);
@@ -340,7 +337,7 @@ void QVTL_LevelsScr::LEVEL_SettingsPanel::paint (juce::Graphics& g)
     QVTL_SettingsPanelFrame::paint (g);
 
     // the columns' heading, with no control of its own
-    g.setColour (juce::Colour (textColour));
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::text]);
     g.setFont (juce::Font (textHeight));
     g.drawText (tracksLabel,
                 (int) labelColumn,

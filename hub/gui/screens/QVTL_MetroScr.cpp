@@ -1,7 +1,6 @@
 #include "QVTL_MetroScr.h"
 
-#include "QVTL_CaptionScr.h"
-
+#include "gui_toolkit/QVTL_Colours.h"
 #include "hub/params/Drak_ParamIds.h"
 #include "hub/processor/Drak_PluginInstance.h"
 #include "shared_names/ScreenType.h"
@@ -51,7 +50,7 @@ bool QVTL_MetroScr::controlsShown() const
 
 void QVTL_MetroScr::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (QVTL_CaptionScr::backgroundColour));
+    g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground]);
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font (25.0f));
     g.drawText ("METRO SCREEN", getLocalBounds(), juce::Justification::centred, true);

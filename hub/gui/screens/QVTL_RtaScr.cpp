@@ -1,5 +1,6 @@
 #include "QVTL_RtaScr.h"
 
+#include "QVTL_ScreenLayout.h"
 #include "gui_toolkit/QVTL_Colours.h"
 #include "hub/gui/meters/MeterSlotHolder.h"
 #include "hub/params/Drak_ParamIds.h"
@@ -79,5 +80,5 @@ void QVTL_RtaScr::resized()
 {
     DragAndDropTarget_Meter::resized();
     tab.layOut (getWidth(), getHeight());
-    spectrum.setBounds (15, 15, 770, 450);
+    spectrum.setBounds (QVTL_ScreenLayout::displayArea());
 }

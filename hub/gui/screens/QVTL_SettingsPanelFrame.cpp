@@ -1,5 +1,7 @@
 #include "QVTL_SettingsPanelFrame.h"
 
+#include "gui_toolkit/QVTL_Colours.h"
+
 QVTL_SettingsPanelFrame::QVTL_SettingsPanelFrame (Drak_ScreenInterface& screen,
                                                   Drak_ParamsManager* manager,
                                                   Look l)
@@ -71,18 +73,18 @@ void QVTL_SettingsPanelFrame::paint (juce::Graphics& g)
 
     if (look == Look::overlay)
     {
-        g.fillAll (juce::Colour (0xbf0b0909));
+        g.fillAll (QVTL_GuiColours[QVTL_GuiColourId::screenBackground].withAlpha ((juce::uint8) 0xbf));
         g.setColour (juce::Colour (0xbf000000));
         g.fillRoundedRectangle (card, cornerSize);
-        g.setColour (juce::Colour (0xff888888));
+        g.setColour (QVTL_GuiColours[QVTL_GuiColourId::dimText]);
         g.drawRoundedRectangle (card, cornerSize, outlineThickness);
     }
     else
     {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xdd323030),
+        g.setGradientFill (juce::ColourGradient (QVTL_RoleColours[QVTL_RoleColourId::panelCardLight],
                                                  0.0f,
                                                  h,
-                                                 juce::Colour (0xdd111111),
+                                                 QVTL_RoleColours[QVTL_RoleColourId::panelCardDark],
                                                  w,
                                                  0.0f,
                                                  false));
@@ -93,10 +95,10 @@ void QVTL_SettingsPanelFrame::paint (juce::Graphics& g)
             g.fillPath (outline);
     }
 
-    g.setColour (juce::Colour (titleBarColour));
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::fieldBackground]);
     g.fillRoundedRectangle (titleBar, cornerSize * 0.5f);
 
-    g.setColour (juce::Colour (textColour));
+    g.setColour (QVTL_GuiColours[QVTL_GuiColourId::text]);
     g.setFont (juce::Font (textHeight));
     g.drawText (title, titleBar.toNearestInt(), juce::Justification::centred, true);
 

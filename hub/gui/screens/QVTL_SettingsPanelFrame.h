@@ -11,10 +11,10 @@ class Drak_ParamsManager;
 /** The frame every settings panel of a screen is built on: its look, its title bar, its row
     labels and how a click on it closes it.
 
-    Looks: the card look fills a translucent gradient (0xdd323030 at the bottom left to 0xdd111111
-    at the top right), either into the outline path (the panel but a 1 px border, rounded) or
+    Looks: the card look fills the panel-card gradient of the role colours (bottom left to top
+    right), either into the outline path (the panel but a 1 px border, rounded) or
     over the whole panel; the overlay look dims the whole screen and draws a dark outlined card.
-    Both draw the title bar (0xff090909) with the title in 0xffe6dac6 at height 18, and each row's
+    Both draw the title bar (set A's field background) with the title in set A's text at height 18, and each row's
     label beside its control, from the label column.
 
     A mouse-down on the panel itself closes it unless the pointer is in the view's dock strip or
@@ -44,8 +44,6 @@ public:
         float widthDivisor = 2.0f;
     };
 
-    static constexpr juce::uint32 titleBarColour = 0xff090909;
-    static constexpr juce::uint32 textColour = 0xffe6dac6;
     static constexpr float textHeight = 18.0f;
 
     QVTL_SettingsPanelFrame (Drak_ScreenInterface& owner, Drak_ParamsManager* params, Look look);

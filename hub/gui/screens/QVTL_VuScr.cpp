@@ -1027,7 +1027,8 @@ void QVTL_VuScr::VuScreen_SettingsPanel::paint (juce::Graphics& g)
         return;
 
     const auto on = textValuesToggle.getSelectedIndex() == 0;
-    g.setColour (juce::Colour (on ? textColour : dimmedTextColour));
+    const auto text = QVTL_GuiColours[QVTL_GuiColourId::text];
+    g.setColour (on ? text : text.withAlpha ((juce::uint8) 0x4c));
     g.setFont (juce::Font (textHeight));
     g.drawText ("Text values - keep max",
                 juce::Rectangle<int> (juce::roundToInt (labelColumn),

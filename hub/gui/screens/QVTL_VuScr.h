@@ -271,7 +271,6 @@ private:
     bool labelShown = false;
     Tag mainTag, screenTag;
     float faceScale = 1.0f;
-    juce::Colour nodeColour { 0xff98cfc9 };
 
     juce::QvParamsManager::NonAutomatableListenerHandle screenNodeRegistration;
 
@@ -290,7 +289,6 @@ class QVTL_VuScr::VuScreen_SettingsPanel : public QVTL_SettingsPanelFrame
 {
 public:
     static constexpr const char* titleText = "VU METER SETTINGD";
-    static constexpr juce::uint32 dimmedTextColour = 0x4ce6dac6;
     static constexpr double minShift = -20.0, maxShift = 30.0;
 
     VuScreen_SettingsPanel (QVTL_VuScr& owner, int screen, int style);
