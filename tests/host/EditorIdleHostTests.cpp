@@ -175,13 +175,7 @@ INSTANTIATE_TEST_SUITE_P (Artefacts,
                           { return std::string (test.param->label); });
 
 //==============================================================================
-struct JuceCase
-{
-    const PluginUnderTest* plugin;
-    Format format;
-};
-
-class EditorIdleJuceHosted : public testing::TestWithParam<JuceCase>
+class EditorIdleJuceHosted : public testing::TestWithParam<HostedCase>
 {
 };
 
@@ -195,11 +189,8 @@ TEST_P (EditorIdleJuceHosted, StateCallsFromAHostThreadEndWhileTheEditorIsShown)
     instance->enableAllBuses();
     instance->prepareToPlay (48000.0, 256);
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    editor->setVisible (true);
-    editor->addToDesktop (0);
-    ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing(); }));
+    auto editor = openHostedEditor (*instance);
+    ASSERT_TRUE (editor != nullptr && editor->isShowing());
 
     HostThreadCalls calls;
     calls.save = [instance]
@@ -221,14 +212,5 @@ TEST_P (EditorIdleJuceHosted, StateCallsFromAHostThreadEndWhileTheEditorIsShown)
     instance->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (Artefacts,
-                          EditorIdleJuceHosted,
-                          testing::Values (JuceCase { &hubPlugin, Format::vst3 },
-                                           JuceCase { &hubPlugin, Format::lv2 },
-                                           JuceCase { &nodePlugin, Format::vst3 },
-                                           JuceCase { &nodePlugin, Format::lv2 }),
-                          [] (const testing::TestParamInfo<JuceCase>& test) {
-                              return std::string (test.param.plugin->label)
-                                     + (test.param.format == Format::vst3 ? "Vst3" : "Lv2");
-                          });
+INSTANTIATE_TEST_SUITE_P (Artefacts, EditorIdleJuceHosted, everyHostedCase(), hostedCaseName);
 } // namespace

@@ -43,6 +43,27 @@ enum class Format
     lv2
 };
 
+/** A plug-in in a format JUCE hosts, as a test parameter, named "HubVst3", "NodeLv2", ... */
+struct HostedCase
+{
+    const PluginUnderTest* plugin;
+    Format format;
+};
+
+inline std::string hostedCaseName (const testing::TestParamInfo<HostedCase>& info)
+{
+    return std::string (info.param.plugin->label) + (info.param.format == Format::vst3 ? "Vst3" : "Lv2");
+}
+
+/** Both plug-ins in both formats JUCE hosts. */
+inline auto everyHostedCase()
+{
+    return testing::Values (HostedCase { &hubPlugin, Format::vst3 },
+                            HostedCase { &hubPlugin, Format::lv2 },
+                            HostedCase { &nodePlugin, Format::vst3 },
+                            HostedCase { &nodePlugin, Format::lv2 });
+}
+
 /** A plug-in loaded through JUCE's hosting; the format object must outlive the instance. */
 struct JuceHosted
 {
@@ -82,6 +103,22 @@ inline JuceHosted loadJuceHosted (const PluginUnderTest& p, Format kind)
     hosted.instance = hosted.format->createInstanceFromDescription (*types[0], 48000.0, 512, error);
     EXPECT_NE (hosted.instance, nullptr) << error;
     return hosted;
+}
+
+/** Opens the instance's editor as a host's window shows it (a hosted LV2 view joins only an editor
+    that shows) and waits until it shows; null when there is none or it never shows. */
+inline std::unique_ptr<juce::AudioProcessorEditor> openHostedEditor (juce::AudioPluginInstance& instance)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+    EXPECT_NE (editor, nullptr);
+    if (editor == nullptr)
+        return nullptr;
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+    const bool shows = pumpUntil ([&] { return editor->isShowing(); });
+    EXPECT_TRUE (shows) << "the editor never showed";
+    pumpPending();
+    return editor;
 }
 
 /** Closes a hosted editor as a host does. JUCE's hosting of a VST3 view answers a move of the

@@ -102,17 +102,6 @@ bool sameBits (const float* a, const float* b, int numSamples)
 }
 
 //==============================================================================
-struct HostedCase
-{
-    const PluginUnderTest* plugin;
-    Format format;
-};
-
-std::string caseName (const testing::TestParamInfo<HostedCase>& info)
-{
-    return std::string (info.param.plugin->label) + (info.param.format == Format::vst3 ? "Vst3" : "Lv2");
-}
-
 class JuceHostedPlugin : public testing::TestWithParam<HostedCase>
 {
 protected:
@@ -300,14 +289,8 @@ TEST_P (JuceHostedPlugin, EditorOpensAndClosesOnScreen)
     for (int round = 0; round < (isHub ? 2 : 1); ++round)
     {
         SCOPED_TRACE (round);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        auto editor = openHostedEditor (*instance);
         ASSERT_NE (editor, nullptr);
-
-        // shown as a host's window shows it: a hosted LV2 view joins only an editor that shows
-        editor->setVisible (true);
-        editor->addToDesktop (0);
-        EXPECT_TRUE (pumpUntil ([&] { return editor->isShowing(); }));
-        pumpPending();
 
         EXPECT_GT (editor->getWidth(), 0);
         EXPECT_GT (editor->getHeight(), 0);
@@ -342,13 +325,7 @@ TEST_P (JuceHostedPlugin, EditorOpensAndClosesOnScreen)
     instance.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P (Artefacts,
-                          JuceHostedPlugin,
-                          testing::Values (HostedCase { &hubPlugin, Format::vst3 },
-                                           HostedCase { &hubPlugin, Format::lv2 },
-                                           HostedCase { &nodePlugin, Format::vst3 },
-                                           HostedCase { &nodePlugin, Format::lv2 }),
-                          caseName);
+INSTANTIATE_TEST_SUITE_P (Artefacts, JuceHostedPlugin, everyHostedCase(), hostedCaseName);
 
 //==============================================================================
 class Vst2HostedPlugin : public testing::TestWithParam<const PluginUnderTest*>

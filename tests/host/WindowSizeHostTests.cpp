@@ -106,12 +106,8 @@ TEST_P (HubWindowInAWiderHost, KeepsTheChosenScaleAndTheNextWindowOpensAtIt)
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE (round);
-        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        editor->setVisible (true);
-        editor->addToDesktop (0);
-        ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing(); }));
-        pumpPending();
+        auto editor = openHostedEditor (instance);
+        ASSERT_TRUE (editor != nullptr && editor->isShowing());
 
         // the window asks for the chosen scale: 1 at first, still 1 after the wider host
         EXPECT_EQ (editor->getWidth(), 1224);
