@@ -644,27 +644,9 @@ Drak_NodesManager::SegmentNode Drak_NodesManager::findSegmentNode (int nodeId)
     return found;
 }
 
-juce::String Drak_NodesManager::getNodeLabel (int nodeId)
-{
-    auto id = (juce::uint32) nodeId;
-    if (isOwnId (id))
-        return owner.getInstanceLabel();
+juce::String Drak_NodesManager::getNodeLabel (int nodeId) { return findSegmentNode (nodeId).label; }
 
-    const SegmentReadHold hold (*this);
-    const auto slot = reader.findNodeSlot (id);
-    return slot >= 0 ? reader.getSlotLabel (slot) : juce::String();
-}
-
-juce::uint32 Drak_NodesManager::getNodeColour (int nodeId)
-{
-    auto id = (juce::uint32) nodeId;
-    if (isOwnId (id))
-        return owner.getInstanceColour() | 0xff000000u;
-
-    const SegmentReadHold hold (*this);
-    const auto slot = reader.findNodeSlot (id);
-    return slot >= 0 ? reader.getSlotColour (slot) : juce::NodeEntry::defaultColour;
-}
+juce::uint32 Drak_NodesManager::getNodeColour (int nodeId) { return findSegmentNode (nodeId).colour; }
 
 bool Drak_NodesManager::isNodeBound (int slot, juce::uint32 nodeId) const
 {
