@@ -130,17 +130,8 @@ QVTL_TimePickerBinding::QVTL_TimePickerBinding (juce::QvTimePicker& picker,
     control.onTimeChanged = [this] (int minute) { write (minute); };
 }
 
-int QVTL_TimePickerBinding::minuteOfDayOf (const juce::var& value) noexcept
-{
-    return (((int) value % minutesPerDay) + minutesPerDay) % minutesPerDay;
-}
-
 void QVTL_TimePickerBinding::showValue (const juce::var& value)
 {
-    const auto minute = minuteOfDayOf (value);
-    if (minute == control.getMinuteOfDay())
-        return;
-
-    control.setMinuteOfDay (minute, false);
-    control.repaint();
+    // the picker brings the minute into the day and repaints only when it differs
+    control.setMinuteOfDay ((int) value, false);
 }

@@ -177,11 +177,7 @@ private:
 class QVTL_TimePickerBinding : public QVTL_ParamBinding
 {
 public:
-    static constexpr int minutesPerDay = 1440;
-
     QVTL_TimePickerBinding (juce::QvTimePicker& control, juce::QvParamsManager& params, int paramId);
-
-    static int minuteOfDayOf (const juce::var& value) noexcept;
 
     juce::QvTimePicker& control;
 

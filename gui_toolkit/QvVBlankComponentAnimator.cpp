@@ -390,7 +390,7 @@ int QvVBlankComponentAnimator::getAnimationEventType (const String& message)
         if (message.startsWith (names[i]))
             return i;
 
-    return 6;
+    return otherMessage;
 }
 
 void QvVBlankComponentAnimator::timerCallback()

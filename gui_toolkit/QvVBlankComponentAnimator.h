@@ -137,8 +137,7 @@ public:
         otherMessage = 6
     };
 
-    /** 0 AnimStart, 1 AnimEnd, 2 AnimCancelled, 3 AnimAllCancelled, 4 AnimSequenceStart,
-        5 AnimSequenceEnd (by the message's beginning), 6 anything else. */
+    /** The message's kind, by its beginning ("AnimStart", "AnimEnd", ...): an AnimationEvent. */
     static int getAnimationEventType (const String& message);
 
     /** The running tasks, for owners that reverse or continue a slide they cancel. */

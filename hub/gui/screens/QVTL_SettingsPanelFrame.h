@@ -23,9 +23,7 @@ class Drak_ParamsManager;
 
     Thread contract: message thread only.
 */
-class QVTL_SettingsPanelFrame
-    : public juce::Component
-    , public juce::QvParamsManager::NonAutomatableParamListener
+class QVTL_SettingsPanelFrame : public juce::Component
 {
 public:
     enum class Look
@@ -66,8 +64,6 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    void nonAutomatableParamValueChanged (int, const juce::var&) override {}
-
     Drak_ScreenInterface& getOwner() noexcept { return owner; }
 
     Drak_ScreenInterface& owner;
