@@ -64,6 +64,12 @@ std::string currentCase;
 
 void printCurrentCase() { std::fprintf (stderr, "\nwindow state fuzz: failed in %s\n", currentCase.c_str()); }
 
+/** The failures this test has recorded so far (gtest records failed assertions only). */
+int failureCount()
+{
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
 /** Reaches the manager's records, to count who listens to each parameter. */
 struct RecordAccess : juce::QvParamsManager
 {
@@ -93,12 +99,14 @@ public:
         thread.join();
     }
 
-    /** A new case begins: its time starts now. */
-    void arm()
+    /** A new case begins: its time starts now. The watchdog keeps its own copy of the case's
+        name, which the loop goes on rewriting while the watchdog may be printing it. */
+    void arm (const std::string& caseName)
     {
         {
             const std::lock_guard<std::mutex> lock (mutex);
             ++generation;
+            watchedCase = caseName;
         }
         changed.notify_all();
     }
@@ -114,8 +122,10 @@ private:
                                     std::chrono::seconds (limit),
                                     [&] { return stopping || generation != watched; }))
             {
-                std::fprintf (stderr, "\nwindow state fuzz: no progress for %d s (a hang)", limit);
-                printCurrentCase();
+                std::fprintf (stderr,
+                              "\nwindow state fuzz: no progress for %d s (a hang) in %s\n",
+                              limit,
+                              watchedCase.c_str());
                 std::abort();
             }
         }
@@ -125,6 +135,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     juce::uint64 generation = 0;
+    std::string watchedCase;
     bool stopping = false;
     std::thread thread;
 };
@@ -461,10 +472,11 @@ TEST_F (WindowStateFuzz, DamagedStatesLeaveTheOpenWindowUsable)
             "case " + std::to_string (n) + " of seed " + std::to_string (seedOption) + ": " + state.what;
         if (verboseOption)
             std::printf ("%s\n", currentCase.c_str());
-        watchdog.arm();
+        watchdog.arm (currentCase);
         SCOPED_TRACE (currentCase);
         damaged.insert (state.damagedIds.begin(), state.damagedIds.end());
         ++ran;
+        const auto failuresBefore = failureCount();
 
         if (state.settingsFile.isValid())
         {
@@ -489,7 +501,7 @@ TEST_F (WindowStateFuzz, DamagedStatesLeaveTheOpenWindowUsable)
                          (int) flag (ParamId::hintsVisible),
                          editor().getBounds().toString().toRawUTF8());
 
-        if (::testing::Test::HasFailure() && ++failingCases >= 10)
+        if (failureCount() > failuresBefore && ++failingCases >= 10)
             break;
     }
 
