@@ -2,6 +2,7 @@
 // as X shows it, driven by the pointer as a user does, and stopped each way a user stops it. Every run has a
 // home of its own, where the standalone keeps its settings and the session.
 
+#include "HostProgram.h"
 #include "HostedPlugins.h"
 #include "HubWindowShot.h"
 #include "JackToneClient.h"
@@ -16,12 +17,9 @@
 #include <map>
 #include <optional>
 #include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -31,79 +29,6 @@ juce::File standaloneHub() { return artefact (hubPlugin, "Standalone/QV Dialrack
 
 // the editor's size at scale 1, at the bottom of the window inside a border as wide as its sides
 constexpr int editorWidth = 1224, editorHeight = 673;
-
-/** A program started with this process's environment, changed by the given variables; killed if
-    it is still running at the end. */
-class Program
-{
-public:
-    Program (const juce::File& file,
-             const std::map<std::string, std::string>& changedEnvironment,
-             const juce::StringArray& arguments = {})
-    {
-        std::vector<std::string> args { file.getFullPathName().toStdString() };
-        for (const auto& argument : arguments)
-            args.push_back (argument.toStdString());
-
-        std::vector<std::string> env;
-        for (auto** entry = environ; *entry != nullptr; ++entry)
-        {
-            const std::string variable (*entry);
-            if (changedEnvironment.count (variable.substr (0, variable.find ('='))) == 0)
-                env.push_back (variable);
-        }
-        for (const auto& [name, value] : changedEnvironment)
-            env.push_back (name + "=" + value);
-
-        auto argv = pointersTo (args);
-        auto envp = pointersTo (env);
-        if (posix_spawn (&pid, args[0].c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
-    }
-
-    ~Program()
-    {
-        if (pid > 0 && ! exited)
-        {
-            kill (pid, SIGKILL);
-            waitpid (pid, nullptr, 0);
-        }
-    }
-
-    int getPid() const noexcept { return pid; }
-
-    /** Sends the signal and waits for the program to end; its exit status, or -1. */
-    int stop (int sig)
-    {
-        kill (pid, sig);
-        return waitForExit (20000);
-    }
-
-    /** Waits for the program to end; its exit status (128 + the signal that ended it), or -1 when
-        it did not end in time. */
-    int waitForExit (int timeoutMs)
-    {
-        int status = 0;
-        const bool ended = pumpUntil ([&] { return waitpid (pid, &status, WNOHANG) == pid; }, timeoutMs);
-        if (! ended)
-            return -1;
-        exited = true;
-        return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-    }
-
-private:
-    static std::vector<char*> pointersTo (std::vector<std::string>& strings)
-    {
-        std::vector<char*> pointers;
-        for (auto& s : strings)
-            pointers.push_back (s.data());
-        pointers.push_back (nullptr);
-        return pointers;
-    }
-
-    pid_t pid = -1;
-    bool exited = false;
-};
 
 /** The standalone hub run in the given home, with its window found on the display. */
 class StandaloneRun

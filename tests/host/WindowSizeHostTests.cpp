@@ -1,10 +1,10 @@
-#include <iostream>
 // The hub's window in hosts that do not follow its size requests. jalv.gtk3 grows its window when a
 // plug-in asks for more but never shrinks it: closing the chooser with the pointer leaves the window
 // at the larger size. JUCE's hosting of the VST3 and LV2 builds and our VST2 loader set the window
 // wider than asked. Each time the hub keeps the scale chosen, shows every band, stores no new scale,
 // and never opens larger than the display.
 
+#include "HostProgram.h"
 #include "HostedPlugins.h"
 #include "HubWindowShot.h"
 #include "QvMessagePump.h"
@@ -12,71 +12,11 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace
 {
 using namespace qvtest;
-
-/** A program with arguments and extra environment; asked to stop with SIGTERM when it goes, killed
-    when it does not end within seconds. */
-class HostProgram
-{
-public:
-    HostProgram (const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment)
-    {
-        std::vector<char*> argv, envp;
-        for (const auto& a : arguments)
-            argv.push_back (const_cast<char*> (a.c_str()));
-        argv.push_back (nullptr);
-
-        for (const auto& e : extraEnvironment)
-            envp.push_back (const_cast<char*> (e.c_str()));
-        for (auto** e = environ; *e != nullptr; ++e)
-            envp.push_back (*e);
-        envp.push_back (nullptr);
-
-        if (posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
-    }
-
-    ~HostProgram() { stop(); }
-
-    int getPid() const noexcept { return pid; }
-
-    /** The exit status once it ended within the time, else -1 (it keeps running). */
-    int waitForExit (int timeoutMs)
-    {
-        int status = 0;
-        if (pid <= 0 || ! pumpUntil ([&] { return waitpid (pid, &status, WNOHANG) == pid; }, timeoutMs))
-            return -1;
-
-        pid = -1;
-        return WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-    }
-
-    /** Ends it as a terminal's user would; a host then frees its plug-ins (and the segment). */
-    void stop()
-    {
-        if (pid <= 0)
-            return;
-
-        const auto running = pid;
-        kill (running, SIGTERM);
-        if (waitForExit (10000) < 0)
-        {
-            kill (running, SIGKILL);
-            waitpid (running, nullptr, 0);
-            pid = -1;
-        }
-    }
-
-private:
-    pid_t pid = -1;
-};
 
 /** The hub at scale 1 in the picture's top left 1224 x 673 and plain background to its right. */
 void expectHubAtScaleOneBesideBackground (const juce::Image& shot)
@@ -205,16 +145,16 @@ protected:
         ASSERT_TRUE (home.createDirectory());
         server = "qv-window-" + std::to_string (getpid());
 
-        jack = std::make_unique<HostProgram> (std::vector<std::string> { QV_JACKD,
-                                                                         "--no-realtime",
-                                                                         "--name",
-                                                                         server,
-                                                                         "-d",
-                                                                         "dummy",
-                                                                         "--rate",
-                                                                         "48000" },
-                                              std::vector<std::string> {});
-        HostProgram waiting ({ QV_JACK_WAIT, "--server", server, "--wait", "--timeout", "20" }, {});
+        jack = std::make_unique<Program> (std::vector<std::string> { QV_JACKD,
+                                                                     "--no-realtime",
+                                                                     "--name",
+                                                                     server,
+                                                                     "-d",
+                                                                     "dummy",
+                                                                     "--rate",
+                                                                     "48000" },
+                                          std::map<std::string, std::string> {});
+        Program waiting ({ QV_JACK_WAIT, "--server", server, "--wait", "--timeout", "20" });
         ASSERT_EQ (waiting.waitForExit (30000), 0) << "the JACK server did not start";
     }
 
@@ -230,12 +170,12 @@ protected:
     /** Starts jalv.gtk3 and waits for the hub's window in it; returns the plug-in's own window. */
     unsigned long startJalv()
     {
-        jalv = std::make_unique<HostProgram> (
+        jalv = std::make_unique<Program> (
             std::vector<std::string> { QV_JALV_GTK3, QV_HUB_LV2_URI },
-            std::vector<std::string> { "HOME=" + home.getFullPathName().toStdString(),
-                                       "LV2_PATH="
-                                           + artefact (hubPlugin, "LV2").getFullPathName().toStdString(),
-                                       "JACK_DEFAULT_SERVER=" + server });
+            std::map<std::string, std::string> {
+                { "HOME", home.getFullPathName().toStdString() },
+                { "LV2_PATH", artefact (hubPlugin, "LV2").getFullPathName().toStdString() },
+                { "JACK_DEFAULT_SERVER", server } });
 
         jalvWindow = 0;
         if (! pumpUntil ([&]
@@ -261,13 +201,12 @@ protected:
     static void click (unsigned long view, juce::Point<int> at)
     {
         const auto origin = x11::windowBounds (view).getPosition();
-        HostProgram xdotool ({ QV_XDOTOOL,
-                               "mousemove",
-                               std::to_string (origin.x + at.x),
-                               std::to_string (origin.y + at.y),
-                               "click",
-                               "1" },
-                             {});
+        Program xdotool ({ QV_XDOTOOL,
+                           "mousemove",
+                           std::to_string (origin.x + at.x),
+                           std::to_string (origin.y + at.y),
+                           "click",
+                           "1" });
         ASSERT_EQ (xdotool.waitForExit (10000), 0);
     }
 
@@ -287,7 +226,7 @@ protected:
 
     juce::File home;
     std::string server;
-    std::unique_ptr<HostProgram> jack, jalv;
+    std::unique_ptr<Program> jack, jalv;
     unsigned long jalvWindow = 0;
 };
 
@@ -331,7 +270,7 @@ TEST_F (HubInJalv, ClosingTheChooserKeepsTheScaleInTheWindowJalvKeepsAndTheToggl
     EXPECT_EQ (opened.getHeight(), 673);
 
     // no new scale was kept: the next window opens as the first did
-    jalv->stop();
+    jalv.reset(); // asked to stop as a user closes it: the plug-in saves its settings
     view = startJalv();
     ASSERT_NE (view, 0u);
     EXPECT_EQ (x11::windowBounds (view).getWidth(), 1224);
