@@ -182,12 +182,12 @@ float Drak_PluginEditor::currentScale() const
 
 bool Drak_PluginEditor::hasOwnSize() const
 {
-    if (sizeModeHeight == 0 || resizeCorner.isApplyingDrag())
+    if (currentMode.height == 0 || resizeCorner.isApplyingDrag())
         return true;
 
     const auto scale = (double) currentScale();
     return getWidth() == roundHalfEven (designWidth * scale)
-           && getHeight() == roundHalfEven (sizeModeHeight * scale);
+           && getHeight() == roundHalfEven (currentMode.height * scale);
 }
 
 void Drak_PluginEditor::fitStoredScaleToDisplay()
@@ -252,10 +252,10 @@ void Drak_PluginEditor::resized()
     // one at which they fit, and nothing is stored.
     const auto ownSize = hasOwnSize();
     const auto s = ownSize ? (float) getWidth() / (float) designWidth
-                           : scaleToFit (currentScale(), sizeModeHeight, getWidth(), getHeight());
+                           : scaleToFit (currentScale(), currentMode.height, getWidth(), getHeight());
     layoutBounds = ownSize ? getLocalBounds()
                            : juce::Rectangle<int> (roundHalfEven (designWidth * (double) s),
-                                                   roundHalfEven (sizeModeHeight * (double) s));
+                                                   roundHalfEven (currentMode.height * (double) s));
     const auto W = layoutBounds.getWidth(), H = layoutBounds.getHeight();
 
     if (! chooserTransition)
@@ -296,12 +296,11 @@ void Drak_PluginEditor::applySizeMode (bool chooserOpened,
                                        float scale)
 {
     const auto wanted = sizeModeFor (chooserOpened, snapshotsVisible, hintsVisible);
-    const auto modeChanged = wanted.mode != sizeMode;
+    const auto modeChanged = wanted.mode != currentMode.mode;
 
     if (modeChanged)
     {
-        sizeMode = wanted.mode;
-        sizeModeHeight = wanted.height;
+        currentMode = wanted;
 
         if (auto* limits = getConstrainer())
         {

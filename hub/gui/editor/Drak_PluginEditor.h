@@ -152,7 +152,7 @@ public:
     void applySizeMode (bool chooserOpened, bool snapshotsVisible, bool hintsVisible, float scale);
 
     //==============================================================================
-    int getSizeMode() const noexcept { return sizeMode; }
+    int getSizeMode() const noexcept { return currentMode.mode; }
     /** Where the bands are laid out: the whole window, or its top left part in a window of a size it
         did not ask for. */
     juce::Rectangle<int> getLayoutBounds() const noexcept { return layoutBounds; }
@@ -194,7 +194,7 @@ private:
     juce::QvVBlankComponentAnimator animator;
     WindowConstrainer windowLimits { *this };
     QVTL_ResizableCorner resizeCorner;
-    int sizeMode = 0, sizeModeHeight = 0;
+    SizeMode currentMode { 0, 0 };
     juce::Rectangle<int> layoutBounds;
     bool pointerOverEditor = false;
 
