@@ -60,7 +60,8 @@ inline bool sameEveryThirdPixel (const juce::Image& a, const juce::Image& b)
     complete by the predicate; the last reading when that does not happen in time. */
 inline juce::Image captureSettledWindow (unsigned long window,
                                          juce::Rectangle<int> area,
-                                         const std::function<bool (const juce::Image&)>& complete)
+                                         const std::function<bool (const juce::Image&)>& complete,
+                                         int timeoutMs = 10000)
 {
     juce::Image previous, settled;
 
@@ -78,7 +79,7 @@ inline juce::Image captureSettledWindow (unsigned long window,
             previous = shot;
             return same;
         },
-        10000);
+        timeoutMs);
 
     return settled.isValid() ? settled : previous;
 }

@@ -54,6 +54,13 @@ public:
         return { border, bounds.getHeight() - border - editorHeight, editorWidth, editorHeight };
     }
 
+    /** The editor has drawn its frame. The window is mapped a while before the editor paints: on a
+        loaded machine a sanitizer build takes many seconds to get there. */
+    bool editorDrawn()
+    {
+        return showsHubFrame (captureSettledWindow (window, editorArea(), showsHubFrame, 60000));
+    }
+
     /** The part of the editor as X shows it, once two readings agree. */
     juce::Image settledShot (juce::Rectangle<int> inEditor)
     {
@@ -62,12 +69,14 @@ public:
                                      [] (const juce::Image& shot) { return shot.isValid(); });
     }
 
-    /** Drags from one point of the editor to another as a user does. JUCE reads the button's
-        real state with each move, so the button stays down until `arrived` holds (the window has
-        taken the whole move in); a release sent earlier would end the drag where JUCE then is. */
+    /** Drags from one point of the editor to another in one move. JUCE reads the button's real
+        state with each move, so the button stays down until `arrived` holds; a release sent
+        earlier would end the drag where JUCE then is. With one move the window shows what it
+        showed before the drag or the whole drag, nothing in between: a slow build may paint
+        between two of several moves, and that picture would pass for the drag's end. */
     bool dragInEditor (juce::Point<int> from, juce::Point<int> to, const std::function<bool()>& arrived)
     {
-        return press (from) && moveAndRelease (from, to, arrived);
+        return press (from) && moveAndRelease (from, to, 1, arrived);
     }
 
     /** Drags an item (a palette tile, a node's tab) and drops it at another point of the editor:
@@ -102,6 +111,7 @@ public:
         const auto dropped =
             moveAndRelease (from,
                             to,
+                            8,
                             [&] { return x11::windowBounds (shown).getPosition() == start + (to - from); });
 
         pumpUntil ([&] { return picture() == 0; });
@@ -114,10 +124,12 @@ private:
         return x11::movePointer (window, at + editorArea().getPosition()) && x11::pressButton (true);
     }
 
-    bool moveAndRelease (juce::Point<int> from, juce::Point<int> to, const std::function<bool()>& arrived)
+    bool moveAndRelease (juce::Point<int> from,
+                         juce::Point<int> to,
+                         int steps,
+                         const std::function<bool()>& arrived)
     {
         const auto origin = editorArea().getPosition();
-        constexpr int steps = 8;
         for (int step = 1; step <= steps; ++step)
             x11::movePointer (window, origin + from + (to - from) * step / steps);
 
@@ -237,6 +249,9 @@ TEST_P (StandaloneHubStop, KeepsTheSessionAndLeavesNoSegment)
         StandaloneRun run (home);
         ASSERT_NE (run.getWindow(), 0u) << "no window of the stand-alone hub";
         ASSERT_TRUE (pumpUntil (segmentExists, 30000)) << "the hub never opened its segment";
+        // the bar as it starts, drawn: a picture of the window before the editor paints would
+        // pass the editor's first frame for the drag's result
+        ASSERT_TRUE (run.editorDrawn()) << "the editor was never drawn";
 
         const auto defaultBar = run.settledShot (brightnessBar);
         ASSERT_TRUE (run.dragInEditor (
@@ -245,6 +260,7 @@ TEST_P (StandaloneHubStop, KeepsTheSessionAndLeavesNoSegment)
             [&] { return ! sameEveryThirdPixel (run.settledShot (brightnessBar), defaultBar); }))
             << "the drag did not move the bar";
         changedBar = run.settledShot (brightnessBar);
+        keepCapture (changedBar, juce::String ("standalone_stop_") + GetParam().name + "_left");
 
         ASSERT_TRUE (GetParam().stop (run));
         EXPECT_EQ (run.program().waitForExit (20000), 0) << "a clean stop ends with status 0";
@@ -259,11 +275,15 @@ TEST_P (StandaloneHubStop, KeepsTheSessionAndLeavesNoSegment)
         // the next start shows the session as it was left, and keeps it
         StandaloneRun run (home);
         ASSERT_NE (run.getWindow(), 0u) << "no window at the second start";
+        ASSERT_TRUE (run.editorDrawn()) << "the editor was never drawn at the second start";
+
         // (the window may show its first frame before the editor has taken the value up)
-        EXPECT_TRUE (pumpUntil ([&]
-                                { return sameEveryThirdPixel (run.settledShot (brightnessBar), changedBar); },
-                                10000))
+        juce::Image restoredBar;
+        EXPECT_TRUE (pumpUntil (
+            [&] { return sameEveryThirdPixel (restoredBar = run.settledShot (brightnessBar), changedBar); },
+            10000))
             << "the bar does not show the saved value";
+        keepCapture (restoredBar, juce::String ("standalone_stop_") + GetParam().name + "_restored");
 
         ASSERT_TRUE (x11::requestClose (run.getWindow()));
         EXPECT_EQ (run.program().waitForExit (20000), 0);
