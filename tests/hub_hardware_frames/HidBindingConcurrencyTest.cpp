@@ -10,7 +10,8 @@ namespace
 using namespace framestest;
 
 // A message thread sets a loudness message over and over while this thread, as the device
-// thread, writes the frame: every text it writes is one whole value, never a mixture.
+// thread, writes the frame: every text it writes is one whole value, never a mixture. Until the
+// field's first write it holds zeros: a pass that finds the word busy leaves it to the next pass.
 TEST (BindingConcurrency, ATextIsNeverSeenTorn)
 {
     constexpr int messageIndex = 271;
@@ -42,12 +43,13 @@ TEST (BindingConcurrency, ATextIsNeverSeenTorn)
         });
 
     int passesWithAChange = 0;
-    bool allWhole = true;
+    bool allWhole = true, written = false;
     while (! writerDone.load())
     {
         if (group.updateHidFrameIfChanged())
             ++passesWithAChange;
-        allWhole = allWhole && isWhole (field);
+        written = written || std::any_of (field, field + 16, [] (uint8_t b) { return b != 0; });
+        allWhole = allWhole && (! written || isWhole (field));
     }
     writer.join();
 
