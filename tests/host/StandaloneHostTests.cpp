@@ -100,7 +100,7 @@ public:
         {
             if (! press (from))
                 return false;
-            if (! pumpUntil ([&] { return (shown = picture()) != 0; }, 10000))
+            if (! pumpNudging ([&] { return (shown = picture()) != 0; }, 10000))
                 x11::pressButton (false);
         }
 
@@ -114,11 +114,33 @@ public:
                             8,
                             [&] { return x11::windowBounds (shown).getPosition() == start + (to - from); });
 
-        pumpUntil ([&] { return picture() == 0; });
+        pumpNudging ([&] { return picture() == 0; }, 5000);
         return dropped;
     }
 
+    /** Waits for the program to end (after a close request or a stop signal): its exit status,
+        or -1. */
+    int waitForExit (int timeoutMs = 20000)
+    {
+        int status = -1;
+        pumpNudging ([&] { return (status = app.waitForExit (0)) >= 0; }, timeoutMs);
+        return status;
+    }
+
 private:
+    /** Waits for the effect of an input sent to the window, nudging the window meanwhile so that
+        the input cannot wait in its queue (x11::nudge). */
+    bool pumpNudging (const std::function<bool()>& done, int timeoutMs)
+    {
+        return pumpUntil (
+            [&]
+            {
+                x11::nudge (window);
+                return done();
+            },
+            timeoutMs);
+    }
+
     bool press (juce::Point<int> at)
     {
         return x11::movePointer (window, at + editorArea().getPosition()) && x11::pressButton (true);
@@ -133,7 +155,7 @@ private:
         for (int step = 1; step <= steps; ++step)
             x11::movePointer (window, origin + from + (to - from) * step / steps);
 
-        const auto followed = pumpUntil (arrived, 10000);
+        const auto followed = pumpNudging (arrived, 10000);
         x11::pressButton (false);
         x11::parkPointer();
         return followed;
@@ -184,7 +206,7 @@ TEST_F (StandaloneHub, ShowsItsWindowAndClosesWhenAsked)
         expectHubWindow (shot);
 
         ASSERT_TRUE (x11::requestClose (run.getWindow()));
-        EXPECT_EQ (run.program().waitForExit (20000), 0) << "ends by itself after the close request";
+        EXPECT_EQ (run.waitForExit(), 0) << "ends by itself after the close request";
     }
 }
 
@@ -254,16 +276,19 @@ TEST_P (StandaloneHubStop, KeepsTheSessionAndLeavesNoSegment)
         ASSERT_TRUE (run.editorDrawn()) << "the editor was never drawn";
 
         const auto defaultBar = run.settledShot (brightnessBar);
-        ASSERT_TRUE (run.dragInEditor (
+        const auto dragged = run.dragInEditor (
             barMiddle,
             barMiddle.translated (40, 0),
-            [&] { return ! sameEveryThirdPixel (run.settledShot (brightnessBar), defaultBar); }))
-            << "the drag did not move the bar";
+            [&] { return ! sameEveryThirdPixel (run.settledShot (brightnessBar), defaultBar); });
+        if (! dragged)
+            keepCapture (x11::captureWindow (run.getWindow()),
+                         juce::String ("standalone_stop_") + GetParam().name + "_undragged");
+        ASSERT_TRUE (dragged) << "the drag did not move the bar (its window kept)";
         changedBar = run.settledShot (brightnessBar);
         keepCapture (changedBar, juce::String ("standalone_stop_") + GetParam().name + "_left");
 
         ASSERT_TRUE (GetParam().stop (run));
-        EXPECT_EQ (run.program().waitForExit (20000), 0) << "a clean stop ends with status 0";
+        EXPECT_EQ (run.waitForExit(), 0) << "a clean stop ends with status 0";
     }
 
     EXPECT_FALSE (segmentExists()) << "the segment stayed behind";
@@ -286,7 +311,7 @@ TEST_P (StandaloneHubStop, KeepsTheSessionAndLeavesNoSegment)
         keepCapture (restoredBar, juce::String ("standalone_stop_") + GetParam().name + "_restored");
 
         ASSERT_TRUE (x11::requestClose (run.getWindow()));
-        EXPECT_EQ (run.program().waitForExit (20000), 0);
+        EXPECT_EQ (run.waitForExit(), 0);
     }
 
     EXPECT_EQ (savedBrightness (home), saved) << "the restored session was not kept";
@@ -410,7 +435,7 @@ TEST_F (StandaloneHub, MetersItsInputFromTheStartAndPlaysNothing)
     EXPECT_EQ (tone->getHeardPeak(), 0.0f) << "the standalone plays its input";
 
     ASSERT_TRUE (x11::requestClose (run.getWindow()));
-    EXPECT_EQ (run.program().waitForExit (20000), 0);
+    EXPECT_EQ (run.waitForExit(), 0);
     tone.reset();
     EXPECT_EQ (jackd.stop (SIGTERM), 0);
 }

@@ -191,25 +191,36 @@ unsigned long findWindowOf (int processId, const juce::String& name)
     return findNamed (display.get(), DefaultRootWindow (display.get()), processId, name);
 }
 
+namespace
+{
+    /** Sends the window's client a message of the given type whose first datum names an atom. */
+    bool sendClientMessage (unsigned long window, const char* type, const char* datum)
+    {
+        auto display = openDisplay();
+        if (display == nullptr)
+            return false;
+
+        const ScopedIgnoredErrors errors (display.get());
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom (display.get(), type, False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) XInternAtom (display.get(), datum, False);
+        event.xclient.data.l[1] = CurrentTime;
+
+        const auto sent = XSendEvent (display.get(), window, False, NoEventMask, &event) != 0;
+        XFlush (display.get());
+        return sent;
+    }
+} // namespace
+
 bool requestClose (unsigned long window)
 {
-    auto display = openDisplay();
-    if (display == nullptr)
-        return false;
-
-    const ScopedIgnoredErrors errors (display.get());
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom (display.get(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom (display.get(), "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-
-    const auto sent = XSendEvent (display.get(), window, False, NoEventMask, &event) != 0;
-    XFlush (display.get());
-    return sent;
+    return sendClientMessage (window, "WM_PROTOCOLS", "WM_DELETE_WINDOW");
 }
+
+bool nudge (unsigned long window) { return sendClientMessage (window, "QV_TEST_NUDGE", "QV_TEST_NUDGE"); }
 
 std::vector<unsigned long> topLevelWindowsOf (int processId)
 {

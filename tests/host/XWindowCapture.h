@@ -20,6 +20,13 @@ unsigned long findWindowOf (int processId, const juce::String& name);
 /** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
 bool requestClose (unsigned long window);
 
+/** Sends the window's client a message that it ignores, so that it reads its events. JUCE reads
+    them when its connection to the server has news; a call of its own that waits for the server
+    (as a paint does) reads in what arrived meanwhile, and those events then wait in its queue
+    until something else arrives. While a test waits for the effect of an input it sent, it nudges
+    the window now and then: each nudge brings the window to every event sent before it. */
+bool nudge (unsigned long window);
+
 /** Every window right below the root that the process put up, mapped or not. */
 std::vector<unsigned long> topLevelWindowsOf (int processId);
 
