@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace
@@ -330,14 +331,33 @@ TEST (HubProcessorLifecycle, AProcessorBuiltUsedAndDestroyedLeavesNoListenerOnAn
     EXPECT_EQ (juce::QvParamsManager::getRegistrationsLeftAtDestruction(), leftBefore);
 }
 
-/** The ids of the process's threads. A thread just joined can still be listed for a moment (the
-    kernel wakes the joiner before it unlists the thread), so comparisons wait for it to go. */
+/** The ids of the process's threads. A stopped thread can still be listed for a while: JUCE's
+    threads are detached, and stopping one returns once its loop has ended, before the thread has
+    finished its exit (which a sanitizer build makes longer) and the kernel has unlisted it. So
+    comparisons wait for it to go. */
 std::set<int> threadIds()
 {
     std::set<int> ids;
     for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
         ids.insert (std::stoi (task.path().filename().string()));
     return ids;
+}
+
+/** The names of the listed threads that are not in the given set, for a failure's message. */
+std::string namesOfThreadsNotIn (const std::set<int>& known)
+{
+    std::string names;
+    for (const auto id : threadIds())
+    {
+        if (known.count (id) != 0)
+            continue;
+
+        std::ifstream comm ("/proc/self/task/" + std::to_string (id) + "/comm");
+        std::string name;
+        std::getline (comm, name);
+        names += " '" + name + "' (" + std::to_string (id) + ")";
+    }
+    return names;
 }
 
 int segmentMappings()
@@ -379,13 +399,16 @@ TEST (HubProcessorLifecycle, AHundredProcessorsBuiltAndDestroyedLeaveNoListenerT
     }
 
     EXPECT_EQ (juce::QvParamsManager::getRegistrationsLeftAtDestruction(), leftBefore);
+    // a thread left running never goes; one that is ending goes within moments, however long it
+    // takes on a loaded machine
     EXPECT_TRUE (qvtest::pumpUntil (
         [&]
         {
             const auto now = threadIds();
             return std::includes (threadsBefore.begin(), threadsBefore.end(), now.begin(), now.end());
-        }))
-        << "a thread the processors started is still running";
+        },
+        30000))
+        << "a thread the processors started is still running:" << namesOfThreadsNotIn (threadsBefore);
     EXPECT_EQ (segmentMappings(), 0);
 
     // a timer left behind would fire into a destroyed registry here (the sanitizer builds see it)
