@@ -266,6 +266,9 @@ class StandaloneHubStop
 TEST_P (StandaloneHubStop, KeepsTheSessionAndLeavesNoSegment)
 {
     juce::Image changedBar;
+    // the bar's pictures at each step, kept to look at
+    const auto keep = [this] (const juce::Image& picture, const char* step)
+    { keepCapture (picture, juce::String ("standalone_stop_") + GetParam().name + "_" + step); };
 
     {
         StandaloneRun run (home);
@@ -281,11 +284,10 @@ TEST_P (StandaloneHubStop, KeepsTheSessionAndLeavesNoSegment)
             barMiddle.translated (40, 0),
             [&] { return ! sameEveryThirdPixel (run.settledShot (brightnessBar), defaultBar); });
         if (! dragged)
-            keepCapture (x11::captureWindow (run.getWindow()),
-                         juce::String ("standalone_stop_") + GetParam().name + "_undragged");
+            keep (x11::captureWindow (run.getWindow()), "undragged");
         ASSERT_TRUE (dragged) << "the drag did not move the bar (its window kept)";
         changedBar = run.settledShot (brightnessBar);
-        keepCapture (changedBar, juce::String ("standalone_stop_") + GetParam().name + "_left");
+        keep (changedBar, "left");
 
         ASSERT_TRUE (GetParam().stop (run));
         EXPECT_EQ (run.waitForExit(), 0) << "a clean stop ends with status 0";
@@ -308,7 +310,7 @@ TEST_P (StandaloneHubStop, KeepsTheSessionAndLeavesNoSegment)
             [&] { return sameEveryThirdPixel (restoredBar = run.settledShot (brightnessBar), changedBar); },
             10000))
             << "the bar does not show the saved value";
-        keepCapture (restoredBar, juce::String ("standalone_stop_") + GetParam().name + "_restored");
+        keep (restoredBar, "restored");
 
         ASSERT_TRUE (x11::requestClose (run.getWindow()));
         EXPECT_EQ (run.waitForExit(), 0);
